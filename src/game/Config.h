@@ -1,0 +1,26 @@
+// Configured values: identifiers, hosts and URLs, kept together in one place. The values are
+// placeholders under reserved example domains; the desktop front end may override them by flag.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct Config {
+  std::string appId = "jp.example.kitchencar";
+  // The video-advert service's two application identifiers (24 hexadecimal digits each), in order.
+  std::vector<std::string> videoAppIds = {"0123456789abcdef01234567", "89abcdef0123456789abcdef"};
+  std::string adHost = "https://ads.example.com";
+  std::string makerHost = "https://maker.example.com";
+  std::string socialUrl = "https://social.example.com/kitchencar";
+  std::string reviewUrl = "https://store.example.com/review/kitchencar";
+  // The names shown in the name fields until the player has stored her own (4 characters at most).
+  std::string defaultFamilyName = "山田";
+  std::string defaultGivenName = "花子";
+};
+
+// The one configuration of the running app.
+Config& config();
+
+}  // namespace game

@@ -1,0 +1,125 @@
+// The asset library: every symbol the game's clips are made from.
+//
+// No art exists, so a symbol's look is a placeholder (a filled box, a caption, text fields). The
+// library is a folder of JSON files (data/assets/*.json) written by hand, one per area of the game;
+// see data/README.md for the format. A file may extend a symbol defined in another with more
+// placements (the floor's instances on AppRoot's "game" frame live with the floor).
+// Loading checks everything and throws AssetError naming the file, the symbol and the field.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A set of frame numbers, written "1-4,7,10-130" in the file. Items may also be labels of the
+// container ("game,album"), resolved through labelFrame (which returns 0 for an unknown label).
+class FrameSet {
+ public:
+  FrameSet() = default;
+  // Parses "N", "N-M", labels and comma lists; throws std::invalid_argument on anything else.
+  static FrameSet parse(std::string_view text,
+                        const std::function<int(std::string_view)>& labelFrame = nullptr);
+  static FrameSet range(int first, int last);
+  bool contains(int frame) const;
+  bool empty() const { return ranges_.empty(); }
+  int last() const;  // highest frame in the set, 0 when empty
+  int first() const;
+
+ private:
+  std::vector<std::pair<int, int>> ranges_;  // inclusive, sorted, non-overlapping
+};
+
+// ARGB colour, 0xAARRGGBB.
+using Color = uint32_t;
+
+struct TextFieldDef {
+  std::string name;
+  double x = 0, y = 0, w = 100, h = 30;  // in the symbol's own units
+  double size = 24;                       // font size
+  Color color = 0xFF000000;
+  std::string text;          // initial text
+  std::string align = "left";  // left | center | right
+  bool input = false;        // an input field the player types into
+  int maxChars = 0;          // 0 = no limit; counts characters (code points)
+  bool multiline = true;     // false: line feeds and other control characters never enter
+};
+
+// A placeholder look: a rectangle (optional), a caption drawn centred in it, text fields.
+struct Look {
+  bool hasBox = false;
+  double x = 0, y = 0, w = 0, h = 0;  // box relative to the registration point
+  Color fill = 0;                     // 0 alpha = no fill
+  Color stroke = 0;
+  std::string caption;
+  double captionSize = 24;
+  Color captionColor = 0xFF000000;
+  std::string shape = "rect";  // rect | ellipse
+};
+
+// A child placed by the symbol's timeline on some of its frames.
+struct Placement {
+  std::string name;    // instance name, may be empty
+  std::string symbol;  // the placed symbol
+  FrameSet frames;     // frames of the container that hold this child
+  double x = 0, y = 0, scaleX = 1, scaleY = 1, alpha = 1;
+  bool visible = true;
+  int depth = 0;  // order among the container's placed children; larger is in front
+};
+
+struct Symbol {
+  std::string name;
+  int frames = 1;
+  std::map<std::string, int, std::less<>> labels;  // label -> frame
+  std::vector<Placement> placements;
+  std::vector<TextFieldDef> textFields;
+  Look look;                                   // default look
+  std::vector<std::pair<FrameSet, Look>> frameLooks;  // looks that replace the default on some frames
+  std::string sound;  // an event sound this symbol stands for (symbols named ...SE)
+
+  // The look shown on a frame: the first frameLooks entry holding it, else the default.
+  const Look& lookAt(int frame) const;
+  // The frame of a label, or 0 when the symbol lacks it.
+  int frameOf(std::string_view label) const;
+  // The label of the frame, or of the nearest labelled frame before it; empty if none.
+  std::string labelAt(int frame) const;
+};
+
+class AssetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class AssetLibrary {
+ public:
+  // Loads and checks a library file. Throws AssetError "FILE: symbol NAME: FIELD: what is wrong".
+  static AssetLibrary loadFile(const std::string& path);
+  // Same, from text already in memory (the name is used in messages).
+  static AssetLibrary loadText(std::string_view json, const std::string& fileName);
+  // Loads every *.json of a folder, in name order, as one library, then checks it.
+  static AssetLibrary loadDir(const std::string& dir);
+
+  // Adds or replaces a symbol (tests build small libraries this way). Call check() afterwards.
+  void add(Symbol symbol);
+  // Checks cross references (placed symbols exist, labels and placements inside the frame count,
+  // no duplicate instance name on one frame). Throws AssetError naming the source.
+  void check() const;
+
+  const Symbol* find(std::string_view name) const;
+  const Symbol& get(std::string_view name) const;  // throws AssetError when missing
+  size_t size() const { return symbols_.size(); }
+  const std::string& source() const { return source_; }
+
+ private:
+  std::map<std::string, Symbol, std::less<>> symbols_;
+  std::string source_ = "<memory>";
+};
+
+}  // namespace platform

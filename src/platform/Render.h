@@ -1,0 +1,38 @@
+// The display list: what a frame looks like, flattened to stage coordinates.
+//
+// Both front ends draw this list with the same code, so a headless screenshot shows exactly what the
+// window shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Clip.h"
+
+namespace platform {
+
+struct DrawOp {
+  enum class Kind { Box, Ellipse, Text };
+  Kind kind = Kind::Box;
+  Rect rect;           // stage units (scaled by the clip's containers; flips make w/h positive)
+  Color fill = 0;      // after colour transforms and alpha
+  Color stroke = 0;
+  std::string text;    // Text: UTF-8, may hold line feeds
+  double size = 24;    // Text: font size in stage units
+  std::string align = "left";
+};
+
+// Appends the visible tree under root, back to front.
+void buildDisplayList(const Clip& root, std::vector<DrawOp>& out);
+
+// Where the 640 x 960 stage sits in a window of w x h pixels, shown "show all": the whole stage fits,
+// centred; the margins still show what lies beyond the stage edges.
+struct Viewport {
+  double scale = 1;    // pixels per stage unit
+  double offsetX = 0;  // window pixel of stage x 0
+  double offsetY = 0;
+  Point toStage(double px, double py) const { return {(px - offsetX) / scale, (py - offsetY) / scale}; }
+};
+Viewport showAll(double windowW, double windowH, double stageW = 640, double stageH = 960);
+
+}  // namespace platform

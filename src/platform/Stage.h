@@ -1,0 +1,97 @@
+// The stage: the root of the display tree, and the one place a frame is run.
+//
+// A front end owns the stage and calls tick() 30 times a second (virtual time in headless), and feeds
+// input and application events in between ticks. Everything runs on this one thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Clip.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+
+namespace platform {
+
+class Timer;
+
+class Stage {
+ public:
+  static constexpr double kWidth = 640;
+  static constexpr double kHeight = 960;
+
+  Stage(const AssetLibrary& assets, const ClassRegistry& classes, Clock& clock, Services& services);
+  ~Stage();
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  // Creates the root clip of a symbol and enters its frame 1. Call once.
+  Clip* start(std::string_view rootSymbol);
+  Clip* root() const { return root_.get(); }
+
+  const AssetLibrary& assets() const { return assets_; }
+  const ClassRegistry& classes() const { return classes_; }
+  Clock& clock() const { return clock_; }
+  Services& services() const { return services_; }
+
+  // Runs one frame. The order is spelled out in Stage.cpp.
+  void tick();
+  // Ticks run so far.
+  int64_t tickCount() const { return tickCount_; }
+
+  // --- input, in stage units ---
+  void touchDown(Point p);
+  void touchMove(Point p);
+  void touchUp(Point p);
+  bool touchIsDown() const { return touchDown_; }
+  // The topmost visible clip that takes input at p (nullptr when none).
+  Clip* hitTest(Point p) const;
+
+  // Finds the topmost visible clip named so, anywhere; a dotted path ("setup.myuBtn") names a chain of
+  // instances, each inside the one before. nullptr when none is visible.
+  Clip* findVisible(std::string_view path) const;
+
+  // --- text input into the focused input field ---
+  void focus(Clip* owner, std::string_view fieldName);
+  void clearFocus();
+  TextField* focusedField() const;
+  // Inserts text at the end of the focused field: control characters never enter a single-line
+  // field, and the field's character limit holds (the rest is refused).
+  void textInput(std::string_view utf8);
+  void backspace();
+
+  // --- application events ---
+  // Deactivate then activate; an activate with no deactivate before it is ignored.
+  void deactivate();
+  void activate();
+  bool active() const { return active_; }
+  // Delivers a service report (video playable, started, finished) to the clips listening.
+  void raise(AppEvent event);
+
+  // Queues work for the start of the next tick (service callbacks arriving off the frame).
+  void post(std::function<void()> work);
+
+ private:
+  friend class Clip;
+  friend class Timer;
+  friend class ClipTree;
+  struct Impl;
+  const AssetLibrary& assets_;
+  const ClassRegistry& classes_;
+  Clock& clock_;
+  Services& services_;
+  std::unique_ptr<Clip> root_;
+  std::unique_ptr<Impl> impl_;
+  int64_t tickCount_ = 0;
+  bool touchDown_ = false;
+  bool active_ = true;
+};
+
+}  // namespace platform
