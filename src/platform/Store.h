@@ -19,20 +19,37 @@ namespace platform {
 
 using StoreValue = std::variant<int32_t, double, bool, std::string>;
 
+// How a value written with one type reads as another (the same rules for every holder):
+//
+//   stored \ read | getInt                 | getReal        | getBool              | getText
+//   int           | itself                 | exact          | != 0                 | decimal, "-12"
+//   real          | cut toward zero,       | itself         | != 0 (NaN: false)    | shortest text that
+//                 | clamped to int32,      |                |                      | reads back the same:
+//                 | NaN: 0                 |                |                      | "0.5", "1800", "nan"
+//   bool          | 1 / 0                  | 1.0 / 0.0      | itself               | "true" / "false"
+//   text          | its number as for a    | its number,    | "true", or a number  | itself
+//                 | real; not a number: 0  | else NaN       | != 0; else false     |
+//
+// Text is a number when, apart from surrounding spaces, it is a whole decimal number in C syntax
+// ("12", "-3.5", "1e3", "nan", "inf"); anything else (empty, "12px", "0x10") is not.
+// An absent key reads as 0, NaN, false and null (std::nullopt).
 class Store {
  public:
   virtual ~Store() = default;
-  virtual int32_t getInt(std::string_view key) const = 0;    // absent: 0; a real is cut toward zero
-  virtual double getReal(std::string_view key) const = 0;    // absent: NaN
-  virtual bool getBool(std::string_view key) const = 0;      // absent: false
-  virtual std::optional<std::string> getText(std::string_view key) const = 0;  // absent: null
+  virtual int32_t getInt(std::string_view key) const = 0;
+  virtual double getReal(std::string_view key) const = 0;
+  virtual bool getBool(std::string_view key) const = 0;
+  virtual std::optional<std::string> getText(std::string_view key) const = 0;
   virtual bool has(std::string_view key) const = 0;
+  // A write replaces the key's value and its type; every holder reads it at once.
   virtual void setInt(std::string_view key, int32_t value) = 0;
   virtual void setReal(std::string_view key, double value) = 0;
   virtual void setBool(std::string_view key, bool value) = 0;
   virtual void setText(std::string_view key, std::string value) = 0;
-  // Persists every write so far in one transaction. Returns false when it failed (values stay in
-  // memory and go with the next flush).
+  // Persists every key written since the last successful flush in one durable transaction, so a
+  // crash at any moment leaves the previous flush or this one, never a mix. Returns false when it
+  // failed (the file cannot be opened or written, or is locked): the values stay in memory and go
+  // with the next flush. Nothing is flushed on destruction: what was never flushed is lost.
   virtual bool flush() = 0;
   // Every key with its value as written (for dumps and tests).
   virtual std::map<std::string, StoreValue> entries() const = 0;
@@ -45,9 +62,9 @@ class StoreHub {
   explicit StoreHub(std::string dir);
   ~StoreHub();
   Store& open(const std::string& appId);
-  // Uses exactly this file for every identifier (the --save flag).
+  // Uses exactly this file: every identifier opens the one store it holds (the --save flag).
   static std::unique_ptr<StoreHub> forFile(std::string path);
-  // $XDG_DATA_HOME/kitchencar, or ~/.local/share/kitchencar.
+  // $XDG_DATA_HOME/kitchencar, or ~/.local/share/kitchencar (created when missing).
   static std::string defaultDir();
 
  private:

@@ -1,0 +1,485 @@
+// The app-local key-value store on SQLite.
+//
+// Each store keeps every value in memory (reads and writes never touch the disk) and remembers which
+// keys changed since its last successful flush; a flush writes those keys in one IMMEDIATE transaction
+// to a file in write-ahead-log mode with synchronous=FULL, so a commit that returned is on disk and a
+// process killed at any moment leaves the previous flush or this one. The file is marked with our
+// application_id and user_version; a file that fails SQLite's quick check, lacks the marks or holds
+// rows of the wrong shape is renamed aside (with its -wal, -shm and -journal companions) and the store
+// starts empty.
+#include "platform/Store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <set>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marks a SQLite file as one of our stores ("KVS1") and the layout of its table.
+constexpr int32_t kFormatId = 0x4B565331;
+constexpr int kFormatVersion = 1;
+// How long a flush waits for a lock held by another connection before it fails.
+constexpr int kBusyTimeoutMs = 100;
+
+// Parses text that is a number (surrounding spaces allowed); nullopt for anything else.
+std::optional<double> parseNumber(std::string_view text) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Cuts a real toward zero into the int32 range; NaN gives 0.
+int32_t truncToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+    return std::numeric_limits<int32_t>::max();
+  }
+  if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+    return std::numeric_limits<int32_t>::min();
+  }
+  return static_cast<int32_t>(std::trunc(value));
+}
+
+// The shortest decimal text that reads back as the same real.
+std::string realText(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// Reads a stored value as a whole number.
+int32_t asInt(const StoreValue& v) {
+  if (const auto* i = std::get_if<int32_t>(&v)) return *i;
+  if (const auto* d = std::get_if<double>(&v)) return truncToInt(*d);
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+  const auto number = parseNumber(std::get<std::string>(v));
+  return number ? truncToInt(*number) : 0;
+}
+
+// Reads a stored value as a real.
+double asReal(const StoreValue& v) {
+  if (const auto* i = std::get_if<int32_t>(&v)) return *i;
+  if (const auto* d = std::get_if<double>(&v)) return *d;
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? 1.0 : 0.0;
+  return parseNumber(std::get<std::string>(v)).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+// Reads a stored value as a Boolean.
+bool asBool(const StoreValue& v) {
+  if (const auto* i = std::get_if<int32_t>(&v)) return *i != 0;
+  if (const auto* d = std::get_if<double>(&v)) return *d != 0 && !std::isnan(*d);
+  if (const auto* b = std::get_if<bool>(&v)) return *b;
+  const std::string& text = std::get<std::string>(v);
+  if (text == "true") return true;
+  const auto number = parseNumber(text);
+  return number && *number != 0 && !std::isnan(*number);
+}
+
+// Reads a stored value as text.
+std::string asText(const StoreValue& v) {
+  if (const auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
+  if (const auto* d = std::get_if<double>(&v)) return realText(*d);
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+  return std::get<std::string>(v);
+}
+
+// The kind column's word for a value's type.
+const char* kindOf(const StoreValue& v) {
+  static constexpr const char* kKinds[] = {"int", "real", "bool", "text"};
+  return kKinds[v.index()];
+}
+
+// What opening a file found: usable, not a store of ours, or not reachable right now.
+enum class OpenResult { Ok, Invalid, Unavailable };
+
+// Sorts a SQLite error into "the file's content is wrong" or "try again later".
+OpenResult classify(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? OpenResult::Invalid
+                                                               : OpenResult::Unavailable;
+}
+
+// A prepared statement that finalizes itself.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  // Prepares sql on db; returns the SQLite result code.
+  int prepare(sqlite3* db, const char* sql) {
+    clear();
+    return sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
+  // Finalizes the statement, leaving none.
+  void clear() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Runs a statement that returns no rows; returns the SQLite result code.
+int exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Runs a one-row pragma query and returns its first column as a number (or the error in rc).
+int64_t pragmaNumber(sqlite3* db, const char* sql, int& rc) {
+  Statement st;
+  rc = st.prepare(db, sql);
+  if (rc != SQLITE_OK) return 0;
+  rc = sqlite3_step(st.get());
+  if (rc != SQLITE_ROW) return 0;
+  rc = SQLITE_OK;
+  return sqlite3_column_int64(st.get(), 0);
+}
+
+// Renames from to to unless to exists; false (errno set) when it could not.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // The file system cannot refuse a replacement itself: check first (one thread, one process).
+  std::error_code ec;
+  if (fs::exists(to, ec)) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The companions SQLite keeps beside a database file.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// Moves a file that is not a valid store, and its companions, to a fresh "<file>.broken-<time>"
+// name; returns the new name, or empty when nothing could be moved.
+std::string moveAside(const std::string& path) {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  for (int n = 1; n < 1000; ++n) {
+    std::string aside = path + ".broken-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+    std::error_code ec;
+    bool taken = false;
+    for (const char* suffix : kCompanions) taken = taken || fs::exists(aside + suffix, ec);
+    if (taken) continue;
+    if (!renameNoReplace(path, aside)) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    for (const char* suffix : kCompanions) {
+      if (fs::exists(path + suffix, ec) && !renameNoReplace(path + suffix, aside + suffix)) return {};
+    }
+    return aside;
+  }
+  return {};
+}
+
+// One application's store: values in memory, changed keys flushed to its SQLite file.
+//
+// Owns the SQLite connection (opened lazily again by a flush when it could not be opened at first)
+// and the prepared statement that writes a key.
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(std::string path) : path_(std::move(path)) { openDatabase(); }
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+  ~SqliteStore() override { closeDatabase(); }
+
+  int32_t getInt(std::string_view key) const override {
+    const StoreValue* v = find(key);
+    return v ? asInt(*v) : 0;
+  }
+  double getReal(std::string_view key) const override {
+    const StoreValue* v = find(key);
+    return v ? asReal(*v) : std::numeric_limits<double>::quiet_NaN();
+  }
+  bool getBool(std::string_view key) const override {
+    const StoreValue* v = find(key);
+    return v ? asBool(*v) : false;
+  }
+  std::optional<std::string> getText(std::string_view key) const override {
+    const StoreValue* v = find(key);
+    if (!v) return std::nullopt;
+    return asText(*v);
+  }
+  bool has(std::string_view key) const override { return find(key) != nullptr; }
+  void setInt(std::string_view key, int32_t value) override { set(key, value); }
+  void setReal(std::string_view key, double value) override { set(key, value); }
+  void setBool(std::string_view key, bool value) override { set(key, value); }
+  void setText(std::string_view key, std::string value) override { set(key, std::move(value)); }
+
+  bool flush() override {
+    if (dirty_.empty()) return true;
+    if (!db_ && !openDatabase()) return false;
+    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    sqlite3_stmt* st = upsert_.get();
+    for (const std::string& key : dirty_) {
+      const StoreValue& value = values_.find(key)->second;
+      sqlite3_reset(st);
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 2, kindOf(value), -1, SQLITE_STATIC);
+      bindValue(st, 3, value);
+      if (sqlite3_step(st) != SQLITE_DONE) {
+        sqlite3_reset(st);
+        rollback();
+        return false;
+      }
+    }
+    sqlite3_reset(st);
+    if (exec(db_, "COMMIT") != SQLITE_OK) {
+      rollback();
+      return false;
+    }
+    dirty_.clear();
+    return true;
+  }
+
+  std::map<std::string, StoreValue> entries() const override {
+    return std::map<std::string, StoreValue>(values_.begin(), values_.end());
+  }
+
+ private:
+  const StoreValue* find(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+  }
+
+  // Replaces a key's value in memory and marks it for the next flush.
+  void set(std::string_view key, StoreValue value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+      it = values_.emplace(std::string(key), std::move(value)).first;
+    } else {
+      it->second = std::move(value);
+    }
+    dirty_.insert(it->first);
+  }
+
+  // Binds a value to parameter index; a NaN real is stored as NULL (SQLite cannot hold NaN).
+  static void bindValue(sqlite3_stmt* st, int index, const StoreValue& value) {
+    if (const auto* i = std::get_if<int32_t>(&value)) {
+      sqlite3_bind_int64(st, index, *i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+      if (std::isnan(*d)) {
+        sqlite3_bind_null(st, index);
+      } else {
+        sqlite3_bind_double(st, index, *d);
+      }
+    } else if (const auto* b = std::get_if<bool>(&value)) {
+      sqlite3_bind_int(st, index, *b ? 1 : 0);
+    } else {
+      const std::string& text = std::get<std::string>(value);
+      sqlite3_bind_text(st, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+  }
+
+  // Undoes a transaction a failed flush left open.
+  void rollback() {
+    if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+  }
+
+  // Opens the file, moving it aside first when it is not a valid store; false when unreachable.
+  bool openDatabase() {
+    std::error_code ec;
+    const fs::path parent = fs::path(path_).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int rc =
+          sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      const OpenResult result = rc == SQLITE_OK ? prepareDatabase() : classify(rc);
+      if (result == OpenResult::Ok) return true;
+      closeDatabase();
+      if (result == OpenResult::Unavailable || attempt > 0) return false;
+      const std::string aside = moveAside(path_);
+      if (aside.empty()) {
+        std::cerr << "store: " << path_ << " is not a valid store and could not be moved aside; "
+                  << "keeping values in memory only\n";
+        return false;
+      }
+      std::cerr << "store: " << path_ << " is not a valid store; kept it as " << aside
+                << " and started an empty store\n";
+    }
+    return false;
+  }
+
+  // Checks an open file, creates the table in an empty one, and loads its rows.
+  OpenResult prepareDatabase() {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    {
+      Statement check;
+      int rc = check.prepare(db_, "PRAGMA quick_check");
+      if (rc != SQLITE_OK) return classify(rc);
+      rc = sqlite3_step(check.get());
+      if (rc != SQLITE_ROW) return classify(rc);
+      const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+      if (!verdict || std::string_view(verdict) != "ok") return OpenResult::Invalid;
+    }
+    int rc = SQLITE_OK;
+    const int64_t appId = pragmaNumber(db_, "PRAGMA application_id", rc);
+    if (rc != SQLITE_OK) return classify(rc);
+    const int64_t version = pragmaNumber(db_, "PRAGMA user_version", rc);
+    if (rc != SQLITE_OK) return classify(rc);
+    const int64_t objects = pragmaNumber(db_, "SELECT count(*) FROM sqlite_schema", rc);
+    if (rc != SQLITE_OK) return classify(rc);
+    if (appId == 0 && version == 0 && objects == 0) {
+      if (!createSchema()) return OpenResult::Unavailable;
+    } else if (appId != kFormatId || version != kFormatVersion) {
+      return OpenResult::Invalid;
+    }
+    const OpenResult loaded = loadRows();
+    if (loaded != OpenResult::Ok) return loaded;
+    // Write-ahead logging makes each flush one synced append; without it (a file system that
+    // cannot share memory) the rollback journal with FULL sync is just as durable.
+    exec(db_, "PRAGMA journal_mode=WAL");
+    exec(db_, "PRAGMA synchronous=FULL");
+    rc = upsert_.prepare(db_, "INSERT OR REPLACE INTO kv(key, kind, value) VALUES(?1, ?2, ?3)");
+    return rc == SQLITE_OK ? OpenResult::Ok : classify(rc);
+  }
+
+  // Marks an empty file as ours and creates the table, in one transaction.
+  bool createSchema() {
+    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    const std::string sql = "PRAGMA application_id=" + std::to_string(kFormatId) +
+                            "; PRAGMA user_version=" + std::to_string(kFormatVersion) +
+                            "; CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) "
+                            "WITHOUT ROWID; COMMIT";
+    if (exec(db_, sql.c_str()) != SQLITE_OK) {
+      rollback();
+      return false;
+    }
+    return true;
+  }
+
+  // Reads every row into memory (keys written since, which are newer, win); any row of the wrong
+  // shape makes the file invalid.
+  OpenResult loadRows() {
+    Statement select;
+    int rc = select.prepare(db_, "SELECT key, kind, value FROM kv");
+    if (rc != SQLITE_OK) return (rc & 0xff) == SQLITE_ERROR ? OpenResult::Invalid : classify(rc);
+    std::map<std::string, StoreValue, std::less<>> rows;
+    sqlite3_stmt* st = select.get();
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_TEXT) {
+        return OpenResult::Invalid;
+      }
+      std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                      static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+      const std::string_view kind(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+      const int type = sqlite3_column_type(st, 2);
+      const int64_t whole = sqlite3_column_int64(st, 2);
+      if (kind == "int" && type == SQLITE_INTEGER && whole >= std::numeric_limits<int32_t>::min() &&
+          whole <= std::numeric_limits<int32_t>::max()) {
+        rows.emplace(std::move(key), static_cast<int32_t>(whole));
+      } else if (kind == "real" && type == SQLITE_FLOAT) {
+        rows.emplace(std::move(key), sqlite3_column_double(st, 2));
+      } else if (kind == "real" && type == SQLITE_NULL) {
+        rows.emplace(std::move(key), std::numeric_limits<double>::quiet_NaN());
+      } else if (kind == "bool" && type == SQLITE_INTEGER && (whole == 0 || whole == 1)) {
+        rows.emplace(std::move(key), whole == 1);
+      } else if (kind == "text" && type == SQLITE_TEXT) {
+        std::string text(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                         static_cast<size_t>(sqlite3_column_bytes(st, 2)));
+        rows.emplace(std::move(key), std::move(text));
+      } else {
+        return OpenResult::Invalid;
+      }
+    }
+    if (rc != SQLITE_DONE) return classify(rc);
+    for (auto& [key, value] : rows) values_.try_emplace(key, std::move(value));
+    return OpenResult::Ok;
+  }
+
+  void closeDatabase() {
+    upsert_.clear();
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  Statement upsert_;
+  std::map<std::string, StoreValue, std::less<>> values_;
+  std::set<std::string, std::less<>> dirty_;  // keys written since the last successful flush
+};
+
+}  // namespace
+
+// The hub's stores by identifier, and the one file every identifier uses when --save gave one.
+struct StoreHub::Impl {
+  std::string dir;
+  std::optional<std::string> singleFile;
+  std::map<std::string, std::unique_ptr<SqliteStore>, std::less<>> stores;
+};
+
+StoreHub::StoreHub(std::string dir) : impl_(std::make_unique<Impl>()) {
+  impl_->dir = std::move(dir);
+}
+
+StoreHub::~StoreHub() = default;
+
+// Returns the identifier's store, opening its file the first time.
+Store& StoreHub::open(const std::string& appId) {
+  const std::string id = impl_->singleFile ? std::string() : appId;
+  auto it = impl_->stores.find(id);
+  if (it == impl_->stores.end()) {
+    std::string path = impl_->singleFile ? *impl_->singleFile : impl_->dir + "/" + appId + ".sqlite";
+    it = impl_->stores.emplace(id, std::make_unique<SqliteStore>(std::move(path))).first;
+  }
+  return *it->second;
+}
+
+// A hub whose every identifier opens the store in path.
+std::unique_ptr<StoreHub> StoreHub::forFile(std::string path) {
+  auto hub = std::make_unique<StoreHub>(fs::path(path).parent_path().string());
+  hub->impl_->singleFile = std::move(path);
+  return hub;
+}
+
+// The user's data folder for the game, created when missing.
+std::string StoreHub::defaultDir() {
+  fs::path base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      const passwd* pw = getpwuid(getuid());
+      home = pw && pw->pw_dir ? pw->pw_dir : ".";
+    }
+    base = fs::path(home) / ".local" / "share";
+  }
+  const fs::path dir = base / "kitchencar";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir.string();
+}
+
+}  // namespace platform

@@ -1,0 +1,413 @@
+// Tests of the SQLite key-value store: reads by type, sharing, flushes, crashes and broken files.
+#include "platform/Store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <thread>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed afterwards.
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kc-store-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string file(const std::string& appId = "app") const { return dir + "/" + appId + ".sqlite"; }
+
+  // Every file name in the folder.
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir;
+};
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs SQL on a file through a connection of its own.
+void runSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A real comparison where NaN equals NaN.
+bool sameReal(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+struct ReadCase {
+  const char* what;
+  std::function<void(Store&)> write;  // writes key "k" (or nothing)
+  int32_t asInt;
+  double asReal;
+  bool asBool;
+  std::optional<std::string> asText;
+};
+
+TEST_F(StoreTest, ReadsConvertToTheTypeAskedFor) {
+  const ReadCase cases[] = {
+      {"absent", [](Store&) {}, 0, kNaN, false, std::nullopt},
+      {"int", [](Store& s) { s.setInt("k", -12); }, -12, -12.0, true, "-12"},
+      {"int zero", [](Store& s) { s.setInt("k", 0); }, 0, 0.0, false, "0"},
+      {"real cut toward zero", [](Store& s) { s.setReal("k", 2.9); }, 2, 2.9, true, "2.9"},
+      {"negative real cut toward zero", [](Store& s) { s.setReal("k", -2.9); }, -2, -2.9, true, "-2.9"},
+      {"whole real", [](Store& s) { s.setReal("k", 1800); }, 1800, 1800.0, true, "1800"},
+      {"real zero", [](Store& s) { s.setReal("k", 0.0); }, 0, 0.0, false, "0"},
+      {"real NaN", [](Store& s) { s.setReal("k", kNaN); }, 0, kNaN, false, "nan"},
+      {"real too large", [](Store& s) { s.setReal("k", 1e12); }, INT32_MAX, 1e12, true, "1e+12"},
+      {"real too small", [](Store& s) { s.setReal("k", -kInf); }, INT32_MIN, -kInf, true, "-inf"},
+      {"bool true", [](Store& s) { s.setBool("k", true); }, 1, 1.0, true, "true"},
+      {"bool false", [](Store& s) { s.setBool("k", false); }, 0, 0.0, false, "false"},
+      {"numeric text", [](Store& s) { s.setText("k", " 42.5 "); }, 42, 42.5, true, " 42.5 "},
+      {"negative text", [](Store& s) { s.setText("k", "-7"); }, -7, -7.0, true, "-7"},
+      {"zero text", [](Store& s) { s.setText("k", "0"); }, 0, 0.0, false, "0"},
+      {"word text", [](Store& s) { s.setText("k", "はなこ"); }, 0, kNaN, false, "はなこ"},
+      {"text true", [](Store& s) { s.setText("k", "true"); }, 0, kNaN, true, "true"},
+      {"number with unit", [](Store& s) { s.setText("k", "12px"); }, 0, kNaN, false, "12px"},
+      {"hex text", [](Store& s) { s.setText("k", "0x10"); }, 0, kNaN, false, "0x10"},
+      {"empty text", [](Store& s) { s.setText("k", ""); }, 0, kNaN, false, ""},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreHub hub(dir + "/" + c.what);
+    Store& store = hub.open("app");
+    c.write(store);
+    EXPECT_EQ(store.getInt("k"), c.asInt);
+    EXPECT_PRED2(sameReal, store.getReal("k"), c.asReal);
+    EXPECT_EQ(store.getBool("k"), c.asBool);
+    EXPECT_EQ(store.getText("k"), c.asText);
+    EXPECT_EQ(store.has("k"), c.asText.has_value());
+  }
+}
+
+TEST_F(StoreTest, AWriteReplacesTheValueAndItsType) {
+  StoreHub hub(dir);
+  Store& store = hub.open("app");
+  store.setReal("k", 3.5);
+  store.setText("k", "x");
+  EXPECT_EQ(store.entries().at("k"), StoreValue(std::string("x")));
+  store.setBool("k", true);
+  EXPECT_EQ(store.entries().at("k"), StoreValue(true));
+  EXPECT_EQ(store.getInt("k"), 1);
+}
+
+TEST_F(StoreTest, EveryHolderOfAnIdentifierSharesOneStore) {
+  StoreHub hub(dir);
+  Store& first = hub.open("app");
+  Store& second = hub.open("app");
+  Store& other = hub.open("other");
+  EXPECT_EQ(&first, &second);
+  EXPECT_NE(&first, &other);
+  first.setInt("coin", 5);
+  EXPECT_EQ(second.getInt("coin"), 5);  // unflushed, yet visible
+  second.setText("name", "ゆい");
+  EXPECT_EQ(first.getText("name"), "ゆい");
+  EXPECT_FALSE(other.has("coin"));
+}
+
+TEST_F(StoreTest, AFlushedStoreReopensWithEveryValueAndType) {
+  const std::map<std::string, StoreValue> written = {
+      {"int", int32_t{-2147483647 - 1}},
+      {"real", 0.1},
+      {"nan", kNaN},
+      {"inf", kInf},
+      {"flag", false},
+      {"text", std::string("はなこ")},
+      {"", std::string("an empty key")},
+      {"it's \"quoted\"; DROP TABLE kv; --", int32_t{1}},
+      {"nul", std::string("a\0b", 3)},
+  };
+  {
+    StoreHub hub(dir);
+    Store& store = hub.open("app");
+    for (const auto& [key, value] : written) {
+      std::visit(
+          [&, &key = key](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int32_t>) store.setInt(key, v);
+            if constexpr (std::is_same_v<T, double>) store.setReal(key, v);
+            if constexpr (std::is_same_v<T, bool>) store.setBool(key, v);
+            if constexpr (std::is_same_v<T, std::string>) store.setText(key, v);
+          },
+          value);
+    }
+    ASSERT_TRUE(store.flush());
+  }
+  StoreHub reopened(dir);
+  const auto entries = reopened.open("app").entries();
+  ASSERT_EQ(entries.size(), written.size());
+  for (const auto& [key, value] : written) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(entries.count(key));
+    ASSERT_EQ(entries.at(key).index(), value.index());
+    if (const auto* d = std::get_if<double>(&value)) {
+      EXPECT_PRED2(sameReal, std::get<double>(entries.at(key)), *d);
+    } else {
+      EXPECT_EQ(entries.at(key), value);
+    }
+  }
+}
+
+TEST_F(StoreTest, WritesAfterTheLastFlushAreNotOnDisk) {
+  {
+    StoreHub hub(dir);
+    Store& store = hub.open("app");
+    store.setInt("coin", 10);
+    ASSERT_TRUE(store.flush());
+    store.setInt("coin", 20);
+    store.setBool("ft", true);
+    StoreHub meanwhile(dir);  // another process's view of the file
+    EXPECT_EQ(meanwhile.open("app").getInt("coin"), 10);
+    EXPECT_FALSE(meanwhile.open("app").has("ft"));
+  }  // closing does not flush
+  StoreHub reopened(dir);
+  EXPECT_EQ(reopened.open("app").getInt("coin"), 10);
+  EXPECT_FALSE(reopened.open("app").has("ft"));
+}
+
+TEST_F(StoreTest, ForFileUsesExactlyThatFileForEveryIdentifier) {
+  const std::string path = dir + "/saves/mine.db";
+  {
+    auto hub = StoreHub::forFile(path);
+    Store& store = hub->open("app");
+    EXPECT_EQ(&store, &hub->open("another"));
+    store.setInt("coin", 3);
+    ASSERT_TRUE(store.flush());
+  }
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(StoreHub::forFile(path)->open("x").getInt("coin"), 3);
+}
+
+TEST_F(StoreTest, DefaultDirFollowsXdgDataHome) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string savedValue = saved ? saved : "";
+  setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
+  EXPECT_EQ(StoreHub::defaultDir(), dir + "/xdg/kitchencar");
+  EXPECT_TRUE(fs::is_directory(dir + "/xdg/kitchencar"));
+  setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored, as the XDG rules say
+  const std::string fallback = StoreHub::defaultDir();
+  EXPECT_NE(fallback.find("/.local/share/kitchencar"), std::string::npos);
+  if (saved) {
+    setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
+// Every key holds the number of one flush: the child writes kKeys keys per flush, all set to its
+// flush count, and reports each count on a pipe once its flush returned.
+TEST_F(StoreTest, AProcessKilledWhileFlushingLeavesOneWholeFlush) {
+  constexpr int kKeys = 40;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string roundDir = dir + "/round" + std::to_string(round);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      StoreHub hub(roundDir);
+      Store& store = hub.open("app");
+      for (int32_t n = 1;; ++n) {
+        for (int k = 0; k < kKeys; ++k) {
+          // Mixed types, so a torn flush would also show as a type mix.
+          const std::string key = "key" + std::to_string(k);
+          if (k % 3 == 0) store.setText(key, std::to_string(n));
+          if (k % 3 == 1) store.setReal(key, n);
+          if (k % 3 == 2) store.setInt(key, n);
+        }
+        if (!store.flush()) _exit(3);
+        if (write(pipeFds[1], &n, sizeof n) != sizeof n) _exit(4);
+      }
+    }
+    close(pipeFds[1]);
+    // Let it reach a few hundred flushes, differently each round, then kill it mid-stride.
+    int32_t reported = 0;
+    const int wantFlushes = 20 + round * 37;
+    int32_t n = 0;
+    while (reported < wantFlushes && read(pipeFds[0], &n, sizeof n) == sizeof n) reported = n;
+    std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
+    while (read(pipeFds[0], &n, sizeof n) == sizeof n) reported = n;
+    close(pipeFds[0]);
+
+    StoreHub hub(roundDir);
+    Store& store = hub.open("app");
+    const int32_t found = store.getInt("key0");
+    // Every reported flush is on disk; at most one more completed before the kill.
+    EXPECT_TRUE(found == reported || found == reported + 1) << found << " vs reported " << reported;
+    for (int k = 0; k < kKeys; ++k) {
+      EXPECT_EQ(store.getInt("key" + std::to_string(k)), found) << "key" << k;
+    }
+    EXPECT_EQ(store.entries().size(), static_cast<size_t>(kKeys));
+  }
+}
+
+struct BrokenCase {
+  const char* what;
+  std::function<void(const std::string& path)> make;
+};
+
+TEST_F(StoreTest, AFileThatIsNotAStoreIsMovedAsideAndTheStoreStartsEmpty) {
+  const BrokenCase cases[] = {
+      {"garbage bytes",
+       [](const std::string& path) { writeBytes(path, std::string("not a database\0\x01\x02", 17)); }},
+      {"a database of another shape",
+       [](const std::string& path) { runSql(path, "CREATE TABLE scores(name TEXT, points INTEGER);"); }},
+      {"our marks without the table",
+       [](const std::string& path) {
+         runSql(path, "PRAGMA application_id=1263948593; PRAGMA user_version=1; CREATE TABLE t(x);");
+       }},
+      {"a row of the wrong kind",
+       [](const std::string& path) {
+         runSql(path,
+                "PRAGMA application_id=1263948593; PRAGMA user_version=1;"
+                "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;"
+                "INSERT INTO kv VALUES('coin', 'int', 'lots');");
+       }},
+      {"a truncated store",
+       [](const std::string& path) {
+         {
+           StoreHub hub(fs::path(path).parent_path());
+           Store& store = hub.open("app");
+           for (int i = 0; i < 2000; ++i) store.setText("key" + std::to_string(i), std::string(100, 'x'));
+           ASSERT_TRUE(store.flush());
+         }
+         fs::resize_file(path, fs::file_size(path) / 2);
+       }},
+  };
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string caseDir = dir + "/" + c.what;
+    fs::create_directories(caseDir);
+    const std::string path = caseDir + "/app.sqlite";
+    c.make(path);
+    const std::string original = readBytes(path);
+
+    ::testing::internal::CaptureStderr();
+    StoreHub hub(caseDir);
+    Store& store = hub.open("app");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find("not a valid store"), std::string::npos) << said;
+
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(caseDir)) {
+      const std::string name = entry.path().filename();
+      if (name.find(".broken-") != std::string::npos && !name.ends_with("-wal") && !name.ends_with("-shm")) {
+        aside.push_back(entry.path());
+      }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readBytes(aside[0]), original);
+    EXPECT_NE(said.find(aside[0].string()), std::string::npos) << said;
+
+    store.setInt("coin", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(StoreHub(caseDir).open("app").getInt("coin"), 1);
+  }
+}
+
+TEST_F(StoreTest, MovingAsideNeverOverwritesAnEarlierBrokenFile) {
+  std::set<std::string> contents;
+  for (int i = 0; i < 3; ++i) {  // within one second, so the time stamps collide
+    const std::string bytes = "garbage number " + std::to_string(i);
+    writeBytes(file(), bytes);
+    contents.insert(bytes);
+    ::testing::internal::CaptureStderr();
+    StoreHub hub(dir);
+    EXPECT_TRUE(hub.open("app").entries().empty());
+    ::testing::internal::GetCapturedStderr();
+    fs::remove(file());
+    fs::remove(file() + "-wal");
+    fs::remove(file() + "-shm");
+  }
+  std::set<std::string> kept;
+  for (const std::string& name : listing()) kept.insert(readBytes(dir + "/" + name));
+  EXPECT_EQ(kept, contents);
+}
+
+TEST_F(StoreTest, AFailedFlushKeepsTheValuesForTheNextFlush) {
+  StoreHub hub(dir);
+  Store& store = hub.open("app");
+  store.setInt("coin", 1);
+  ASSERT_TRUE(store.flush());
+
+  // Another connection holds the write lock, as a second copy of the game would.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store.setInt("coin", 2);
+  store.setText("name", "ゆい");
+  EXPECT_FALSE(store.flush());
+  EXPECT_EQ(store.getInt("coin"), 2);
+  EXPECT_EQ(StoreHub(dir).open("app").getInt("coin"), 1);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  EXPECT_TRUE(store.flush());
+  StoreHub reopened(dir);
+  EXPECT_EQ(reopened.open("app").getInt("coin"), 2);
+  EXPECT_EQ(reopened.open("app").getText("name"), "ゆい");
+}
+
+TEST_F(StoreTest, AStoreWhoseFolderCannotBeMadeWorksInMemoryAndFlushesOnceItCan) {
+  const std::string blocked = dir + "/blocked";
+  writeBytes(blocked, "a file where the folder should be");
+  StoreHub hub(blocked + "/saves");
+  Store& store = hub.open("app");
+  store.setInt("coin", 7);
+  EXPECT_EQ(store.getInt("coin"), 7);
+  EXPECT_FALSE(store.flush());
+  EXPECT_FALSE(store.flush());
+
+  fs::remove(blocked);
+  EXPECT_TRUE(store.flush());
+  EXPECT_EQ(StoreHub(blocked + "/saves").open("app").getInt("coin"), 7);
+}
+
+}  // namespace
+}  // namespace platform
