@@ -84,7 +84,7 @@ struct ColorTransform {
 // (see Stage::textInput).
 class TextField {
  public:
-  explicit TextField(const TextFieldDef& def) : def_(&def), text(def.text), maxChars(def.maxChars) {}
+  explicit TextField(const TextFieldDef& def) : text(def.text), maxChars(def.maxChars), def_(&def) {}
   const TextFieldDef& def() const { return *def_; }
   const std::string& name() const { return def_->name; }
   bool isInput() const { return def_->input; }
@@ -106,8 +106,8 @@ enum class TouchType {
 
 struct TouchEvent {
   TouchType type;
-  Point stage;           // where, in stage units
-  Clip* target;          // the topmost clip hit (the listener may sit on one of its containers)
+  Point stage;   // where, in stage units
+  Clip* target;  // the topmost clip hit (the listener may sit on one of its containers)
 };
 
 using TouchHandler = std::function<void(const TouchEvent&)>;
@@ -217,6 +217,9 @@ class Clip {
   std::optional<Rect> stageBounds() const;
   // True when the clip and all its containers are visible and it is in the stage's tree.
   bool visibleOnStage() const;
+  // The colour transform it is drawn with: its own (alpha folded into the multiplier a) combined
+  // with every container's, so children inherit tints and fades.
+  ColorTransform worldColor() const;
 
  protected:
   // Registers the script for a frame (by number, or by a label of the symbol). Call from constructors.
@@ -230,7 +233,8 @@ class Clip {
  private:
   friend class Stage;
   friend class ClipTree;
-  struct Placed;
+  friend class Timer;
+  struct TouchListener;
 
   std::string name_;
   const Symbol* symbol_ = nullptr;
@@ -238,15 +242,16 @@ class Clip {
   Stage* stage_ = nullptr;
   ClipId id_;
   bool discarded_ = false;
-  int frame_ = 0;  // 0 until frame 1 has been entered
+  bool pendingStart_ = false;  // created, but onCreated and the frame-1 script have not run yet
+  int frame_ = 0;              // 0 until frame 1 has been entered
   bool playing_ = true;
-  int64_t createdOnTick_ = -1;
+  int64_t createdOnTick_ = -1;            // the tick that created it, -1 when made between ticks
   const Placement* placement_ = nullptr;  // the placement that created it, if any
   std::vector<std::unique_ptr<Clip>> children_;
   std::vector<TextField> textFields_;
   std::map<int, std::function<void()>> scripts_;
   std::vector<std::pair<std::string, std::function<void()>>> labelScripts_;  // resolved on attach
-  std::vector<std::pair<TouchType, std::pair<std::string, TouchHandler>>> touch_;
+  std::vector<std::shared_ptr<TouchListener>> touch_;
   std::vector<Disposable*> owned_;
 };
 

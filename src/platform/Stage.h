@@ -83,6 +83,15 @@ class Stage {
   friend class Timer;
   friend class ClipTree;
   struct Impl;
+  // Fires every timer tick due up to the clock's run time, in time order.
+  void runDueTimers();
+  // Delivers a touch to the hit clip or its nearest listening container; returns who handled it.
+  Clip* bubble(Clip* hit, TouchType type, Point p);
+  // Delivers an application event to a copy of its listener list.
+  void deliver(AppEvent event);
+  // Ends the listeners and timers of every clip discarded so far.
+  void forgetDiscarded();
+
   const AssetLibrary& assets_;
   const ClassRegistry& classes_;
   Clock& clock_;

@@ -36,12 +36,16 @@ class Timer {
 
  private:
   friend class Stage;
+  // Runs one due tick: counts it, schedules the next, calls the handlers.
+  void fire();
+
   ClipId owner_;
   Stage* stage_ = nullptr;
   int64_t periodMs_;
   int repeatCount_;
   int count_ = 0;
   bool running_ = false;
+  bool registered_ = false;  // on the stage's list of running timers
   int64_t nextDueMs_ = 0;
   std::function<void()> onTick_;
   std::function<void()> onComplete_;

@@ -1,0 +1,79 @@
+// Timers: periods of run time counted against the stage's clock, fired by the stage's tick.
+#include "platform/Timer.h"
+
+#include <algorithm>
+
+#include "platform/Defect.h"
+#include "platform/StageImpl.h"
+
+namespace platform {
+
+namespace {
+
+// A period never shorter than 1 ms, so a zero period cannot fire without end within one tick.
+int64_t effectivePeriod(int64_t periodMs) {
+  return std::max<int64_t>(periodMs, 1);
+}
+
+}  // namespace
+
+Timer::Timer(Clip& owner, int64_t periodMs, int repeatCount)
+    : owner_(owner.id()), periodMs_(periodMs), repeatCount_(repeatCount) {}
+
+Timer::~Timer() {
+  if (!stage_) return;
+  Stage::Impl& impl = *stage_->impl_;
+  if (registered_) std::erase(impl.timers, this);
+  if (impl.firing == this) impl.firingGone = true;
+}
+
+void Timer::start() {
+  if (running_) return;  // a running timer keeps its phase
+  Clip* owner = resolveClip(owner_);
+  if (!owner) return;  // the owner is gone: the timer never fires again
+  if (!owner->stage_) {
+    reportDefect("Timer started before its clip is on the stage: start it in onCreated() or a frame script");
+    return;
+  }
+  stage_ = owner->stage_;
+  running_ = true;
+  nextDueMs_ = stage_->clock().runMs() + effectivePeriod(periodMs_);
+  if (!registered_) {
+    stage_->impl_->timers.push_back(this);
+    registered_ = true;
+  }
+}
+
+void Timer::stop() {
+  running_ = false;
+  if (registered_ && stage_) std::erase(stage_->impl_->timers, this);
+  registered_ = false;
+}
+
+void Timer::reset() {
+  stop();
+  count_ = 0;
+}
+
+void Timer::fire() {
+  Stage::Impl& impl = *stage_->impl_;
+  ++count_;
+  nextDueMs_ += effectivePeriod(periodMs_);
+  const bool complete = repeatCount_ > 0 && count_ >= repeatCount_;
+  if (complete) stop();
+
+  // The handlers may stop, restart or even destroy this timer; copies keep them alive meanwhile.
+  impl.firing = this;
+  impl.firingGone = false;
+  if (onTick_) {
+    std::function<void()> tick = onTick_;
+    tick();
+  }
+  if (complete && !impl.firingGone && resolveClip(owner_) && onComplete_) {
+    std::function<void()> done = onComplete_;
+    done();
+  }
+  impl.firing = nullptr;
+}
+
+}  // namespace platform
