@@ -30,8 +30,14 @@ class FrameSet {
   static FrameSet range(int first, int last);
   bool contains(int frame) const;
   bool empty() const { return ranges_.empty(); }
-  int last() const;  // highest frame in the set, 0 when empty
-  int first() const;
+  int last() const;   // highest frame in the set, 0 when empty
+  int first() const;  // lowest frame in the set, 0 when empty
+  // The inclusive ranges, sorted and merged ({1,4},{7,7}).
+  const std::vector<std::pair<int, int>>& ranges() const { return ranges_; }
+  bool intersects(const FrameSet& other) const;
+  bool operator==(const FrameSet&) const = default;
+  // The set written back as text ("1-4,7").
+  std::string toString() const;
 
  private:
   std::vector<std::pair<int, int>> ranges_;  // inclusive, sorted, non-overlapping
@@ -43,13 +49,13 @@ using Color = uint32_t;
 struct TextFieldDef {
   std::string name;
   double x = 0, y = 0, w = 100, h = 30;  // in the symbol's own units
-  double size = 24;                       // font size
+  double size = 24;                      // font size
   Color color = 0xFF000000;
-  std::string text;          // initial text
+  std::string text;            // initial text
   std::string align = "left";  // left | center | right
-  bool input = false;        // an input field the player types into
-  int maxChars = 0;          // 0 = no limit; counts characters (code points)
-  bool multiline = true;     // false: line feeds and other control characters never enter
+  bool input = false;          // an input field the player types into
+  int maxChars = 0;            // 0 = no limit; counts characters (code points)
+  bool multiline = true;       // false: line feeds and other control characters never enter
 };
 
 // A placeholder look: a rectangle (optional), a caption drawn centred in it, text fields.
@@ -72,6 +78,10 @@ struct Placement {
   double x = 0, y = 0, scaleX = 1, scaleY = 1, alpha = 1;
   bool visible = true;
   int depth = 0;  // order among the container's placed children; larger is in front
+  // Where it was written, for messages: the file and its field ("placements[2]"); empty when
+  // built by code.
+  std::string file;
+  std::string field;
 };
 
 struct Symbol {
@@ -80,9 +90,10 @@ struct Symbol {
   std::map<std::string, int, std::less<>> labels;  // label -> frame
   std::vector<Placement> placements;
   std::vector<TextFieldDef> textFields;
-  Look look;                                   // default look
+  Look look;                                          // default look
   std::vector<std::pair<FrameSet, Look>> frameLooks;  // looks that replace the default on some frames
   std::string sound;  // an event sound this symbol stands for (symbols named ...SE)
+  std::string file;   // the file that defined it, for messages; empty when built by code
 
   // The look shown on a frame: the first frameLooks entry holding it, else the default.
   const Look& lookAt(int frame) const;
@@ -103,13 +114,15 @@ class AssetLibrary {
   static AssetLibrary loadFile(const std::string& path);
   // Same, from text already in memory (the name is used in messages).
   static AssetLibrary loadText(std::string_view json, const std::string& fileName);
-  // Loads every *.json of a folder, in name order, as one library, then checks it.
+  // Loads every *.json of a folder, in name order, as one library, then checks it. The extends of
+  // every file are applied after all files' symbols are defined, in file order.
   static AssetLibrary loadDir(const std::string& dir);
 
   // Adds or replaces a symbol (tests build small libraries this way). Call check() afterwards.
   void add(Symbol symbol);
-  // Checks cross references (placed symbols exist, labels and placements inside the frame count,
-  // no duplicate instance name on one frame). Throws AssetError naming the source.
+  // Checks every symbol (labels inside the frame count and one label a frame, looks and placements
+  // inside the frame count, placed symbols exist, no symbol places itself however deep, no duplicate
+  // instance or text-field name on one frame). Throws AssetError naming the file.
   void check() const;
 
   const Symbol* find(std::string_view name) const;
@@ -118,6 +131,7 @@ class AssetLibrary {
   const std::string& source() const { return source_; }
 
  private:
+  friend struct AssetLoader;
   std::map<std::string, Symbol, std::less<>> symbols_;
   std::string source_ = "<memory>";
 };
