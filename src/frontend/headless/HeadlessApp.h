@@ -1,0 +1,110 @@
+// The headless front end: the game on virtual time with recording services, driven by calls (tests)
+// or by the script player.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "frontend/common/AppCore.h"
+#include "frontend/headless/HeadlessBrowser.h"
+#include "frontend/headless/HeadlessSound.h"
+#include "frontend/headless/HeadlessVideo.h"
+#include "frontend/headless/HeadlessWebViews.h"
+#include "platform/Clock.h"
+
+namespace frontend {
+
+// How a headless run is set up. The defaults boot the real game on a 640 x 960 Android screen.
+struct HeadlessOptions {
+  std::string dataDir;                 // empty: the build's data folder (KC_DATA_DIR)
+  std::string rootSymbol;              // empty: the game's root symbol
+  std::function<void(platform::ClassRegistry&)> registerClasses;  // null: the game's classes
+  int screenWidth = 640;
+  int screenHeight = 960;
+  bool ios = false;                    // device maker "iOS" (true) or "Android"
+  std::string savePath;                // empty: a fresh store in a temporary folder, removed at the end
+  uint64_t seed = 1;
+  int64_t clockStartSeconds = 1'700'000'000;  // wall clock at launch, seconds since 1970
+  bool offline = false;                // every web-view load fails
+  VideoMode video = VideoMode::Available;
+  std::string shotsDir;                // relative screenshot paths are taken from here
+};
+
+// Owns the virtual clock, the recording services and the running game. Frames run at 30 a second of
+// virtual time: frame n runs when the run clock reaches n * 1000 / 30 ms. Input is delivered between
+// frames, at once.
+class HeadlessApp {
+ public:
+  // Boots the app up to its frame 1 (throws platform::AssetError or std::runtime_error on bad data).
+  explicit HeadlessApp(HeadlessOptions options = {});
+  ~HeadlessApp();
+  HeadlessApp(const HeadlessApp&) = delete;
+  HeadlessApp& operator=(const HeadlessApp&) = delete;
+
+  // --- time ---
+  // Lets ms of virtual time pass inside the app, running every frame that falls in it.
+  void wait(int64_t ms);
+  // Runs n frames (virtual time moves to the start of each).
+  void frames(int n);
+  // Time away from the app: only the wall clock moves (negative: set back); no frame runs.
+  void away(int64_t seconds);
+
+  // --- input, in stage units ---
+  // Taps the centre of the topmost visible instance of that name (or dotted path); false when none.
+  bool tap(std::string_view path);
+  void tapAt(double x, double y);
+  // Touch down at the start, one move a frame along the line for ms, touch up at the end.
+  void swipe(double x1, double y1, double x2, double y2, int64_t ms);
+  // Focuses the visible input field of that name and types the text into it; false when none.
+  bool type(std::string_view field, std::string_view text);
+  void deactivate();
+  void activate();
+  // The close of a window: a deactivate, so the game saves.
+  void quit() { deactivate(); }
+
+  // --- looking ---
+  // The root's current label ("title", "game", ...).
+  std::string label() const;
+  platform::Clip& root() const;
+  platform::Stage& stage() { return core_->stage(); }
+  platform::Store& store() { return core_->store(); }
+  platform::VirtualClock& clock() { return clock_; }
+  HeadlessSound& sound() { return sound_; }
+  HeadlessWebViews& web() { return web_; }
+  HeadlessVideo& video() { return video_; }
+  HeadlessBrowser& browser() { return browser_; }
+  const HeadlessOptions& options() const { return options_; }
+  // Writes a PNG of the visible screen (screenWidth x screenHeight pixels), drawn like the window.
+  // A relative path is taken from shotsDir. Throws std::runtime_error when it cannot be written.
+  void shot(const std::string& path);
+  // Everything a tester needs in one JSON object: label, flag (AppRoot's flags), store, music,
+  // effects, web, video, browser, frame, wallMs.
+  nlohmann::json dump();
+  // The store file of this run.
+  const std::string& savePath() const { return savePath_; }
+
+ private:
+  // Runs the next frame at its start time.
+  void step();
+  // Finds the clip holding a visible input field of that name, front-most first.
+  platform::Clip* findField(std::string_view field) const;
+
+  HeadlessOptions options_;
+  std::filesystem::path tempDir_;  // the fresh store's folder, when no savePath was given
+  std::string savePath_;
+  platform::VirtualClock clock_;
+  HeadlessSound sound_;
+  HeadlessWebViews web_;
+  HeadlessVideo video_;
+  HeadlessBrowser browser_;
+  std::unique_ptr<AppCore> core_;
+  int64_t framesRun_ = 0;
+};
+
+}  // namespace frontend

@@ -1,0 +1,26 @@
+// The headless system browser: a ledger of the pages the game opened and the addresses refused.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Services.h"
+
+namespace frontend {
+
+// Owns the lists of opened and refused addresses; only http and https addresses are opened.
+class HeadlessBrowser : public platform::Browser {
+ public:
+  bool open(const std::string& url) override;
+  const std::vector<std::string>& opened() const { return opened_; }
+  const std::vector<std::string>& refused() const { return refused_; }
+  nlohmann::json ledger() const;
+
+ private:
+  std::vector<std::string> opened_;
+  std::vector<std::string> refused_;
+};
+
+}  // namespace frontend

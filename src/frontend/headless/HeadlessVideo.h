@@ -1,0 +1,58 @@
+// The headless video-advert service: a script or test chooses whether videos are available and when
+// one finishes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Services.h"
+
+namespace platform {
+class Stage;
+}
+
+namespace frontend {
+
+// How the service behaves: videos available, none available, or the service fails to start (and so
+// never has a video).
+enum class VideoMode { Available, None, FailToStart };
+
+// Owns the service's state and its ledger (starts, queries, plays, finishes). A play reports "ad
+// started" on the main loop; "ad finished" comes only from finish().
+class HeadlessVideo : public platform::VideoAds {
+ public:
+  explicit HeadlessVideo(VideoMode mode = VideoMode::Available) : mode_(mode) {}
+  void attach(platform::Stage& stage) { stage_ = &stage; }
+  // Available or None (a service that failed to start stays without videos).
+  void setMode(VideoMode mode);
+  VideoMode mode() const { return mode_; }
+
+  void start(const std::vector<std::string>& appIds) override;
+  bool isAvailable() override;
+  void showIncentivised() override;
+
+  // Reports "ad finished" to the game now, whether a play is running or not.
+  void finish();
+
+  // --- the ledger ---
+  bool started() const { return started_; }
+  const std::vector<std::string>& appIds() const { return appIds_; }
+  int startCalls() const { return startCalls_; }
+  int queries() const { return queries_; }
+  int plays() const { return plays_; }         // incentivised plays asked for
+  int finishes() const { return finishes_; }
+  bool showing() const { return showing_; }     // a play is running (started, not finished)
+  nlohmann::json ledger() const;
+
+ private:
+  VideoMode mode_;
+  platform::Stage* stage_ = nullptr;
+  bool started_ = false;
+  bool showing_ = false;
+  std::vector<std::string> appIds_;
+  int startCalls_ = 0, queries_ = 0, plays_ = 0, finishes_ = 0;
+};
+
+}  // namespace frontend

@@ -1,0 +1,87 @@
+// The headless web-view service: views that load nothing, record every call and let a test raise
+// each of their events.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Services.h"
+
+namespace platform {
+class Stage;
+}
+
+namespace frontend {
+
+// What one view has been asked and told, kept after the view is gone.
+struct WebViewRecord {
+  int id = 0;                      // 1 for the first view of the run
+  std::string url;                 // the page shown (last load, or the last navigation allowed)
+  std::optional<platform::Rect> viewport;
+  int loads = 0;
+  int reloads = 0;
+  bool disposed = false;           // dispose() called (or the view destroyed)
+  bool loaded = false;             // a load-complete has been delivered
+  std::vector<std::string> navigations;  // page-started navigations the program allowed
+  std::vector<std::string> cancelled;    // page-started navigations the program cancelled
+  platform::WebView::Events events;      // as last set; cleared when disposed
+  int generation = 0;                    // bumped by every load, reload and navigation
+};
+
+// Owns every view's record and one ordered log of all calls and events of all views. What a load
+// does by itself is a policy: complete (the default), fail (the --offline flag), or nothing (the test
+// raises the events). Automatic results arrive on the main loop (Stage::post), never inside the
+// call that started the load. The program's own load and reload never raise location-changing; only
+// linkTapped() does, as a link tapped inside the page.
+class HeadlessWebViews : public platform::WebViews {
+ public:
+  enum class LoadPolicy { Complete, Fail, Manual };
+
+  explicit HeadlessWebViews(LoadPolicy policy = LoadPolicy::Complete);
+  ~HeadlessWebViews() override;
+  void attach(platform::Stage& stage) { stage_ = &stage; }
+  void setPolicy(LoadPolicy policy) { policy_ = policy; }
+
+  std::unique_ptr<platform::WebView> create() override;
+
+  // --- the ledger ---
+  int count() const { return static_cast<int>(views_.size()); }
+  // The record of view id (1-based); nullptr when there is none.
+  WebViewRecord* view(int id);
+  const WebViewRecord* view(int id) const;
+  // The newest view not disposed, or nullptr.
+  WebViewRecord* lastLive();
+  // Views not disposed.
+  int liveCount() const;
+  // Every call and event in order: "1 create", "1 events", "1 viewport 0,860,640,100", "1 load URL",
+  // "1 reload", "1 dispose", "1 error", "1 complete", "1 link URL allowed" / "1 link URL cancelled".
+  const std::vector<std::string>& log() const { return log_; }
+  nlohmann::json ledger() const;
+
+  // --- events a test raises; each does nothing (and returns false) once the view is disposed ---
+  bool raiseError(int id);
+  bool raiseLoadComplete(int id);
+  // A link tapped inside the page: asks the program (location-changing); when it allows the
+  // navigation, the view shows that page, which then loads by the policy. Returns true when allowed.
+  bool linkTapped(int id, const std::string& url);
+
+ private:
+  class View;
+  friend class View;
+  // Logs an entry for view id.
+  void note(int id, const std::string& what);
+  // Applies the load policy to the view's current load.
+  void settle(int id);
+
+  LoadPolicy policy_;
+  platform::Stage* stage_ = nullptr;
+  std::vector<std::unique_ptr<WebViewRecord>> views_;
+  std::vector<std::string> log_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace frontend

@@ -1,0 +1,77 @@
+// The game harness: boots the real game headless on a fresh store and drives it like a player.
+//
+//   testing_support::GameHarness game;            // title screen, 640 x 960, Android, seed 1
+//   game.wait(500);                              // half a second of frames
+//   ASSERT_TRUE(game.tap("startBtn"));           // press + release at the centre of its bounds
+//   game.wait(100);
+//   EXPECT_EQ(game.label(), "opening");
+//   EXPECT_EQ(game.store().getInt("kpkp"), 3);
+//   EXPECT_EQ(game.sound().playing(), std::vector<std::string>{"bgm1.mp3"});
+//
+// A relaunch on the same save: give both harnesses the same savePath (e.g. first.savePath()).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "frontend/headless/HeadlessApp.h"
+
+namespace testing_support {
+
+// How the harness boots the game.
+struct HarnessOptions {
+  int screenWidth = 640;   // the device's visible area in pixels
+  int screenHeight = 960;
+  bool ios = false;        // device maker "iOS" instead of "Android"
+  uint64_t seed = 1;       // the one random source
+  int64_t clockStartSeconds = 1'700'000'000;  // wall clock at launch, seconds since 1970
+  frontend::VideoMode video = frontend::VideoMode::Available;
+  bool offline = false;    // every web-view load fails (otherwise each completes on the next frame)
+  std::string savePath;    // empty: a fresh store in a temporary folder, removed with the harness
+};
+
+// Owns one headless run of the real game (the same HeadlessApp the script player drives). Nothing
+// runs until the test asks: the root has entered its frame 1 when the constructor returns.
+class GameHarness {
+ public:
+  explicit GameHarness(HarnessOptions options = {});
+
+  // --- time ---
+  void wait(int64_t ms) { app_.wait(ms); }       // ms of virtual time, every frame in it
+  void frames(int n) { app_.frames(n); }         // n frames of 1/30 s
+  void away(int64_t seconds) { app_.away(seconds); }  // wall clock only, no frames (may be < 0)
+
+  // --- input (stage units) ---
+  bool tap(std::string_view path) { return app_.tap(path); }  // name or dotted path; false: none visible
+  void tapAt(double x, double y) { app_.tapAt(x, y); }
+  void swipe(double x1, double y1, double x2, double y2, int64_t ms) { app_.swipe(x1, y1, x2, y2, ms); }
+  bool type(std::string_view field, std::string_view text) { return app_.type(field, text); }
+  void deactivate() { app_.deactivate(); }
+  void activate() { app_.activate(); }
+  void quit() { app_.quit(); }  // what closing the window does: a deactivate
+
+  // --- looking ---
+  std::string label() const { return app_.label(); }  // AppRoot's current label
+  platform::Clip& root() const { return app_.root(); }
+  platform::Stage& stage() { return app_.stage(); }
+  platform::Store& store() { return app_.store(); }
+  platform::VirtualClock& clock() { return app_.clock(); }
+  frontend::HeadlessSound& sound() { return app_.sound(); }
+  frontend::HeadlessWebViews& web() { return app_.web(); }
+  frontend::HeadlessVideo& video() { return app_.video(); }
+  frontend::HeadlessBrowser& browser() { return app_.browser(); }
+  // Finds the topmost visible clip of that name or dotted path (nullptr when none is visible).
+  platform::Clip* find(std::string_view path) { return app_.stage().findVisible(path); }
+  void shot(const std::string& path) { app_.shot(path); }
+  nlohmann::json dump() { return app_.dump(); }
+  const std::string& savePath() const { return app_.savePath(); }
+  frontend::HeadlessApp& app() { return app_; }
+
+ private:
+  frontend::HeadlessApp app_;
+};
+
+}  // namespace testing_support
