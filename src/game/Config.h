@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+// Where data/ lies when the build does not say (the build passes the source tree's data folder).
+#ifndef KC_DATA_DIR
+#define KC_DATA_DIR "data"
+#endif
+
 namespace game {
 
+// Every value the game takes from configuration rather than from its store or its data files.
 struct Config {
   std::string appId = "jp.example.kitchencar";
   // The video-advert service's two application identifiers (24 hexadecimal digits each), in order.
@@ -18,6 +24,8 @@ struct Config {
   // The names shown in the name fields until the player has stored her own (4 characters at most).
   std::string defaultFamilyName = "山田";
   std::string defaultGivenName = "花子";
+  // The data folder (asset library, texts); the front ends set it from their --data flag.
+  std::string dataDir = KC_DATA_DIR;
 };
 
 // The one configuration of the running app.

@@ -1,11 +1,30 @@
-// Binds the classes of every area of the game to their symbols.
+// Binds the classes of every area of the game to their symbols, and reads AppRoot's flags for dumps.
 #include "game/Game.h"
+
+#include "game/shell/AppRoot.h"
 
 namespace game {
 
 void registerGameClasses(platform::ClassRegistry& registry) {
   registerShellClasses(registry);
   registerFloorClasses(registry);
+}
+
+std::map<std::string, std::string> rootFlags(const platform::Clip& root) {
+  const auto* app = dynamic_cast<const AppRoot*>(&root);
+  if (app == nullptr) return {};
+  auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
+  return {
+      {"opf", flag(app->opf)},
+      {"m1flag", flag(app->m1flag)},
+      {"m2flag", flag(app->m2flag)},
+      {"aflag", flag(app->aflag)},
+      {"bflag", flag(app->bflag)},
+      {"mflag", flag(app->mflag)},
+      {"pflag", std::to_string(app->pflag)},
+      {"kflag", std::to_string(app->kflag)},
+      {"rand_old", std::to_string(app->rand_old)},
+  };
 }
 
 }  // namespace game

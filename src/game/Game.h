@@ -1,18 +1,28 @@
-// The game's entry points for the front ends: which classes run which symbols, and the root symbol.
+// The game's entry points for the front ends: which classes run which symbols, the root symbol, and
+// what a dump of the running game shows of AppRoot.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/ClassRegistry.h"
+#include "platform/Clip.h"
 
 namespace game {
 
 // The symbol of the outermost clip.
 inline constexpr const char* kRootSymbol = "AppRoot";
 
-// Binds every game class to its symbol(s). Each area adds its own bindings here.
+// Binds every game class to its symbol(s). Each area adds its own bindings here. Loads and checks the
+// game's text tables from config().dataDir, so set that first; throws naming the file and entry.
 void registerGameClasses(platform::ClassRegistry& registry);
 
 // Each area binds its own classes.
 void registerShellClasses(platform::ClassRegistry& registry);
 void registerFloorClasses(platform::ClassRegistry& registry);
+
+// AppRoot's shared flags by name (opf, m1flag, m2flag, aflag, bflag, mflag as "true"/"false"; pflag,
+// kflag, rand_old in decimal). Empty when root is not an AppRoot.
+std::map<std::string, std::string> rootFlags(const platform::Clip& root);
 
 }  // namespace game

@@ -15,9 +15,17 @@
 
 namespace game {
 
+// The root of the game. It owns the start-up step (run each time it enters "title"), the flags that
+// screens leave for one another during a run (never stored), and the shared random draw. The screens
+// themselves are placed on its labelled frames by the asset library.
 class AppRoot : public platform::Clip {
  public:
   AppRoot();
+
+  // The first frame AppRoot halts on, labelled "title", which holds the start-up step.
+  static constexpr int kFirstHalt = 5;
+  // AppRoot halts on every fifth frame from the first halt to this one.
+  static constexpr int kLastHalt = 130;
 
   // The AppRoot of the stage any clip sits on.
   static AppRoot& of(const platform::Clip& clip);
@@ -42,6 +50,10 @@ class AppRoot : public platform::Clip {
   int pflag = 0;
   int kflag = 0;
   int rand_old = 0;
+
+ private:
+  // Frame 5: ambient audio, the store, the launch interstitial due, the video-advert service.
+  void startUp();
 };
 
 // Opens the app's shared store (every screen opens it itself, by the application identifier).

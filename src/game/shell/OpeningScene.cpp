@@ -1,0 +1,143 @@
+// The opening scene: its eighteen frames, the name entry's send and the new game.
+#include "game/shell/OpeningScene.h"
+
+#include "game/Config.h"
+#include "game/shell/AppRoot.h"
+#include "game/shell/NameRules.h"
+#include "game/shell/TextTables.h"
+#include "game/shell/TypingTextBox.h"
+#include "platform/Defect.h"
+#include "platform/Stage.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kSendTag = "sendBtnClick";
+// The warning's message field.
+constexpr const char* kWarningField = "msg";
+}  // namespace
+
+OpeningScene::OpeningScene() {
+  frameScript(1, [this] { prologue(); });
+  frameScript(kNameEntryFrame, [this] { nameEntry(); });
+  frameScript(kNamingFrame, [this] { namingPage(); });
+  for (int page = 1; page <= TextTables::kTutorialPages; ++page) {
+    frameScript(kFirstTutorialFrame + page - 1, [this, page] { tutorialPage(page); });
+  }
+  frameScript(kNewGameFrame, [this] { newGame(); });
+}
+
+TypingTextBox* OpeningScene::box() const {
+  auto* textBox = childAs<TypingTextBox>("textBox");
+  if (textBox == nullptr)
+    platform::reportDefect("OpeningScene: frame " + std::to_string(currentFrame()) +
+                           " has no textBox (check the asset's placements)");
+  return textBox;
+}
+
+platform::TextField* OpeningScene::nameField(const char* instance) const {
+  platform::Clip* holder = child(instance);
+  // Each name-entry instance holds one input field named like the instance itself.
+  platform::TextField* field = holder ? holder->textField(instance) : nullptr;
+  if (field == nullptr) platform::reportDefect(std::string("OpeningScene: no input field ") + instance);
+  return field;
+}
+
+void OpeningScene::showPage(std::string page) {
+  myData = std::move(page);
+  // On the frame where the box is first shown it is already on its frame 1, so this starts nothing
+  // and the box starts after this script, on the page just set.
+  if (TypingTextBox* textBox = box()) {
+    textBox->visible = true;
+    textBox->gotoAndStop(1);
+  }
+}
+
+void OpeningScene::prologue() {
+  stop();
+  metrics = ScreenMetrics::measure(stage().services().screen);
+  if (TypingTextBox* textBox = box()) textBox->y = metrics.bottomY(kBoxLift);
+  showPage(TextTables::get().prologue);
+}
+
+void OpeningScene::nameEntry() {
+  stop();
+  platform::Store& store = SaveStore(*this);
+  if (TypingTextBox* textBox = box()) textBox->visible = false;
+  if (store.has("fname")) {
+    fname = store.getText("fname").value_or("");
+    mname = store.getText("mname").value_or("");
+  } else {
+    fname = config().defaultFamilyName;
+    mname = config().defaultGivenName;
+  }
+  for (auto [instance, name] : {std::pair{"fnameText", &fname}, std::pair{"mnameText", &mname}}) {
+    if (platform::TextField* field = nameField(instance)) {
+      field->text = cleanName(*name);
+      field->maxChars = static_cast<int>(kMaxNameChars);
+    }
+  }
+  if (platform::Clip* send = child("sendBtn")) {
+    send->addTouch(platform::TouchType::Tap, kSendTag,
+                   [this](const platform::TouchEvent&) { sendBtnClick(); });
+  } else {
+    platform::reportDefect("OpeningScene: the name entry has no sendBtn");
+  }
+}
+
+void OpeningScene::sendBtnClick() {
+  platform::Clip* send = child("sendBtn");
+  if (send != nullptr) send->gotoAndPlay("off");
+  platform::TextField* family = nameField("fnameText");
+  platform::TextField* given = nameField("mnameText");
+  std::string f = family ? cleanName(family->text) : std::string();
+  std::string m = given ? cleanName(given->text) : std::string();
+  if (f.empty() || m.empty()) {
+    if (platform::Clip* arat = child("arat")) {
+      arat->gotoAndStop(2);
+      if (platform::TextField* msg = arat->textField(kWarningField)) msg->text = TextTables::get().warning;
+    }
+    return;
+  }
+  fname = f;
+  mname = m;
+  platform::Store& store = SaveStore(*this);
+  store.setText("fname", fname);
+  store.setText("mname", mname);
+  store.flush();
+  if (send != nullptr) send->removeTouch(platform::TouchType::Tap, kSendTag);
+  nextFrame();
+}
+
+void OpeningScene::namingPage() {
+  stop();
+  platform::Store& store = SaveStore(*this);
+  fname = store.getText("fname").value_or("");
+  mname = store.getText("mname").value_or("");
+  showPage(TextTables::get().naming(fname, mname));
+}
+
+void OpeningScene::tutorialPage(int page) {
+  stop();
+  showPage(TextTables::get().tutorialPages.at(static_cast<size_t>(page - 1)));
+}
+
+void OpeningScene::newGame() {
+  stop();
+  AppRoot& root = AppRoot::of(*this);
+  root.opf = false;
+  ft = true;
+  platform::Store& store = SaveStore(*this);
+  store.setBool("ft", ft);
+  store.setReal("ct", 1800);
+  store.setReal("ct2", 1800);
+  metrics.store(store);
+  store.setInt("car", 1);
+  store.setInt("kpkp", 3);
+  store.setInt("car1lev", 1);
+  store.setInt("cmc", 3);
+  store.flush();
+  root.moveTo("game");
+}
+
+}  // namespace game

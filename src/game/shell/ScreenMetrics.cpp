@@ -1,0 +1,52 @@
+// Screen metrics: the measuring steps of the start-up router and the opening, and their keys.
+#include "game/shell/ScreenMetrics.h"
+
+namespace game {
+
+ScreenMetrics ScreenMetrics::measure(const platform::ScreenInfo& screen) {
+  ScreenMetrics m;
+  m.sh = static_cast<int>(screen.visibleHeight);
+  m.sw = static_cast<int>(screen.visibleWidth);
+  if (m.sw == 0) m.sw = static_cast<int>(screen.resolutionX);
+  if (m.sw == 0) m.sw = 640;
+  if (m.sh == 0) m.sh = static_cast<int>(screen.resolutionY);
+  if (m.sh == 0) m.sh = 960;
+  m.ssw = screen.stageWidth;
+  m.ssh = screen.stageHeight;
+  if (m.ssw == 0) m.ssw = 640;
+  if (m.ssh == 0) m.ssh = 960;
+  m.ss = m.ssw / m.sw;
+  m.hh = m.sh * m.ss;
+  m.hhh = m.hh - m.ssh;
+  m.hhhh = m.hhh / 2;
+  m.hhhhh = m.ssh + m.hhhh;
+  m.pad = static_cast<double>(m.sh) / m.sw;
+  m.ps = (m.sw - m.ssw) / 2;
+  return m;
+}
+
+ScreenMetrics ScreenMetrics::read(const platform::Store& store) {
+  ScreenMetrics m;
+  m.sh = store.getInt("sh");
+  m.sw = store.getInt("sw");
+  m.ssh = store.getReal("ssh");
+  m.ssw = store.getReal("ssw");
+  m.hhhh = store.getReal("hhhh");
+  m.hhhhh = store.getReal("hhhhh");
+  m.pad = store.getReal("pad");
+  m.ps = store.getReal("ps");
+  return m;
+}
+
+void ScreenMetrics::store(platform::Store& store) const {
+  store.setInt("sh", sh);
+  store.setInt("sw", sw);
+  store.setReal("ssh", ssh);
+  store.setReal("ssw", ssw);
+  store.setReal("hhhh", hhhh);
+  store.setReal("hhhhh", hhhhh);
+  store.setReal("pad", pad);
+  store.setReal("ps", ps);
+}
+
+}  // namespace game

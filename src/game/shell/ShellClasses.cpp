@@ -1,0 +1,47 @@
+// Binds the shell's classes to their symbols and checks the shell's texts at start.
+#include <memory>
+
+#include "game/Game.h"
+#include "game/shell/AdvanceClip.h"
+#include "game/shell/AppRoot.h"
+#include "game/shell/HaltingClip.h"
+#include "game/shell/MusicPlayer.h"
+#include "game/shell/OpeningScene.h"
+#include "game/shell/PressButton.h"
+#include "game/shell/RandomPicture.h"
+#include "game/shell/StartupRouter.h"
+#include "game/shell/TextTables.h"
+#include "game/shell/TitleScreen.h"
+#include "game/shell/TypingTextBox.h"
+
+namespace game {
+
+namespace {
+// The shell's art that holds still until code moves it: the name-entry warning, the continue marker.
+constexpr const char* kHaltingArt[] = {"警告表示", "テキスト送りマーク"};
+}  // namespace
+
+void registerShellClasses(platform::ClassRegistry& registry) {
+  // Load the texts now, so a broken text file stops the game at start, naming the file and entry.
+  TextTables::get();
+  registry.bind<AppRoot>(kRootSymbol);
+  registry.bind<StartupRouter>(StartupRouter::kSymbol);
+  registry.bind<TitleScreen>(TitleScreen::kSymbol);
+  registry.bind<OpeningScene>(OpeningScene::kSymbol);
+  registry.bind<RandomPicture>(RandomPicture::kSymbol);
+  for (const char* symbol : kHaltingArt) registry.bind<HaltingClip>(symbol);
+  for (const MusicPlayer::Member& member : MusicPlayer::members()) {
+    registry.bind(member.symbol, [&member] { return std::make_unique<MusicPlayer>(member); });
+  }
+  for (const PressButton::Member& member : PressButton::members()) {
+    PressButton::bind(registry, member.symbol, member.sound);
+  }
+  for (const AdvanceClip::Member& member : AdvanceClip::members()) {
+    registry.bind(member.symbol, [sound = member.sound] { return std::make_unique<AdvanceClip>(sound); });
+  }
+  for (const TypingTextBox::Member& member : TypingTextBox::members()) {
+    registry.bind(member.symbol, [toEnd = member.toEnd] { return std::make_unique<TypingTextBox>(toEnd); });
+  }
+}
+
+}  // namespace game
