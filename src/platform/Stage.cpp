@@ -98,6 +98,10 @@ Clip* Stage::start(std::string_view rootSymbol) {
 // The frame
 
 void Stage::tick() {
+  if (impl_->inTick) {
+    reportDefect("Stage::tick called from inside a tick; post() the work instead");
+    return;
+  }
   ++tickCount_;
   impl_->inTick = true;
 
