@@ -54,7 +54,8 @@ FrameSet FrameSet::parse(std::string_view text, const std::function<int(std::str
     const size_t comma = std::min(text.find(',', start), text.size());
     const std::string_view item = trim(text.substr(start, comma - start));
     start = comma + 1;
-    const std::string quoted = "\"" + std::string(item) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(item).push_back('"');
     if (item.empty()) throw std::invalid_argument("an empty item in the list");
     // A whole label first (labels may hold '-'), then a single frame, then each '-' as a range.
     int single = labelFrame ? labelFrame(item) : 0;
@@ -191,6 +192,14 @@ std::string message(const std::string& file, const std::string& symbol, const st
   return text + what;
 }
 
+// Text in double quotes, as messages show names and values.
+std::string quote(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
+}
+
 // The JSON type of a value, as a message names it.
 std::string typeName(const Json& value) {
   if (value.is_number_integer()) return "a whole number";
@@ -202,44 +211,85 @@ std::string typeName(const Json& value) {
   return "null";
 }
 
+// Builds the JSON tree like the library's own parser and refuses a key given twice in one object.
+//
+// Owns the per-object lists of keys seen (objects hold a handful of keys, so a list beats a tree;
+// the lists are reused to keep their capacity). The tree building is the library's DOM builder.
+class DuplicateKeyGuard {
+ public:
+  using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+
+  DuplicateKeyGuard(Json& root, const std::string& file) : dom_(root, true), file_(file) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool value) { return dom_.boolean(value); }
+  bool number_integer(Json::number_integer_t value) { return dom_.number_integer(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return dom_.number_unsigned(value); }
+  bool number_float(Json::number_float_t value, const std::string& text) {
+    return dom_.number_float(value, text);
+  }
+  bool string(std::string& value) { return dom_.string(value); }
+  bool binary(Json::binary_t& value) { return dom_.binary(value); }
+  bool start_array(std::size_t size) { return dom_.start_array(size); }
+  bool end_array() { return dom_.end_array(); }
+  bool start_object(std::size_t size) {
+    if (depth_ == levels_.size()) levels_.emplace_back();
+    levels_[depth_++].keys.clear();
+    return dom_.start_object(size);
+  }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool key(std::string& key) {
+    Level& level = levels_[depth_ - 1];
+    if (std::find(level.keys.begin(), level.keys.end(), key) != level.keys.end()) fail(key);
+    level.keys.push_back(key);
+    return dom_.key(key);
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    return dom_.parse_error(position, token, error);
+  }
+
+ private:
+  struct Level {
+    std::vector<std::string> keys;  // in the order read; the last is the one being read
+  };
+
+  // Throws naming the symbol when the key sits inside one ("symbols" or "extends", then its name).
+  [[noreturn]] void fail(const std::string& key) const {
+    std::string symbol, field;
+    size_t from = 0;
+    const auto current = [this](size_t i) -> const std::string& { return levels_[i].keys.back(); };
+    if (depth_ >= 3 && (current(0) == "symbols" || current(0) == "extends")) {
+      symbol = current(1);
+      field = current(0) == "extends" ? "extends" : "";
+      from = 2;
+    }
+    for (size_t i = from; i + 1 < depth_; ++i) {
+      if (!field.empty()) field.push_back('.');
+      field.append(current(i));
+    }
+    throw AssetError(message(file_, symbol, field, quote(key) + " is given twice"));
+  }
+
+  Dom dom_;
+  const std::string& file_;
+  std::vector<Level> levels_;
+  size_t depth_ = 0;
+};
+
 // Parses JSON (comments allowed), refusing a key given twice in one object.
 Json parseJson(std::string_view text, const std::string& file) {
-  // Per open object: the keys seen so far and the key being read.
-  struct Level {
-    std::set<std::string> keys;
-    std::string current;
-  };
-  std::vector<Level> levels;
-  const auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) {
-      levels.emplace_back();
-    } else if (event == Json::parse_event_t::object_end) {
-      levels.pop_back();
-    } else if (event == Json::parse_event_t::key) {
-      std::string key = parsed.get<std::string>();
-      Level& level = levels.back();
-      if (!level.keys.insert(key).second) {
-        // Name the symbol when the key sits inside one ("symbols" or "extends", then its name).
-        std::string symbol, field;
-        size_t from = 0;
-        if (levels.size() >= 3 && (levels[0].current == "symbols" || levels[0].current == "extends")) {
-          symbol = levels[1].current;
-          field = levels[0].current == "extends" ? "extends" : "";
-          from = 2;
-        }
-        for (size_t i = from; i + 1 < levels.size(); ++i)
-          field += (field.empty() ? "" : ".") + levels[i].current;
-        throw AssetError(message(file, symbol, field, "\"" + key + "\" is given twice"));
-      }
-      level.current = std::move(key);
-    }
-    return true;
-  };
+  Json root;
+  DuplicateKeyGuard guard(root, file);
   try {
-    return Json::parse(text.begin(), text.end(), callback, true, true);
+    Json::sax_parse(text.begin(), text.end(), &guard, nlohmann::detail::input_format_t::json, true, true);
   } catch (const Json::parse_error& e) {
     throw AssetError(message(file, "", "", std::string("not valid JSON: ") + e.what()));
   }
+  return root;
 }
 
 // Reads the fields of one JSON object of a symbol, with messages that name the file, the symbol and
@@ -251,29 +301,32 @@ class FieldReader {
     if (!object_.is_object()) fail("", "expected an object, got " + typeName(object_));
   }
 
-  [[noreturn]] void fail(const std::string& key, const std::string& what) const {
+  [[noreturn]] void fail(std::string_view key, const std::string& what) const {
     throw AssetError(message(file_, symbol_, field(key), what));
   }
 
-  std::string field(const std::string& key) const {
+  std::string field(std::string_view key) const {
     if (key.empty()) return path_;
-    return path_.empty() ? key : path_ + "." + key;
+    return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
   }
 
   const std::string& file() const { return file_; }
   const std::string& symbol() const { return symbol_; }
 
   // The value of key, or nullptr when absent.
-  const Json* get(const std::string& key) {
-    known_.insert(key);
+  const Json* get(std::string_view key) {
+    const bool again = std::find(asked_.begin(), asked_.end(), key) != asked_.end();
+    if (!again) asked_.push_back(key);
     const auto it = object_.find(key);
-    return it == object_.end() ? nullptr : &*it;
+    if (it == object_.end()) return nullptr;
+    if (!again) ++found_;
+    return &*it;
   }
 
-  bool has(const std::string& key) const { return object_.contains(key); }
+  bool has(std::string_view key) const { return object_.contains(key); }
 
   // A whole number at least min.
-  int integer(const std::string& key, int fallback, int min) {
+  int integer(std::string_view key, int fallback, int min) {
     const Json* value = get(key);
     if (!value) return fallback;
     if (!value->is_number_integer()) fail(key, "expected a whole number, got " + typeName(*value));
@@ -284,7 +337,7 @@ class FieldReader {
   }
 
   // Any number within [min, max].
-  double number(const std::string& key, double fallback, double min = -1e9, double max = 1e9) {
+  double number(std::string_view key, double fallback, double min = -1e9, double max = 1e9) {
     const Json* value = get(key);
     if (!value) return fallback;
     if (!value->is_number()) fail(key, "expected a number, got " + typeName(*value));
@@ -297,14 +350,14 @@ class FieldReader {
     return n;
   }
 
-  bool boolean(const std::string& key, bool fallback) {
+  bool boolean(std::string_view key, bool fallback) {
     const Json* value = get(key);
     if (!value) return fallback;
     if (!value->is_boolean()) fail(key, "expected true or false, got " + typeName(*value));
     return value->get<bool>();
   }
 
-  std::string text(const std::string& key, const std::string& fallback) {
+  std::string text(std::string_view key, const std::string& fallback) {
     const Json* value = get(key);
     if (!value) return fallback;
     if (!value->is_string()) fail(key, "expected text, got " + typeName(*value));
@@ -312,7 +365,7 @@ class FieldReader {
   }
 
   // Text that must be one of choices.
-  std::string choice(const std::string& key, const std::string& fallback,
+  std::string choice(std::string_view key, const std::string& fallback,
                      std::initializer_list<const char*> choices) {
     std::string value = text(key, fallback);
     std::string list;
@@ -320,11 +373,11 @@ class FieldReader {
       if (value == c) return value;
       list += (list.empty() ? "" : ", ") + std::string(c);
     }
-    fail(key, "\"" + value + "\" is not one of " + list);
+    fail(key, quote(value) + " is not one of " + list);
   }
 
   // "#RRGGBB" (opaque) or "#AARRGGBB".
-  Color color(const std::string& key, Color fallback) {
+  Color color(std::string_view key, Color fallback) {
     const Json* value = get(key);
     if (!value) return fallback;
     const std::string text = value->is_string() ? value->get<std::string>() : std::string();
@@ -333,21 +386,21 @@ class FieldReader {
                      });
     if (!value->is_string() || text[0] != '#' || !hex || (text.size() != 7 && text.size() != 9)) {
       fail(key, "expected a colour \"#RRGGBB\" or \"#AARRGGBB\", got " +
-                    (value->is_string() ? "\"" + text + "\"" : typeName(*value)));
+                    (value->is_string() ? quote(text) : typeName(*value)));
     }
     const Color bits = static_cast<Color>(std::stoul(text.substr(1), nullptr, 16));
     return text.size() == 7 ? 0xFF000000u | bits : bits;
   }
 
   // A list of objects.
-  const Json* list(const std::string& key) {
+  const Json* list(std::string_view key) {
     const Json* value = get(key);
     if (value && !value->is_array()) fail(key, "expected a list, got " + typeName(*value));
     return value;
   }
 
   // A frame set given as text ("1-4,game") or one whole number, labels resolved by labelFrame.
-  std::optional<FrameSet> frames(const std::string& key,
+  std::optional<FrameSet> frames(std::string_view key,
                                  const std::function<int(std::string_view)>& labelFrame) {
     const Json* value = get(key);
     if (!value) return std::nullopt;
@@ -367,15 +420,17 @@ class FieldReader {
 
   // Refuses every field that was not read (a typo, or a field of another kind of entry).
   void finish() const {
+    if (found_ == object_.size()) return;  // every field was read
     for (const auto& [key, value] : object_.items()) {
-      if (!known_.count(key)) fail(key, "unknown field");
+      if (std::find(asked_.begin(), asked_.end(), key) == asked_.end()) fail(key, "unknown field");
     }
   }
 
  private:
   const Json& object_;
   std::string file_, symbol_, path_;
-  std::set<std::string> known_;
+  std::vector<std::string_view> asked_;  // the names read so far (literals or keys of object_)
+  size_t found_ = 0;                     // how many of them object_ holds
 };
 
 // Reads the look fields present in an object over base.
@@ -487,7 +542,7 @@ struct AssetLoader {
   }
 
   // Appends a list of text fields to a symbol.
-  static void readTextFields(FieldReader& in, Symbol& symbol, const std::string& key) {
+  static void readTextFields(FieldReader& in, Symbol& symbol, std::string_view key) {
     const Json* fields = in.list(key);
     if (!fields) return;
     for (size_t i = 0; i < fields->size(); ++i) {
@@ -497,7 +552,7 @@ struct AssetLoader {
   }
 
   // Appends a list of placements to a symbol; frame sets may name the symbol's labels.
-  static void readPlacements(FieldReader& in, Symbol& symbol, const std::string& key) {
+  static void readPlacements(FieldReader& in, Symbol& symbol, std::string_view key) {
     const Json* list = in.list(key);
     if (!list) return;
     const auto labelFrame = [&symbol](std::string_view label) { return symbol.frameOf(label); };
@@ -608,7 +663,7 @@ void AssetLibrary::check() const {
       const auto [it, fresh] = labelOfFrame.emplace(frame, label);
       if (!fresh) {
         fail(file, "labels." + label,
-             "frame " + std::to_string(frame) + " already has the label \"" + it->second + "\"");
+             "frame " + std::to_string(frame) + " already has the label " + quote(it->second));
       }
     }
     for (size_t i = 0; i < symbol.frameLooks.size(); ++i) {
@@ -623,14 +678,14 @@ void AssetLibrary::check() const {
     for (size_t i = 0; i < symbol.textFields.size(); ++i) {
       if (!fieldNames.insert(symbol.textFields[i].name).second) {
         fail(file, "textFields[" + std::to_string(i) + "].name",
-             "\"" + symbol.textFields[i].name + "\" is already a text field of this symbol");
+             quote(symbol.textFields[i].name) + " is already a text field of this symbol");
       }
     }
     for (size_t i = 0; i < symbol.placements.size(); ++i) {
       const Placement& p = symbol.placements[i];
       const std::string& where = p.file.empty() ? file : p.file;
       const std::string field = p.field.empty() ? "placements[" + std::to_string(i) + "]" : p.field;
-      if (!find(p.symbol)) fail(where, field + ".symbol", "unknown symbol \"" + p.symbol + "\"");
+      if (!find(p.symbol)) fail(where, field + ".symbol", "unknown symbol " + quote(p.symbol));
       if (p.frames.empty()) fail(where, field + ".frames", "no frames");
       if (p.frames.last() > symbol.frames) {
         fail(where, field + ".frames", "frame " + std::to_string(p.frames.last()) + lastFrame);
@@ -642,7 +697,7 @@ void AssetLibrary::check() const {
           const std::string earlierField =
               earlier.field.empty() ? "placements[" + std::to_string(j) + "]" : earlier.field;
           fail(where, field + ".name",
-               "\"" + p.name + "\" is already placed on one of these frames by " +
+               quote(p.name) + " is already placed on one of these frames by " +
                    (earlier.file.empty() || earlier.file == where ? "" : earlier.file + " ") + earlierField);
         }
       }
@@ -685,7 +740,7 @@ const Symbol* AssetLibrary::find(std::string_view name) const {
 
 const Symbol& AssetLibrary::get(std::string_view name) const {
   const Symbol* symbol = find(name);
-  if (!symbol) throw AssetError(source_ + ": no symbol \"" + std::string(name) + "\"");
+  if (!symbol) throw AssetError(source_ + ": no symbol " + quote(name));
   return *symbol;
 }
 

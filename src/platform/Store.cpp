@@ -184,7 +184,8 @@ std::string moveAside(const std::string& path) {
   gmtime_r(&now, &tm);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   for (int n = 1; n < 1000; ++n) {
-    std::string aside = path + ".broken-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+    std::string aside = path + ".broken-" + stamp;
+    if (n > 1) aside.append("-").append(std::to_string(n));
     std::error_code ec;
     bool taken = false;
     for (const char* suffix : kCompanions) taken = taken || fs::exists(aside + suffix, ec);

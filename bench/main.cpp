@@ -1,0 +1,4 @@
+// The benchmark runner: every bench/*.cpp registers its cases with Google Benchmark.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();
