@@ -102,6 +102,20 @@ TEST_F(Input, HitTestFindsTheTopmostVisibleClip) {
   }
 }
 
+TEST(FrameLooks, TheLookOfTheFrameShownIsWhatGetsHit) {
+  TestStage t;
+  auto s = withBox(makeSymbol("Toggle", 2), 0, 0, 10, 10);
+  platform::Look wide = s.look;
+  wide.w = 100;
+  s.frameLooks = {{platform::FrameSet::range(2, 2), wide}};
+  t.add(s);
+  Clip* toggle = t.start("Toggle");
+  toggle->stop();
+  EXPECT_EQ(t.stage->hitTest({50, 5}), nullptr);
+  toggle->gotoAndStop(2);
+  EXPECT_EQ(t.stage->hitTest({50, 5}), toggle);
+}
+
 TEST_F(Input, EventsBubbleToTheFirstListeningContainerAndStop) {
   panel->addTouch(TouchType::Press, "p", note("panel"));
   root->addTouch(TouchType::Press, "p", note("root"));

@@ -149,6 +149,40 @@ TEST_F(SingleClip, MovesToAMissingLabelAreDefectsAndChangeNothing) {
   EXPECT_TRUE(t.log.take().empty());
 }
 
+TEST_F(SingleClip, FrameNumbersOutsideTheClipAreDefectsAndClamped) {
+  begin();
+  testing_support::DefectCatcher defects;
+  clip->gotoAndStop(9);
+  EXPECT_EQ(defects.messages.size(), 1u);
+  EXPECT_EQ(clip->currentFrame(), 5);
+  EXPECT_EQ(t.log.take(), (Log{"Box:5"}));
+}
+
+// A class that registers its scripts by label in its constructor, before it knows its symbol.
+class Labelled : public Clip {
+ public:
+  Labelled() {
+    frameScript("a", [this] { ran.push_back("a"); });
+    frameScript(2, [this] { ran.push_back("2"); });
+  }
+  std::vector<std::string> ran;
+};
+
+TEST(LabelScripts, ResolveWhenTheClipIsMade) {
+  TestStage t;
+  t.add(makeSymbol("Box", 3, {{"a", 3}}));
+  t.add(makeSymbol("Bare", 3));
+  t.classes.bind<Labelled>("Box");
+  auto* clip = dynamic_cast<Labelled*>(t.start("Box"));
+  ASSERT_NE(clip, nullptr);
+  t.tick(2);
+  EXPECT_EQ(clip->ran, (Log{"2", "a"}));
+  t.classes.bind<Labelled>("Bare");
+  testing_support::DefectCatcher defects;
+  clip->addChild("Bare");  // its symbol lacks "a"
+  EXPECT_EQ(defects.messages.size(), 1u);
+}
+
 TEST_F(SingleClip, LabelsAreFoundAndReported) {
   begin();
   EXPECT_TRUE(clip->hasLabel("a"));
