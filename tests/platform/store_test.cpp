@@ -216,19 +216,43 @@ TEST_F(StoreTest, ForFileUsesExactlyThatFileForEveryIdentifier) {
   EXPECT_EQ(StoreHub::forFile(path)->open("x").getInt("coin"), 3);
 }
 
-TEST_F(StoreTest, DefaultDirFollowsXdgDataHome) {
-  const char* saved = std::getenv("XDG_DATA_HOME");
-  const std::string savedValue = saved ? saved : "";
-  setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
-  EXPECT_EQ(StoreHub::defaultDir(), dir + "/xdg/kitchencar");
-  EXPECT_TRUE(fs::is_directory(dir + "/xdg/kitchencar"));
-  setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored, as the XDG rules say
-  const std::string fallback = StoreHub::defaultDir();
-  EXPECT_NE(fallback.find("/.local/share/kitchencar"), std::string::npos);
-  if (saved) {
-    setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
+// Sets an environment variable for one scope and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(StoreTest, DefaultDirFollowsXdgDataHomeElseHome) {
+  ScopedEnv home("HOME", dir + "/home");
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", dir + "/xdg");
+    EXPECT_EQ(StoreHub::defaultDir(), dir + "/xdg/kitchencar");
+    EXPECT_TRUE(fs::is_directory(dir + "/xdg/kitchencar"));
+  }
+  const std::string fallback = dir + "/home/.local/share/kitchencar";
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "relative/path");  // not absolute: ignored, as the XDG rules say
+    EXPECT_EQ(StoreHub::defaultDir(), fallback);
+  }
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "");
+    EXPECT_EQ(StoreHub::defaultDir(), fallback);
+    EXPECT_TRUE(fs::is_directory(fallback));
   }
 }
 
