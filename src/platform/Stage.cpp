@@ -107,8 +107,11 @@ void Stage::tick() {
 
   // 1. Work posted between frames (service callbacks) runs first, so this frame sees its effects.
   //    Work posted while it runs waits for the next tick.
-  std::deque<std::function<void()>> posted = std::move(impl_->posted);
-  impl_->posted.clear();
+  std::deque<std::function<void()>> posted;
+  {
+    std::lock_guard<std::mutex> lock(impl_->postedMutex);
+    posted.swap(impl_->posted);
+  }
   for (auto& work : posted) work();
 
   // 2. Timers due up to now, each tick in time order (a long frame may hold several of one timer).

@@ -75,7 +75,8 @@ class Stage {
   // Delivers a service report (video playable, started, finished) to the clips listening.
   void raise(AppEvent event);
 
-  // Queues work for the start of the next tick (service callbacks arriving off the frame).
+  // Queues work for the start of the next tick (service callbacks arriving off the frame). The one
+  // call that may come from another thread (an audio callback, say).
   void post(std::function<void()> work);
 
  private:

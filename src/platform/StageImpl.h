@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct Stage::Impl {
   Timer* firing = nullptr;  // the timer whose handlers run now
   bool firingGone = false;  // set when that timer was destroyed by its own handler
 
+  // Work for the start of the next tick. Guarded: audio and service callbacks may post from their
+  // own threads.
+  std::mutex postedMutex;
   std::deque<std::function<void()>> posted;
 
   // Discarded clips, kept alive until the end of the tick so handlers can return through them.
