@@ -124,7 +124,7 @@ void ClipTree::enterFrame(Clip* clip, int frame) {
     if (child->placement_ && !child->placement_->frames.contains(frame)) leaving.push_back(child.get());
   }
   for (Clip* child : leaving) discard(child);
-  if (clip->discarded_) return;
+  if (clip->discarded_ || clip->frame_ != frame) return;  // a discard handler moved it on already
 
   // 2. Arrive: create, at their frame 1, the children placed on the new frame but not on the old one.
   // A placement holding both frames keeps its instance as it is.
