@@ -3,8 +3,8 @@
 // One store per application identifier, shared by every holder: a write is visible to every reader at
 // once and persisted by the next flush, which is one transaction. Values are typed (int, real, Boolean,
 // text); a read converts to the type asked for, and an absent key reads as 0, NaN, false or null.
-// A file that is not a valid store is moved aside (never overwritten), a line on standard error says
-// so, and the store starts empty.
+// A file that is not a valid store is renamed to "<file>.broken-<UTC time>[-N]" (never overwriting
+// anything), a line on standard error says so, and the store starts empty.
 #pragma once
 
 #include <cstdint>
