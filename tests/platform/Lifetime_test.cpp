@@ -132,6 +132,33 @@ TEST_F(Screens, ADiscardInsideFrameEntryStopsTheRestOfIt) {
   EXPECT_EQ(root->currentFrame(), 1);
 }
 
+TEST(TimelineWalk, AScriptMovingTheRootAwayMidTickEndsTheRestOfTheOldScreen) {
+  TestStage t;
+  auto r = makeSymbol("Root", 2);
+  r.placements = {place("old", "Screen", "1"), place("new", "Screen", "2")};
+  auto screen = makeSymbol("Screen");
+  screen.placements = {place("k1", "Kid", "1", 1), place("k2", "Kid", "1", 2)};
+  t.add(r);
+  t.add(screen);
+  t.add(makeSymbol("Kid", 2));
+  t.probe("Kid");
+  t.probe("Root");
+  t.log.stopFrames["Root"] = {1, 2};
+  Clip* root = t.start("Root");
+  Handle<> k2(root->child("old")->child("k2"));
+  t.log.actions[{"k1", 2}] = [&](Clip&) {
+    if (root->currentFrame() == 1) root->gotoAndStop(2);
+  };
+  t.log.take();
+  t.tick();
+  // k2 of the old screen would have come next in the walk; the new screen's kids wait a tick.
+  // A subtree hears its discard children first, front to back.
+  EXPECT_EQ(t.log.take(), (Log{"k1:2", "-k2", "-k1", "Root:2", "+k1", "k1:1", "+k2", "k2:1"}));
+  EXPECT_FALSE(k2);
+  t.tick();
+  EXPECT_EQ(t.log.take(), (Log{"k1:2", "k2:2"}));
+}
+
 TEST_F(Screens, ATimerHandlerMayDiscardTheScreenOfOtherTimers) {
   Clip* screen = root->child("screenA");
   platform::Timer first(*screen, 100), second(*button(), 100);
