@@ -193,6 +193,8 @@ class Clip {
   const std::vector<TextField>& textFields() const { return textFields_; }
 
   // --- listeners; a tag names the listener so adding it twice changes nothing ---
+  // Per-frame, stage-release and application listeners live on the stage, so the clip must be on it:
+  // add them from onCreated() or a frame script (touch listeners may be added in the constructor).
   // Per-frame handlers run each tick, all clips' together in the order added.
   void addEnterFrame(std::string tag, std::function<void()> handler);
   void removeEnterFrame(std::string_view tag);
