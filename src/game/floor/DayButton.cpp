@@ -1,0 +1,57 @@
+// The day button's gauge and countdown.
+#include "game/floor/DayButton.h"
+
+#include "game/floor/CountdownText.h"
+#include "game/floor/ShopFloor.h"
+#include "game/shell/AppRoot.h"
+#include "platform/Stage.h"
+#include "platform/Store.h"
+
+namespace game {
+
+DayButton::DayButton() {
+  frameScript(2, [this] { setUp(); });
+}
+
+double DayButton::gaugeX(int kpkp) {
+  switch (kpkp) {
+    case 2:
+      return -25;
+    case 1:
+      return -70;
+    case 0:
+      return -130;
+    default:
+      return 0;
+  }
+}
+
+void DayButton::setUp() {
+  stop();
+  so_ = &SaveStore(*this);
+  // The floor sits behind this button on AppRoot, so its set-up has run on this same frame.
+  floor_ = AppRoot::of(*this).childAs<ShopFloor>("game");
+  tc = floor_ ? floor_->kpc : 0;
+  addEnterFrame("playListDepthOrder", [this] { playListDepthOrder(); });
+}
+
+void DayButton::playListDepthOrder() {
+  ShopFloor* floor = floor_.get();
+  if (platform::Clip* ten = child("ten")) ten->x = gaugeX(floor != nullptr ? floor->kpkp : 3);
+  const int64_t e = stage().clock().nowSeconds() - so_->getInt("coldt");
+  if (e <= tc) {
+    ctime = tc - e;
+    str = TimeGetTimeString(ctime);
+  } else {
+    str = kCountdownDone;
+  }
+  if (platform::TextField* field = textField("timcount")) {
+    if (field->text != str) field->text = str;
+  }
+}
+
+void DayButton::end() {
+  removeEnterFrame("playListDepthOrder");
+}
+
+}  // namespace game

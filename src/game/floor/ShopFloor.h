@@ -1,0 +1,177 @@
+// The shop floor: the game's home screen and main loop.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Clip.h"
+#include "platform/Timer.h"
+
+namespace platform {
+class Store;
+class WebView;
+}  // namespace platform
+
+namespace game {
+
+class AppRoot;
+class FloorActor;
+
+// The shop floor (`ゲーム画面_39`, AppRoot `game` on "game"), made afresh on every entry. It owns the
+// floor's live state while AppRoot shows "game": the actors on the floor (`fruitMcList`, customers and
+// the visiting boy in order of creation; coin pops are not listed), the coin balance, the visit
+// charges and their recharge, the spawn, boy, rush and banner ticks, the per-frame main loop, the
+// bottom banner, and the taps of AppRoot's floor buttons. It rebuilds itself from SaveStore on entry
+// (`SetUP`, with the customers who arrived meanwhile) and saves on every exit (`Reset`) and when the
+// app goes to the background. Its placed children are the background `bg`, the counter `dBox` and
+// the icon advert `iconad`; actors and coin pops are added in front of them.
+class ShopFloor : public platform::Clip {
+ public:
+  ShopFloor();
+  ~ShopFloor() override;
+
+  // --- operations other clips call ---
+  // Shows AppRoot's floor buttons, coin display and icon advert.
+  void bton();
+  // Hides them.
+  void btoff();
+  // Leaves the floor: unhooks everything, disposes the banner, saves and pauses.
+  void Reset();
+  // Re-reads the shop in use (the shop window calls it when it closes).
+  void carset();
+  // Puts a coin pop at the counter (a customer reaching it calls it).
+  void coinSet();
+  // Saves and pauses the floor and its actors.
+  void pauseControl();
+  // Adds the arrivals and charges since the save, then resumes.
+  void unPauseControl();
+  // The handler of the video-advert service's finish report: grants the raised rewards.
+  void onAdFinished();
+  // Takes an actor out of `fruitMcList` (an actor leaving the floor calls it).
+  void removeActor(const FloorActor* actor);
+  // The coins of the coin pops still in flight, which the floor's save counts as earned.
+  int coinsInFlight() const;
+
+  // --- state other clips read and write ---
+  std::string appid;
+  platform::Store* so = nullptr;
+  int sh = 0, sw = 0, ssh = 0, ssw = 0;
+  double hhhh = 0, hhhhh = 0, pad = 0, ps = 0;
+  std::string bannerUrl;
+  int adtm = 0;
+  std::vector<platform::Handle<FloorActor>> fruitMcList;
+  platform::ColorTransform color_transform{1, 0.5, 0.2};
+  platform::ColorTransform color{};
+  platform::Handle<AppRoot> parentObject;
+  platform::Handle<> dBox;
+  int maxFruitCount = 0;
+  int fruitTime = 0;
+  int ttime = 0;
+  int esp = 0;
+  int count = 0;
+  int kcount = 0;
+  int bstcount = 0;
+  int64_t oldt1 = 0;
+  int num1 = 0;
+  int coin = 0;
+  int cp = 0;
+  int cmc = 0;
+  int car = 0;
+  int carlev = 0;
+  int eee = 0;
+  int kpc = 0;
+  int kpkp = 0;
+  int64_t coldt = 0;
+  int chaflag = 0;
+  bool cflag = false;
+  bool cont = false;
+  bool flagad = false;
+
+  // The banner's web view while it exists.
+  platform::WebView* swv = nullptr;
+  // The ticks: spawn (100 ms), boy (1 s), rush (1 s) and banner reload (1 s).
+  std::unique_ptr<platform::Timer> fruit_timer, charatimer, bst_timer, adtimer;
+
+  // Adds n customers; n of 0 or less adds none.
+  void fruitSet(int n);
+  // Adds a boy of shop 1 (Boy1 or Boy2 by the shared draw) or of shop 2 (Boy3 or Boy4).
+  void chara1Set();
+  void chara2Set();
+  // Recomputes the visit charges from the clock and stores them.
+  void cuSet();
+  // Adds the customers who arrived while the app was in the background.
+  void AddSet();
+
+  // --- AppRoot's floor buttons ---
+  void cusBtnClick();
+  void albumBtnClick();
+  void setupBtnClick();
+  void moveadClick();
+  void dayBtnClick();
+
+ private:
+  // Frame 2: the floor's entry.
+  void enter();
+  // Rebuilds the floor from SaveStore.
+  void SetUP();
+  // The per-frame main loop.
+  void displayListDepthOrder();
+  void fruitTimerHandler() { ++count; }
+  void charatimerHandler() { ++kcount; }
+  void bsttHandler() { ++bstcount; }
+  // The banner tick: a reload every 46 s.
+  void AdTime();
+  // Disposes the banner and its reload tick.
+  void adoff();
+  // Creates the banner when the platform has web views.
+  void createBanner();
+  // The floor's own pause: no main loop, no spawn or boy ticks.
+  void Pause();
+  void unPause();
+
+  // Main-loop steps, in the order the loop runs them.
+  void rushOrBoys();
+  void rushEnd();
+  void spawnCustomer();
+  void videoRequest();
+  void reviewRequest();
+  void recharge();
+  void interstitialCadence();
+  void coinText();
+  void depthOrder();
+
+  // Moves bg to the shop's page and sets carlev from its stored level.
+  void readShop();
+  // Adds a boy of a shop's pair at the spawn point.
+  void charaSet(int firstBoy);
+  // Applies a tint to the whole floor.
+  void tint(const platform::ColorTransform& t) { colorTransform = t; }
+  // Opens an AppRoot panel (its frame 2) once, after a delay.
+  void openLater(std::unique_ptr<platform::Timer>& timer, int64_t delayMs, const char* panel);
+  // Hooks or unhooks the taps of the five buttons, the video reports, the app's activate events.
+  void hookButtons(bool on);
+  void hookVideo(bool on);
+  void hookApp(bool on);
+  // A uniform draw in [0, 1) and the current time in whole seconds.
+  double random() const;
+  int64_t now() const;
+  // AppRoot and one of its instances.
+  AppRoot& root() const;
+  platform::Clip* rootChild(const char* name) const;
+
+  std::unique_ptr<platform::WebView> banner_;
+  bool bannerLoaded_ = false;
+  // The delayed openings; stopped when the floor is left, so none fires over a floor being left.
+  std::unique_ptr<platform::Timer> movedouTimer_, rebdouTimer_, cm1Timer_;
+  // One opening per raised flag: set when it is scheduled, cleared once the flag is seen down.
+  bool movedouScheduled_ = false;
+  bool rebdouScheduled_ = false;
+  // Depth-sort scratch, and the coin text last written.
+  std::vector<std::pair<double, platform::Clip*>> order_;
+  int shownCoin_ = -1;
+  platform::Handle<> bar1_;
+};
+
+}  // namespace game

@@ -1,0 +1,125 @@
+// Visiting boys: the table of the four, set-up, swipe, approach and the road to their screens.
+#include "game/floor/VisitingBoy.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "game/floor/ShopFloor.h"
+#include "game/shell/AppRoot.h"
+#include "platform/Store.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::array<BoyRow, VisitingBoy::kBoys> kBoyTable{{
+    {1, "k1Mc", "k1lev", "k1c", "k1a"},
+    {2, "k2Mc", "k2lev", "k2c", "k2a"},
+    {3, "k3Mc", "k3lev", "k3c", "k3a"},
+    {4, "k4Mc", "k4lev", "k4c", "k4a"},
+}};
+
+// Where a swiped boy walks to, and how near counts as there.
+constexpr double kMeetX = 280, kMeetY = 480, kNear = 3;
+// The x where his walk-in ends.
+constexpr double kWalkInEnd = 320;
+
+}  // namespace
+
+const BoyRow& VisitingBoy::row(int number) {
+  return kBoyTable.at(static_cast<size_t>(number - 1));
+}
+
+VisitingBoy::VisitingBoy(const BoyRow& boy) : boy_(boy) {
+  frameScript(1, [this] { setUp(); });
+}
+
+void VisitingBoy::setUp() {
+  stop();
+  level = SaveStore(*this).getInt(boy_.levelKey);
+  moveX = 1;
+  moveY = 1;
+  if (ShopFloor* f = floor()) f->cflag = true;
+  count = 0;
+  startStep(Step::moveStage);
+  listen(true);
+}
+
+void VisitingBoy::runStep(Step step) {
+  switch (step) {
+    case Step::moveStage:
+      walkIn(kWalkInEnd);
+      break;
+    case Step::moveStage2:
+      wander();
+      break;
+    case Step::moveStage3:
+      moveStage3();
+      break;
+    case Step::moveStage4:
+    case Step::hitFruit:
+      break;  // customers' steps; a boy never starts them
+  }
+}
+
+void VisitingBoy::appClick() {
+  ShopFloor* f = floor();
+  if (f == nullptr || f->flagad) return;  // he ignores swipes during a customer rush
+  stopStep(Step::moveStage2);
+  f->btoff();
+  // Saves and pauses the floor, and with it every actor (this boy too: his walk-in stops and he
+  // stops listening), before he walks off to his screen.
+  f->Reset();
+  startStep(Step::moveStage3);
+}
+
+void VisitingBoy::moveStage3() {
+  pose("lm");
+  face(-1);
+  x -= std::trunc(x - kMeetX) / 10;
+  y -= std::trunc(y - kMeetY) / 10;
+  if (x >= kMeetX - kNear && x <= kMeetX + kNear && y >= kMeetY - kNear && y <= kMeetY + kNear) {
+    stopStep(Step::moveStage3);
+    arrive();
+  }
+}
+
+void VisitingBoy::arrive() {
+  AppRoot& root = AppRoot::of(*this);
+  const std::string target(level < 1 ? boy_.storyLabel : boy_.visitLabel);
+  if (level < 1) {
+    // First meeting: the floor music stops and his level 1 is stored before AppRoot moves.
+    if (platform::Clip* bgmc = root.child("bgmc")) bgmc->gotoAndStop(2);
+    platform::Store& store = SaveStore(*this);
+    store.setInt(boy_.levelKey, 1);
+    store.flush();
+    root.kflag = 1;
+    root.aflag = false;
+  }
+  Endm2();
+  // Leaving the floor discards it and this boy with it; both are freed after the frame.
+  root.moveTo(target);
+}
+
+void VisitingBoy::Pause() {
+  listen(false);
+  stopStep(Step::moveStage);
+  stopStep(Step::moveStage2);
+  stopStep(Step::moveStage3);
+}
+
+void VisitingBoy::unPause() {
+  listen(true);
+  if (!anyStepRunning()) startStep(Step::moveStage);
+}
+
+void VisitingBoy::Endm2() {
+  if (ShopFloor* f = floor()) {
+    f->cflag = false;
+    f->removeActor(this);
+  }
+  discard();
+}
+
+}  // namespace game

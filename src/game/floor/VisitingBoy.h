@@ -1,0 +1,53 @@
+// The boys who visit the food truck.
+#pragma once
+
+#include <string_view>
+
+#include "game/floor/FloorActor.h"
+
+namespace game {
+
+// One row of the table of visiting boys.
+struct BoyRow {
+  int number;                   // 1 to 4
+  std::string_view symbol;      // his floor actor, `k1Mc` to `k4Mc`
+  std::string_view levelKey;    // `k1lev` to `k4lev`
+  std::string_view storyLabel;  // AppRoot label of his level stories, for a first meeting
+  std::string_view visitLabel;  // AppRoot label of his visit screen
+};
+
+// A VisitingBoy (`k1Mc` to `k4Mc`, one behaviour with a row per boy). He walks in to x 320 and wanders
+// until he is swiped (outside a customer rush); the swipe saves and leaves the floor, and he walks to
+// the point (280, 480), where he takes AppRoot to his first meeting (never met: his level key becomes
+// 1, flushed before the move) or to his visit screen. He owns the level he read when he appeared.
+class VisitingBoy : public FloorActor {
+ public:
+  explicit VisitingBoy(const BoyRow& boy);
+
+  // The four boys, Boy1 to Boy4.
+  static const BoyRow& row(int number);
+  static constexpr int kBoys = 4;
+
+  const BoyRow& boy() const { return boy_; }
+  int level = 0;  // his level key as read at creation
+
+  void Pause() override;
+  void unPause() override;
+  void Endm2() override;
+
+ protected:
+  void runStep(Step step) override;
+  void appClick() override;
+
+ private:
+  // Frame 1: the boy's set-up.
+  void setUp();
+  // One frame of the approach to (280, 480); on arrival, the road to his screen.
+  void moveStage3();
+  // Takes AppRoot to his first meeting or his visit screen.
+  void arrive();
+
+  const BoyRow& boy_;
+};
+
+}  // namespace game

@@ -1,0 +1,99 @@
+// Test support for the shop floor: the real game booted headless on a store that holds a finished
+// new game, walked from the title to the floor.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/floor/Customer.h"
+#include "game/floor/FloorActor.h"
+#include "game/floor/ShopFloor.h"
+#include "game/floor/VisitingBoy.h"
+#include "game/shell/AppRoot.h"
+#include "platform/Store.h"
+#include "support/GameHarness.h"
+
+namespace floor_test {
+
+// Writes what a finished opening leaves in the store, so the title's start leads to the floor.
+inline void newGame(platform::Store& store) {
+  store.setBool("ft", true);
+  store.setReal("ct", 1800);
+  store.setReal("ct2", 1800);
+  store.setInt("car", 1);
+  store.setInt("kpkp", 3);
+  store.setInt("car1lev", 1);
+  store.setInt("cmc", 3);
+  store.setText("fname", "山田");
+  store.setText("mname", "花子");
+  store.flush();
+}
+
+// The game on a new-game store, with helpers to reach and inspect the floor.
+class FloorGame {
+ public:
+  explicit FloorGame(testing_support::HarnessOptions options = {}) : game(options) {}
+
+  testing_support::GameHarness game;
+
+  // Fills the store (a new game, then any extra keys), taps start on the title and waits on the
+  // floor until its set-up has run.
+  void enter(const std::function<void(platform::Store&)>& extra = nullptr) {
+    game.frames(10);  // AppRoot plays through to the title, which hooks its start button
+    newGame(game.store());
+    if (extra) {
+      extra(game.store());
+      game.store().flush();
+    }
+    ASSERT_TRUE(game.tap("startBtn"));
+    game.frames(3);
+    ASSERT_EQ(game.label(), "game");
+    ASSERT_NE(floor(), nullptr);
+    ASSERT_EQ(floor()->currentFrame(), 2);
+  }
+
+  // Back from another screen to the floor (a fresh floor, set up from the store).
+  void reenter() {
+    app().moveTo("game");
+    game.frames(2);
+  }
+
+  game::AppRoot& app() { return dynamic_cast<game::AppRoot&>(game.root()); }
+  game::ShopFloor* floor() { return app().childAs<game::ShopFloor>("game"); }
+
+  // The actors on the floor, in list order.
+  std::vector<game::FloorActor*> actors() {
+    std::vector<game::FloorActor*> out;
+    for (const auto& h : floor()->fruitMcList) {
+      if (h) out.push_back(h.get());
+    }
+    return out;
+  }
+  std::vector<game::Customer*> customers() {
+    std::vector<game::Customer*> out;
+    for (auto* a : actors()) {
+      if (auto* c = dynamic_cast<game::Customer*>(a)) out.push_back(c);
+    }
+    return out;
+  }
+  game::VisitingBoy* boy() {
+    for (auto* a : actors()) {
+      if (auto* b = dynamic_cast<game::VisitingBoy*>(a)) return b;
+    }
+    return nullptr;
+  }
+  int actorCount() { return static_cast<int>(floor()->fruitMcList.size()); }
+
+  // Swipes across an actor where it stands now (one touch move over its middle).
+  void swipeOver(const platform::Clip& actor) {
+    const double x = actor.x, y = actor.y - 30;
+    game.stage().touchDown({x + 60, y});
+    game.stage().touchMove({x, y});
+    game.stage().touchUp({x, y});
+  }
+};
+
+}  // namespace floor_test
