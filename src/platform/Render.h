@@ -14,12 +14,13 @@ namespace platform {
 struct DrawOp {
   enum class Kind { Box, Ellipse, Text };
   Kind kind = Kind::Box;
-  Rect rect;           // stage units (scaled by the clip's containers; flips make w/h positive)
-  Color fill = 0;      // after colour transforms and alpha
+  Rect rect;       // stage units (scaled by the clip's containers; flips make w/h positive)
+  Color fill = 0;  // after colour transforms and alpha
   Color stroke = 0;
-  std::string text;    // Text: UTF-8, may hold line feeds
-  double size = 24;    // Text: font size in stage units
+  std::string text;  // Text: UTF-8, may hold line feeds
+  double size = 24;  // Text: font size in stage units
   std::string align = "left";
+  bool middle = false;  // Text: centred vertically in rect (captions); else from the top (fields)
 };
 
 // Appends the visible tree under root, back to front.

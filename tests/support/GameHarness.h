@@ -12,10 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "frontend/headless/HeadlessApp.h"
 
@@ -23,14 +22,14 @@ namespace testing_support {
 
 // How the harness boots the game.
 struct HarnessOptions {
-  int screenWidth = 640;   // the device's visible area in pixels
+  int screenWidth = 640;  // the device's visible area in pixels
   int screenHeight = 960;
-  bool ios = false;        // device maker "iOS" instead of "Android"
-  uint64_t seed = 1;       // the one random source
+  bool ios = false;                           // device maker "iOS" instead of "Android"
+  uint64_t seed = 1;                          // the one random source
   int64_t clockStartSeconds = 1'700'000'000;  // wall clock at launch, seconds since 1970
   frontend::VideoMode video = frontend::VideoMode::Available;
-  bool offline = false;    // every web-view load fails (otherwise each completes on the next frame)
-  std::string savePath;    // empty: a fresh store in a temporary folder, removed with the harness
+  bool offline = false;  // every web-view load fails (otherwise each completes on the next frame)
+  std::string savePath;  // empty: a fresh store in a temporary folder, removed with the harness
 };
 
 // Owns one headless run of the real game (the same HeadlessApp the script player drives). Nothing
@@ -40,8 +39,8 @@ class GameHarness {
   explicit GameHarness(HarnessOptions options = {});
 
   // --- time ---
-  void wait(int64_t ms) { app_.wait(ms); }       // ms of virtual time, every frame in it
-  void frames(int n) { app_.frames(n); }         // n frames of 1/30 s
+  void wait(int64_t ms) { app_.wait(ms); }            // ms of virtual time, every frame in it
+  void frames(int n) { app_.frames(n); }              // n frames of 1/30 s
   void away(int64_t seconds) { app_.away(seconds); }  // wall clock only, no frames (may be < 0)
 
   // --- input (stage units) ---

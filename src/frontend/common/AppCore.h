@@ -23,11 +23,11 @@ struct CoreOptions {
   std::string rootSymbol;  // the outermost clip
   // Binds classes to symbols; null binds the game's own (and points the game's config at dataDir).
   std::function<void(platform::ClassRegistry&)> registerClasses;
-  int screenWidth = 640;   // the device's visible area, in pixels
+  int screenWidth = 640;  // the device's visible area, in pixels
   int screenHeight = 960;
-  bool ios = false;        // the device maker string: "iOS" or "Android"
-  std::string savePath;    // the store file; empty: one file per identifier under storeDir
-  std::string storeDir;    // used when savePath is empty
+  bool ios = false;      // the device maker string: "iOS" or "Android"
+  std::string savePath;  // the store file; empty: one file per identifier under storeDir
+  std::string storeDir;  // used when savePath is empty
   uint64_t seed = 1;
 };
 

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "frontend/common/AppCore.h"
 #include "frontend/headless/HeadlessBrowser.h"
@@ -22,18 +21,18 @@ namespace frontend {
 
 // How a headless run is set up. The defaults boot the real game on a 640 x 960 Android screen.
 struct HeadlessOptions {
-  std::string dataDir;                 // empty: the build's data folder (KC_DATA_DIR)
-  std::string rootSymbol;              // empty: the game's root symbol
+  std::string dataDir;     // empty: the build's data folder (KC_DATA_DIR)
+  std::string rootSymbol;  // empty: the game's root symbol
   std::function<void(platform::ClassRegistry&)> registerClasses;  // null: the game's classes
   int screenWidth = 640;
   int screenHeight = 960;
-  bool ios = false;                    // device maker "iOS" (true) or "Android"
-  std::string savePath;                // empty: a fresh store in a temporary folder, removed at the end
+  bool ios = false;      // device maker "iOS" (true) or "Android"
+  std::string savePath;  // empty: a fresh store in a temporary folder, removed at the end
   uint64_t seed = 1;
   int64_t clockStartSeconds = 1'700'000'000;  // wall clock at launch, seconds since 1970
-  bool offline = false;                // every web-view load fails
+  bool offline = false;                       // every web-view load fails
   VideoMode video = VideoMode::Available;
-  std::string shotsDir;                // relative screenshot paths are taken from here
+  std::string shotsDir;  // relative screenshot paths are taken from here
 };
 
 // Owns the virtual clock, the recording services and the running game. Frames run at 30 a second of

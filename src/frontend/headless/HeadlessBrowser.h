@@ -1,10 +1,9 @@
 // The headless system browser: a ledger of the pages the game opened and the addresses refused.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
 

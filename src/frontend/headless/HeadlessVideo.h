@@ -2,10 +2,9 @@
 // one finishes.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
 
@@ -25,7 +24,8 @@ class HeadlessVideo : public platform::VideoAds {
  public:
   explicit HeadlessVideo(VideoMode mode = VideoMode::Available) : mode_(mode) {}
   void attach(platform::Stage& stage) { stage_ = &stage; }
-  // Available or None (a service that failed to start stays without videos).
+  // Available or None; FailToStart only before the service has started (one that failed stays
+  // without videos).
   void setMode(VideoMode mode);
   VideoMode mode() const { return mode_; }
 
@@ -41,9 +41,9 @@ class HeadlessVideo : public platform::VideoAds {
   const std::vector<std::string>& appIds() const { return appIds_; }
   int startCalls() const { return startCalls_; }
   int queries() const { return queries_; }
-  int plays() const { return plays_; }         // incentivised plays asked for
+  int plays() const { return plays_; }  // incentivised plays asked for
   int finishes() const { return finishes_; }
-  bool showing() const { return showing_; }     // a play is running (started, not finished)
+  bool showing() const { return showing_; }  // a play is running (started, not finished)
   nlohmann::json ledger() const;
 
  private:

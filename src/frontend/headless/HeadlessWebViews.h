@@ -3,11 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Services.h"
 
@@ -19,13 +18,13 @@ namespace frontend {
 
 // What one view has been asked and told, kept after the view is gone.
 struct WebViewRecord {
-  int id = 0;                      // 1 for the first view of the run
-  std::string url;                 // the page shown (last load, or the last navigation allowed)
+  int id = 0;       // 1 for the first view of the run
+  std::string url;  // the page shown (last load, or the last navigation allowed)
   std::optional<platform::Rect> viewport;
   int loads = 0;
   int reloads = 0;
-  bool disposed = false;           // dispose() called (or the view destroyed)
-  bool loaded = false;             // a load-complete has been delivered
+  bool disposed = false;                 // dispose() called (or the view destroyed)
+  bool loaded = false;                   // a load-complete has been delivered
   std::vector<std::string> navigations;  // page-started navigations the program allowed
   std::vector<std::string> cancelled;    // page-started navigations the program cancelled
   platform::WebView::Events events;      // as last set; cleared when disposed
@@ -58,7 +57,7 @@ class HeadlessWebViews : public platform::WebViews {
   // Views not disposed.
   int liveCount() const;
   // Every call and event in order: "1 create", "1 events", "1 viewport 0,860,640,100", "1 load URL",
-  // "1 reload", "1 dispose", "1 error", "1 complete", "1 link URL allowed" / "1 link URL cancelled".
+  // "1 reload", "1 dispose", "1 error", "1 complete", "1 link URL" then "1 navigate URL" or "1 cancel URL".
   const std::vector<std::string>& log() const { return log_; }
   nlohmann::json ledger() const;
 

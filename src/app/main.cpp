@@ -1,0 +1,71 @@
+// The program: reads the flags and runs the desktop window or the headless script player.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "frontend/common/AppOptions.h"
+#include "frontend/desktop/DesktopApp.h"
+#include "frontend/headless/HeadlessApp.h"
+#include "frontend/headless/ScriptPlayer.h"
+#include "platform/Assets.h"
+
+namespace {
+
+// Plays a headless script; returns the exit code.
+int runHeadless(const frontend::AppOptions& o) {
+  frontend::ScriptPlayer player;
+  const bool fromStdin = o.scriptPath.empty() || o.scriptPath == "-";
+  bool parsed = false;
+  if (fromStdin) {
+    parsed = player.parse(std::cin, "stdin", std::cerr);
+  } else {
+    std::ifstream file(o.scriptPath);
+    if (!file) {
+      std::cerr << "cannot read script " << o.scriptPath << "\n";
+      return frontend::ScriptPlayer::kBadScript;
+    }
+    parsed = player.parse(file, o.scriptPath, std::cerr);
+  }
+  if (!parsed) return frontend::ScriptPlayer::kBadScript;
+
+  frontend::HeadlessOptions h;
+  h.dataDir = o.dataDir;
+  h.screenWidth = o.screenWidth;
+  h.screenHeight = o.screenHeight;
+  h.ios = o.ios;
+  h.savePath = o.savePath;
+  h.seed = o.seed;
+  if (o.clockStartSeconds) h.clockStartSeconds = *o.clockStartSeconds;
+  h.offline = o.offline;
+  h.video = o.videoFail ? frontend::VideoMode::FailToStart : frontend::VideoMode::Available;
+  h.shotsDir = o.shotsDir;
+  frontend::HeadlessApp app(h);
+  return player.play(app, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  frontend::AppOptions options;
+  try {
+    options = frontend::AppOptions::parse(argc - 1, argv + 1);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "kitchencar: " << e.what() << "\n" << frontend::AppOptions::usage();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << frontend::AppOptions::usage();
+    return 0;
+  }
+  try {
+    if (options.headless) return runHeadless(options);
+    frontend::DesktopApp app(options);
+    return app.run();
+  } catch (const platform::AssetError& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "kitchencar: " << e.what() << "\n";
+    return 2;
+  }
+}

@@ -1,0 +1,88 @@
+// Command-line parsing with messages that name the flag and what it expects.
+#include "frontend/common/AppOptions.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+#include "game/Config.h"
+
+namespace frontend {
+
+namespace {
+
+// Parses a whole decimal number of type T, or throws naming the flag.
+template <class T>
+T number(std::string_view flag, std::string_view text, std::string_view expected) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    throw std::invalid_argument(std::string(flag) + ": expected " + std::string(expected) + ", got \"" +
+                                std::string(text) + "\"");
+  }
+  return value;
+}
+
+}  // namespace
+
+AppOptions AppOptions::parse(int argc, const char* const* argv) {
+  AppOptions o;
+  o.dataDir = KC_DATA_DIR;
+  for (int i = 0; i < argc; ++i) {
+    std::string_view flag = argv[i];
+    // The value of a flag that takes one.
+    auto value = [&]() -> std::string_view {
+      if (i + 1 >= argc) throw std::invalid_argument(std::string(flag) + ": missing value");
+      return argv[++i];
+    };
+    if (flag == "--headless") {
+      o.headless = true;
+    } else if (flag == "--script") {
+      o.scriptPath = value();
+    } else if (flag == "--screen") {
+      std::string_view v = value();
+      size_t x = v.find_first_of("xX");
+      if (x == std::string_view::npos)
+        throw std::invalid_argument("--screen: expected WxH, got \"" + std::string(v) + "\"");
+      o.screenWidth = number<int>("--screen", v.substr(0, x), "WxH");
+      o.screenHeight = number<int>("--screen", v.substr(x + 1), "WxH");
+      if (o.screenWidth <= 0 || o.screenHeight <= 0 || o.screenWidth > 8192 || o.screenHeight > 8192) {
+        throw std::invalid_argument("--screen: each side must be 1 to 8192 pixels");
+      }
+    } else if (flag == "--device") {
+      std::string_view v = value();
+      if (v != "ios" && v != "android") throw std::invalid_argument("--device: expected ios or android");
+      o.ios = v == "ios";
+    } else if (flag == "--save") {
+      o.savePath = value();
+    } else if (flag == "--seed") {
+      o.seed = number<uint64_t>("--seed", value(), "a whole number");
+    } else if (flag == "--clock") {
+      o.clockStartSeconds = number<int64_t>("--clock", value(), "seconds since 1970");
+    } else if (flag == "--offline") {
+      o.offline = true;
+    } else if (flag == "--video") {
+      std::string_view v = value();
+      if (v != "ok" && v != "fail") throw std::invalid_argument("--video: expected ok or fail");
+      o.videoFail = v == "fail";
+    } else if (flag == "--data") {
+      o.dataDir = value();
+    } else if (flag == "--shots") {
+      o.shotsDir = value();
+    } else if (flag == "--help" || flag == "-h") {
+      o.help = true;
+    } else {
+      throw std::invalid_argument("unknown flag " + std::string(flag));
+    }
+  }
+  return o;
+}
+
+std::string AppOptions::usage() {
+  return "usage: kitchencar [--headless [--script FILE] [--shots DIR]] [--screen WxH] [--device "
+         "ios|android]\n"
+         "                  [--save PATH] [--seed N] [--clock SECONDS] [--offline] [--video ok|fail]\n"
+         "                  [--data DIR]\n";
+}
+
+}  // namespace frontend

@@ -1,0 +1,21 @@
+// Screenshots: a display list drawn by the window's drawing code into a PNG file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Render.h"
+
+namespace frontend {
+
+// Draws through SDL's software renderer onto a surface of the visible screen's size.
+class Screenshot {
+ public:
+  // The RGBA pixels (rows top to bottom) of the list drawn on a width x height screen.
+  static std::vector<uint8_t> render(const std::vector<platform::DrawOp>& ops, int width, int height);
+  // Renders and writes a PNG; throws std::runtime_error naming the path on failure.
+  static void write(const std::string& path, const std::vector<platform::DrawOp>& ops, int width, int height);
+};
+
+}  // namespace frontend

@@ -1,0 +1,170 @@
+// The desktop window, its event handling and its frame loop.
+#include "frontend/desktop/DesktopApp.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "frontend/common/Painter.h"
+#include "platform/Render.h"
+#include "platform/Stage.h"
+#include "platform/Store.h"
+
+namespace frontend {
+
+// The SDL window, its renderer and the painter that draws into it.
+struct DesktopApp::Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Painter> painter;
+  ~Window() {
+    painter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+  }
+};
+
+DesktopApp::DesktopApp(const AppOptions& options)
+    : options_(options),
+      clock_(options.clockStartSeconds),
+      sound_(options.dataDir + "/music"),
+      web_(options.offline),
+      video_(clock_, options.videoFail) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  }
+  // The window keeps the emulated screen's aspect, scaled to fit the desktop.
+  int w = options.screenWidth, h = options.screenHeight;
+  SDL_Rect usable{0, 0, 1280, 1000};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  double fit = std::min({1.0, 0.92 * usable.w / w, 0.92 * usable.h / h});
+  w = std::max(1, static_cast<int>(w * fit));
+  h = std::max(1, static_cast<int>(h * fit));
+
+  window_ = std::make_unique<Window>();
+  window_->window = SDL_CreateWindow("キッチンカー", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  window_->renderer = SDL_CreateRenderer(window_->window, -1, SDL_RENDERER_ACCELERATED);
+  if (!window_->renderer) window_->renderer = SDL_CreateRenderer(window_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!window_->renderer)
+    throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  window_->painter = std::make_unique<Painter>(window_->renderer);
+
+  CoreOptions core;
+  core.dataDir = options.dataDir;
+  core.screenWidth = options.screenWidth;
+  core.screenHeight = options.screenHeight;
+  core.ios = options.ios;
+  core.savePath = options.savePath;
+  if (core.savePath.empty()) core.storeDir = platform::StoreHub::defaultDir();
+  core.seed = options.seed;
+  core_ = std::make_unique<AppCore>(core, clock_, sound_, web_, video_, browser_);
+  sound_.attach(core_->stage());
+  web_.attach(core_->stage());
+  video_.attach(core_->stage());
+}
+
+DesktopApp::~DesktopApp() {
+  core_.reset();
+  window_.reset();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+platform::Point DesktopApp::toStage(int x, int y) const {
+  // Window coordinates to renderer pixels (they differ on high-density screens), then to the stage.
+  int ww = 1, wh = 1, pw = 1, ph = 1;
+  SDL_GetWindowSize(window_->window, &ww, &wh);
+  SDL_GetRendererOutputSize(window_->renderer, &pw, &ph);
+  const double px = static_cast<double>(x) * pw / std::max(1, ww);
+  const double py = static_cast<double>(y) * ph / std::max(1, wh);
+  return platform::showAll(pw, ph).toStage(px, py);
+}
+
+bool DesktopApp::handle(const SDL_Event& e) {
+  platform::Stage& stage = core_->stage();
+  switch (e.type) {
+    case SDL_QUIT:
+      stage.deactivate();  // the game saves on deactivate
+      return false;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) stage.deactivate();
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED) stage.activate();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT || video_.showing()) break;
+      mouseDown_ = true;
+      panelPressed_ = web_.click(toStage(e.button.x, e.button.y));
+      if (!panelPressed_) stage.touchDown(toStage(e.button.x, e.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (mouseDown_ && !panelPressed_) stage.touchMove(toStage(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      if (!panelPressed_) stage.touchUp(toStage(e.button.x, e.button.y));
+      panelPressed_ = false;
+      break;
+    case SDL_TEXTINPUT:
+      stage.textInput(e.text.text);
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_BACKSPACE) stage.backspace();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void DesktopApp::draw() {
+  int pw = 1, ph = 1;
+  SDL_GetRendererOutputSize(window_->renderer, &pw, &ph);
+  std::vector<platform::DrawOp> ops;
+  platform::buildDisplayList(*core_->root(), ops);
+  web_.draw(ops);
+  const platform::Viewport v = platform::showAll(pw, ph);
+  const platform::Point topLeft = v.toStage(0, 0), bottomRight = v.toStage(pw, ph);
+  video_.draw({topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y}, ops);
+  window_->painter->paint(ops, pw, ph);
+  SDL_RenderPresent(window_->renderer);
+}
+
+int DesktopApp::run() {
+  core_->start();
+  SDL_StartTextInput();
+  platform::Stage& stage = core_->stage();
+  // Frame n is due at its start time; the loop sleeps in the event wait until then.
+  const int64_t origin = clock_.runMs();
+  int64_t frame = 0;
+  bool running = true;
+  while (running) {
+    const int64_t due = origin + platform::frameStartMs(frame + 1);
+    const int64_t now = clock_.runMs();
+    SDL_Event event;
+    if (now < due) {
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(due - now))) {
+        running = handle(event);
+        while (running && SDL_PollEvent(&event)) running = handle(event);
+      }
+      continue;
+    }
+    while (running && SDL_PollEvent(&event)) running = handle(event);
+    if (!running) break;
+    sound_.update();
+    video_.update();
+    stage.tick();
+    draw();
+    ++frame;
+    // After a long stall (a debugger, a suspended machine) carry on from now instead of racing.
+    if (clock_.runMs() - (origin + platform::frameStartMs(frame)) > 500) {
+      frame = (clock_.runMs() - origin) * platform::kFrameRate / 1000;
+    }
+  }
+  SDL_StopTextInput();
+  return 0;
+}
+
+}  // namespace frontend

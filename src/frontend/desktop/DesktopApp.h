@@ -1,0 +1,54 @@
+// The desktop front end: an SDL2 window showing the stage, with mouse, keyboard, sound and the
+// service stand-ins.
+#pragma once
+
+#include <memory>
+
+#include "frontend/common/AppCore.h"
+#include "frontend/common/AppOptions.h"
+#include "frontend/desktop/DesktopVideo.h"
+#include "frontend/desktop/DesktopWebViews.h"
+#include "frontend/desktop/OffsetClock.h"
+#include "frontend/desktop/SdlSound.h"
+#include "frontend/desktop/SystemBrowser.h"
+
+union SDL_Event;
+
+namespace frontend {
+
+// Owns the window, the real-time clock, the services and the game, and runs the loop: 30 frames a
+// second, sleeping in the event wait between frames. The mouse is the one touch point; minimising
+// deactivates and restoring activates; closing the window deactivates (so the game saves) and quits.
+class DesktopApp {
+ public:
+  // Boots the game (throws platform::AssetError or std::runtime_error on bad data or no display).
+  explicit DesktopApp(const AppOptions& options);
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  // Runs until the window closes; returns the exit code.
+  int run();
+
+ private:
+  struct Window;
+  // Handles one SDL event; false when the app should quit.
+  bool handle(const SDL_Event& event);
+  // Draws the game, the web panels and the video placeholder.
+  void draw();
+  // A window point (in window coordinates) in stage units.
+  platform::Point toStage(int x, int y) const;
+
+  AppOptions options_;
+  OffsetClock clock_;
+  SdlSound sound_;
+  DesktopWebViews web_;
+  DesktopVideo video_;
+  SystemBrowser browser_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<AppCore> core_;
+  bool panelPressed_ = false;  // the current press went to a web panel, not to the game
+  bool mouseDown_ = false;
+};
+
+}  // namespace frontend

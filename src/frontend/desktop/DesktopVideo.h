@@ -1,0 +1,46 @@
+// The desktop's video-advert stand-in: a few seconds of full-screen placeholder with a countdown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Render.h"
+#include "platform/Services.h"
+
+namespace platform {
+class Stage;
+}
+
+namespace frontend {
+
+// Owns the simulated service: started (or failing to start with --video fail), one play at a time,
+// reporting started at once and finished when the countdown ends.
+class DesktopVideo : public platform::VideoAds {
+ public:
+  static constexpr int64_t kLengthMs = 5000;
+
+  DesktopVideo(const platform::Clock& clock, bool failToStart) : clock_(clock), failToStart_(failToStart) {}
+  void attach(platform::Stage& stage) { stage_ = &stage; }
+
+  void start(const std::vector<std::string>& appIds) override;
+  bool isAvailable() override { return started_ && !showing_; }
+  void showIncentivised() override;
+
+  // Ends the play once its time is up (called every frame).
+  void update();
+  bool showing() const { return showing_; }
+  // The full-screen placeholder over the visible area (a stage rectangle), while a play shows.
+  void draw(const platform::Rect& visible, std::vector<platform::DrawOp>& out) const;
+
+ private:
+  const platform::Clock& clock_;
+  bool failToStart_;
+  platform::Stage* stage_ = nullptr;
+  bool started_ = false;
+  bool showing_ = false;
+  int64_t startedMs_ = 0;
+};
+
+}  // namespace frontend

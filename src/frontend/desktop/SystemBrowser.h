@@ -1,0 +1,16 @@
+// The desktop's system browser: xdg-open, started without a shell.
+#pragma once
+
+#include <string>
+
+#include "platform/Services.h"
+
+namespace frontend {
+
+// Hands http and https addresses to xdg-open as one argument; refuses everything else.
+class SystemBrowser : public platform::Browser {
+ public:
+  bool open(const std::string& url) override;
+};
+
+}  // namespace frontend

@@ -1,0 +1,214 @@
+// The headless front end: virtual frames, injected input, screenshots and dumps.
+#include "frontend/headless/HeadlessApp.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "frontend/common/Screenshot.h"
+#include "game/Config.h"
+#include "game/Game.h"
+#include "platform/Render.h"
+#include "platform/Stage.h"
+
+namespace frontend {
+
+namespace {
+
+// Fills in the defaults that depend on the build.
+HeadlessOptions resolve(HeadlessOptions o) {
+  if (o.dataDir.empty()) o.dataDir = KC_DATA_DIR;
+  if (o.rootSymbol.empty()) o.rootSymbol = game::kRootSymbol;
+  return o;
+}
+
+// A new empty folder under the system's temporary folder.
+std::filesystem::path makeTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kitchencar-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder for the store");
+  return pattern;
+}
+
+// A store value as JSON of its own type.
+nlohmann::json toJson(const platform::StoreValue& v) {
+  return std::visit([](const auto& x) { return nlohmann::json(x); }, v);
+}
+
+// A flag's text as JSON: "true"/"false" as Booleans, whole numbers as numbers.
+nlohmann::json flagJson(const std::string& text) {
+  if (text == "true") return true;
+  if (text == "false") return false;
+  try {
+    size_t used = 0;
+    long long n = std::stoll(text, &used);
+    if (used == text.size()) return n;
+  } catch (const std::exception&) {
+  }
+  return text;
+}
+
+// The front-most visible clip under clip (inclusive) holding a visible text field of that name.
+platform::Clip* fieldIn(platform::Clip& clip, std::string_view field) {
+  if (!clip.visible) return nullptr;
+  for (int i = clip.numChildren() - 1; i >= 0; --i) {
+    if (platform::Clip* found = fieldIn(*clip.childAt(i), field)) return found;
+  }
+  for (const platform::TextField& f : clip.textFields()) {
+    if (f.name() == field && f.visible) return &clip;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HeadlessApp::HeadlessApp(HeadlessOptions options)
+    : options_(resolve(std::move(options))),
+      clock_(options_.clockStartSeconds * 1000),
+      sound_(clock_, options_.dataDir + "/music"),
+      web_(options_.offline ? HeadlessWebViews::LoadPolicy::Fail : HeadlessWebViews::LoadPolicy::Complete),
+      video_(options_.video) {
+  if (options_.savePath.empty()) {
+    tempDir_ = makeTempDir();
+    savePath_ = (tempDir_ / "save.sqlite").string();
+  } else {
+    savePath_ = options_.savePath;
+  }
+  CoreOptions core;
+  core.dataDir = options_.dataDir;
+  core.rootSymbol = options_.rootSymbol;
+  core.registerClasses = options_.registerClasses;
+  core.screenWidth = options_.screenWidth;
+  core.screenHeight = options_.screenHeight;
+  core.ios = options_.ios;
+  core.savePath = savePath_;
+  core.seed = options_.seed;
+  try {
+    core_ = std::make_unique<AppCore>(core, clock_, sound_, web_, video_, browser_);
+  } catch (...) {
+    if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
+    throw;
+  }
+  sound_.attach(core_->stage());
+  web_.attach(core_->stage());
+  video_.attach(core_->stage());
+  core_->start();
+}
+
+HeadlessApp::~HeadlessApp() {
+  core_.reset();  // the game and its streams and views go before the services they use
+  if (!tempDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir_, ec);
+  }
+}
+
+void HeadlessApp::step() {
+  const int64_t next = framesRun_ + 1;
+  const int64_t due = platform::frameStartMs(next);
+  if (clock_.runMs() < due) clock_.advance(due - clock_.runMs());
+  sound_.update();
+  core_->stage().tick();
+  framesRun_ = next;
+}
+
+void HeadlessApp::wait(int64_t ms) {
+  if (ms < 0) throw std::invalid_argument("wait: negative time");
+  const int64_t target = clock_.runMs() + ms;
+  while (platform::frameStartMs(framesRun_ + 1) <= target) step();
+  if (clock_.runMs() < target) clock_.advance(target - clock_.runMs());
+}
+
+void HeadlessApp::frames(int n) {
+  for (int i = 0; i < n; ++i) step();
+}
+
+void HeadlessApp::away(int64_t seconds) {
+  clock_.jumpWall(seconds * 1000);
+}
+
+bool HeadlessApp::tap(std::string_view path) {
+  platform::Clip* clip = core_->stage().findVisible(path);
+  if (!clip) return false;
+  std::optional<platform::Rect> box = clip->stageBounds();
+  if (!box) return false;
+  tapAt(box->x + box->w / 2, box->y + box->h / 2);
+  return true;
+}
+
+void HeadlessApp::tapAt(double x, double y) {
+  core_->stage().touchDown({x, y});
+  core_->stage().touchUp({x, y});
+}
+
+void HeadlessApp::swipe(double x1, double y1, double x2, double y2, int64_t ms) {
+  platform::Stage& stage = core_->stage();
+  const int n = std::max<int>(1, static_cast<int>(std::lround(ms * platform::kFrameRate / 1000.0)));
+  stage.touchDown({x1, y1});
+  for (int i = 1; i <= n; ++i) {
+    double t = static_cast<double>(i) / n;
+    stage.touchMove({x1 + (x2 - x1) * t, y1 + (y2 - y1) * t});
+    step();
+  }
+  stage.touchUp({x2, y2});
+}
+
+platform::Clip* HeadlessApp::findField(std::string_view field) const {
+  return core_->root() ? fieldIn(*core_->root(), field) : nullptr;
+}
+
+bool HeadlessApp::type(std::string_view field, std::string_view text) {
+  platform::Clip* owner = findField(field);
+  if (!owner) return false;
+  platform::TextField* f = owner->textField(field);
+  if (!f || !f->isInput()) return false;
+  core_->stage().focus(owner, field);
+  core_->stage().textInput(text);
+  return true;
+}
+
+void HeadlessApp::deactivate() {
+  core_->stage().deactivate();
+}
+
+void HeadlessApp::activate() {
+  core_->stage().activate();
+}
+
+std::string HeadlessApp::label() const {
+  return root().currentLabel();
+}
+
+platform::Clip& HeadlessApp::root() const {
+  return *core_->root();
+}
+
+void HeadlessApp::shot(const std::string& path) {
+  std::filesystem::path file(path);
+  if (file.is_relative() && !options_.shotsDir.empty())
+    file = std::filesystem::path(options_.shotsDir) / file;
+  if (file.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+  }
+  std::vector<platform::DrawOp> ops;
+  platform::buildDisplayList(root(), ops);
+  Screenshot::write(file.string(), ops, options_.screenWidth, options_.screenHeight);
+}
+
+nlohmann::json HeadlessApp::dump() {
+  nlohmann::json flags = nlohmann::json::object();
+  for (const auto& [name, value] : game::rootFlags(root())) flags[name] = flagJson(value);
+  nlohmann::json store = nlohmann::json::object();
+  for (const auto& [key, value] : core_->store().entries()) store[key] = toJson(value);
+  nlohmann::json sound = sound_.ledger();
+  nlohmann::json effects = sound["effects"];
+  sound.erase("effects");
+  return {{"label", label()},         {"flag", flags},
+          {"store", store},           {"music", sound},
+          {"effects", effects},       {"web", web_.ledger()},
+          {"video", video_.ledger()}, {"browser", browser_.ledger()},
+          {"frame", framesRun_},      {"wallMs", clock_.wallMs()}};
+}
+
+}  // namespace frontend

@@ -1,0 +1,250 @@
+// Parsing and playing headless scripts.
+#include "frontend/headless/ScriptPlayer.h"
+
+#include <charconv>
+#include <istream>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+namespace frontend {
+
+namespace {
+
+// True when text is a whole decimal number (an optional sign allowed when signed).
+bool isInt(const std::string& text, bool allowSign, int64_t* out = nullptr) {
+  if (text.empty()) return false;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (*first == '+') {
+    if (!allowSign) return false;
+    ++first;
+  } else if (*first == '-' && !allowSign) {
+    return false;
+  }
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || end != last) return false;
+  if (out) *out = v;
+  return true;
+}
+
+// True when text is a decimal number (stage coordinates may have fractions and signs).
+bool isNumber(const std::string& text, double* out = nullptr) {
+  if (text.empty()) return false;
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (out) *out = v;
+  return true;
+}
+
+double toNumber(const std::string& text) {
+  double v = 0;
+  isNumber(text, &v);
+  return v;
+}
+
+int64_t toInt(const std::string& text) {
+  int64_t v = 0;
+  isInt(text, true, &v);
+  return v;
+}
+
+// Splits a line into its first `words` words and, when rest is set, the remaining text as one more.
+std::vector<std::string> split(const std::string& line, size_t words, bool rest) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  auto skipSpace = [&] {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  };
+  while (true) {
+    skipSpace();
+    if (pos >= line.size()) break;
+    if (rest && out.size() == words) {
+      std::string tail = line.substr(pos);
+      while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\t')) tail.pop_back();
+      out.push_back(tail);
+      break;
+    }
+    size_t end = line.find_first_of(" \t", pos);
+    out.push_back(line.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+    pos = end == std::string::npos ? line.size() : end;
+  }
+  return out;
+}
+
+// The text of one dump value.
+std::string textOf(const nlohmann::json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return "null";
+  if (v.is_array()) {
+    std::string joined;
+    for (size_t i = 0; i < v.size(); ++i) joined += (i ? "," : "") + textOf(v[i]);
+    return joined;
+  }
+  return v.dump();
+}
+
+// A value written in a script: surrounding double quotes are dropped ("" is the empty text).
+std::string unquote(const std::string& text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+  return text;
+}
+
+const std::set<std::string>& dumpRoots() {
+  static const std::set<std::string> roots = {"label", "flag",  "store",   "music", "effects",
+                                              "web",   "video", "browser", "frame", "wallMs"};
+  return roots;
+}
+
+}  // namespace
+
+std::string ScriptPlayer::check(const Command& c) {
+  const auto& a = c.args;
+  const std::string& n = c.name;
+  if (n == "wait") {
+    if (a.size() != 1 || !isInt(a[0], false)) return "wait MS (a whole number of milliseconds)";
+  } else if (n == "tap") {
+    if (a.size() == 1) return isNumber(a[0]) ? "tap NAME or tap X Y" : "";
+    if (a.size() != 2 || !isNumber(a[0]) || !isNumber(a[1])) return "tap NAME or tap X Y";
+  } else if (n == "swipe") {
+    if (a.size() != 5 || !isNumber(a[0]) || !isNumber(a[1]) || !isNumber(a[2]) || !isNumber(a[3]) ||
+        !isInt(a[4], false)) {
+      return "swipe X1 Y1 X2 Y2 MS";
+    }
+  } else if (n == "type") {
+    if (a.size() != 2 || a[1].empty()) return "type FIELD TEXT";
+  } else if (n == "clock") {
+    if (a.size() != 1 || (a[0][0] != '+' && a[0][0] != '-') || !isInt(a[0], true)) {
+      return "clock +SECONDS or clock -SECONDS";
+    }
+  } else if (n == "deactivate" || n == "activate" || n == "dump") {
+    if (!a.empty()) return n + " (no arguments)";
+  } else if (n == "shot") {
+    if (a.size() != 1 || a[0].size() < 5 || a[0].substr(a[0].size() - 4) != ".png") return "shot FILE.png";
+  } else if (n == "expect") {
+    if (a.size() != 2) return "expect PATH VALUE";
+    std::string root = a[0].substr(0, a[0].find('.'));
+    if (!dumpRoots().contains(root)) {
+      return "expect PATH VALUE, PATH starting with label, flag, store, music, effects, web, video, browser, "
+             "frame or wallMs";
+    }
+  } else if (n == "video") {
+    if (a.size() != 1 || (a[0] != "available" && a[0] != "none" && a[0] != "finish")) {
+      return "video available|none|finish";
+    }
+  } else {
+    return "a command: wait, tap, swipe, type, clock, deactivate, activate, shot, dump, expect or video";
+  }
+  return {};
+}
+
+bool ScriptPlayer::parse(std::istream& in, const std::string& scriptName, std::ostream& err) {
+  name_ = scriptName;
+  commands_.clear();
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> head = split(line, 0, false);
+    if (head.empty() || head[0][0] == '#') continue;
+    Command c;
+    c.line = number;
+    c.name = head[0];
+    // type and expect take the rest of the line as their last argument (text may hold spaces).
+    const bool freeText = c.name == "type" || c.name == "expect";
+    std::vector<std::string> words = split(line, freeText ? 2 : 0, freeText);
+    c.args.assign(words.begin() + 1, words.end());
+    std::string expected = check(c);
+    if (!expected.empty()) {
+      if (c.name == head[0] && expected.rfind("a command:", 0) == 0) {
+        err << name_ << ":" << number << ": unknown command \"" << c.name << "\"; expected " << expected
+            << "\n";
+      } else {
+        err << name_ << ":" << number << ": bad arguments to " << c.name << "; expected " << expected << "\n";
+      }
+      return false;
+    }
+    commands_.push_back(std::move(c));
+  }
+  return true;
+}
+
+std::string ScriptPlayer::valueAt(const nlohmann::json& dump, const std::string& path) {
+  const nlohmann::json* v = &dump;
+  std::stringstream parts(path);
+  std::string part;
+  while (std::getline(parts, part, '.')) {
+    if (v->is_object()) {
+      auto it = v->find(part);
+      if (it == v->end()) return "null";
+      v = &*it;
+    } else if (v->is_array()) {
+      if (part == "length") return std::to_string(v->size());
+      int64_t index = 0;
+      if (!isInt(part, false, &index) || index >= static_cast<int64_t>(v->size())) return "null";
+      v = &(*v)[static_cast<size_t>(index)];
+    } else {
+      return "null";
+    }
+  }
+  return textOf(*v);
+}
+
+int ScriptPlayer::play(HeadlessApp& app, std::ostream& out, std::ostream& err) {
+  for (const Command& c : commands_) {
+    const std::string where = name_ + ":" + std::to_string(c.line) + ": ";
+    const auto& a = c.args;
+    try {
+      if (c.name == "wait") {
+        app.wait(toInt(a[0]));
+      } else if (c.name == "tap" && a.size() == 1) {
+        if (!app.tap(a[0])) {
+          err << where << "tap: no visible instance \"" << a[0] << "\"\n";
+          return kExpectFailed;
+        }
+      } else if (c.name == "tap") {
+        app.tapAt(toNumber(a[0]), toNumber(a[1]));
+      } else if (c.name == "swipe") {
+        app.swipe(toNumber(a[0]), toNumber(a[1]), toNumber(a[2]), toNumber(a[3]), toInt(a[4]));
+      } else if (c.name == "type") {
+        if (!app.type(a[0], a[1])) {
+          err << where << "type: no visible input field \"" << a[0] << "\"\n";
+          return kExpectFailed;
+        }
+      } else if (c.name == "clock") {
+        app.away(toInt(a[0]));
+      } else if (c.name == "deactivate") {
+        app.deactivate();
+      } else if (c.name == "activate") {
+        app.activate();
+      } else if (c.name == "shot") {
+        app.shot(a[0]);
+      } else if (c.name == "dump") {
+        out << app.dump().dump() << "\n" << std::flush;
+      } else if (c.name == "expect") {
+        const std::string expected = unquote(a[1]);
+        const std::string actual = valueAt(app.dump(), a[0]);
+        if (actual != expected) {
+          err << where << "expect " << a[0] << ": expected \"" << expected << "\", got \"" << actual
+              << "\"\n";
+          return kExpectFailed;
+        }
+      } else if (c.name == "video") {
+        if (a[0] == "finish") {
+          app.video().finish();
+        } else {
+          app.video().setMode(a[0] == "available" ? VideoMode::Available : VideoMode::None);
+        }
+      }
+    } catch (const std::exception& e) {
+      err << where << c.name << ": " << e.what() << "\n";
+      return kBadScript;
+    }
+  }
+  return kOk;
+}
+
+}  // namespace frontend

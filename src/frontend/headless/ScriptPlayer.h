@@ -1,0 +1,51 @@
+// The headless script player: one command a line over a HeadlessApp.
+#pragma once
+
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "frontend/headless/HeadlessApp.h"
+
+namespace frontend {
+
+// Owns the parsed commands of one script and plays them on an app. The whole script is checked
+// before anything runs, so a typo near the end stops it at once. Exit codes: 0 played through,
+// 1 the game did not do what the script expected (an expect differs, nothing visible to tap or type
+// into), 2 the script is malformed (unknown command, bad argument) or a command could not be done.
+// Messages go to err as "NAME:LINE: what".
+class ScriptPlayer {
+ public:
+  static constexpr int kOk = 0;
+  static constexpr int kExpectFailed = 1;
+  static constexpr int kBadScript = 2;
+
+  // One command: its words as written, the rest of the line for commands that take free text.
+  struct Command {
+    int line = 0;
+    std::string name;
+    std::vector<std::string> args;
+  };
+
+  // Parses a whole script; on the first bad line writes its message to err and returns false.
+  bool parse(std::istream& in, const std::string& scriptName, std::ostream& err);
+  // Plays the parsed commands; dumps go to out, messages to err. Returns the exit code.
+  int play(HeadlessApp& app, std::ostream& out, std::ostream& err);
+
+  const std::vector<Command>& commands() const { return commands_; }
+
+  // The text of a dump value at a dotted path ("label", "flag.opf", "store.coin", "music.playing",
+  // "web.views.0.url", "web.views.length"): strings as they are, lists joined by commas, a missing
+  // entry "null".
+  static std::string valueAt(const nlohmann::json& dump, const std::string& path);
+
+ private:
+  // Checks one line's arguments; returns an empty string when they are good, else what was expected.
+  static std::string check(const Command& c);
+
+  std::string name_ = "script";
+  std::vector<Command> commands_;
+};
+
+}  // namespace frontend
