@@ -1,0 +1,257 @@
+// The opening scene: name entry, the naming page, the tutorial pages and the new game it writes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ShellRoads.h"
+#include "game/Config.h"
+#include "game/shell/NameRules.h"
+#include "game/shell/TextTables.h"
+#include "game/shell/Utf16.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+using namespace shell_roads;
+using testing_support::GameHarness;
+using testing_support::HarnessOptions;
+
+TEST(ShellOpening, TheDefaultNamesAreShortEnough) {
+  EXPECT_GE(game::countChars(game::config().defaultFamilyName), 1u);
+  EXPECT_LE(game::countChars(game::config().defaultFamilyName), game::kMaxNameChars);
+  EXPECT_GE(game::countChars(game::config().defaultGivenName), 1u);
+  EXPECT_LE(game::countChars(game::config().defaultGivenName), game::kMaxNameChars);
+}
+
+// What the player does to one field before the send.
+struct FieldInput {
+  bool clear = false;  // empty it first
+  std::string typed;   // then type this (pasted or composed text arrives the same way)
+};
+
+struct NameCase {
+  const char* what;
+  FieldInput family, given;
+  bool accepted;
+  std::string fname, mname;  // stored when accepted
+};
+
+TEST(ShellOpening, NameEntryTable) {
+  const std::string f0 = game::config().defaultFamilyName;
+  const std::string m0 = game::config().defaultGivenName;
+  const NameCase cases[] = {
+      {"the defaults as shown", {}, {}, true, f0, m0},
+      {"family name emptied", {true, ""}, {}, false, "", ""},
+      {"given name emptied", {}, {true, ""}, false, "", ""},
+      {"both emptied", {true, ""}, {true, ""}, false, "", ""},
+      {"spaces only count as filled", {true, "  "}, {true, " "}, true, "  ", " "},
+      {"one character each", {true, "林"}, {true, "萌"}, true, "林", "萌"},
+      {"four characters each", {true, "勅使河原"}, {true, "ひなたん"}, true, "勅使河原", "ひなたん"},
+      {"a fifth character is refused", {true, "あいうえお"}, {true, "ABCDE"}, true, "あいうえ", "ABCD"},
+      {"typing on after the shown name stops at four", {}, {false, "ちゃんです"}, true, f0, m0 + "ちゃ"},
+      {"a line feed never enters", {true, "さ\nくら"}, {true, "\r\nゆい\n"}, true, "さくら", "ゆい"},
+      {"other control characters never enter", {true, "a\tb\x01"}, {true, "c\x7f"}, true, "ab", "c"},
+      {"a field of control characters only is empty", {}, {true, "\t\x7f\n"}, false, "", ""},
+      {"a character outside the basic plane is one",
+       {true, "𠮷田"},
+       {true, "𠮷𠮷𠮷𠮷𠮷"},
+       true,
+       "𠮷田",
+       "𠮷𠮷𠮷𠮷"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameHarness game;
+    toNameEntry(game);
+    EXPECT_EQ(fieldText(game, "fnameText"), f0);
+    EXPECT_EQ(fieldText(game, "mnameText"), m0);
+    for (auto [field, input] : {std::pair{"fnameText", &c.family}, std::pair{"mnameText", &c.given}}) {
+      if (input->clear) clearField(game, field);
+      if (!input->typed.empty()) {
+        ASSERT_TRUE(game.type(field, input->typed));
+      }
+    }
+    ASSERT_TRUE(game.tap("sendBtn"));
+    game.frames(1);
+    platform::Store& store = game.store();
+    if (c.accepted) {
+      EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNamingFrame);
+      EXPECT_EQ(store.getText("fname").value_or("<absent>"), c.fname);
+      EXPECT_EQ(store.getText("mname").value_or("<absent>"), c.mname);
+    } else {
+      EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNameEntryFrame);
+      EXPECT_FALSE(store.has("fname"));
+      EXPECT_FALSE(store.has("mname"));
+      platform::Clip* warning = game.find("arat");
+      ASSERT_NE(warning, nullptr);
+      EXPECT_EQ(warning->currentFrame(), 2);
+      EXPECT_EQ(warning->textField("msg")->text, game::TextTables::get().warning);
+    }
+    // The send always plays its press.
+    ASSERT_FALSE(game.sound().effects().empty());
+    EXPECT_EQ(game.sound().effects().back().name, "ClickSE");
+  }
+}
+
+TEST(ShellOpening, AfterTheWarningACorrectedSendGoesOn) {
+  GameHarness game;
+  toNameEntry(game);
+  clearField(game, "mnameText");
+  ASSERT_TRUE(game.tap("sendBtn"));
+  game.frames(10);
+  ASSERT_EQ(game.find("arat")->currentFrame(), 2);
+  ASSERT_TRUE(game.type("mnameText", "かえで"));
+  ASSERT_TRUE(game.tap("sendBtn"));
+  game.frames(1);
+  EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNamingFrame);
+  EXPECT_EQ(game.store().getText("mname").value_or(""), "かえで");
+}
+
+TEST(ShellOpening, TheNamingPageJoinsBothNamesInsideTheBrackets) {
+  GameHarness game;
+  toNameEntry(game);
+  clearField(game, "fnameText");
+  ASSERT_TRUE(game.type("fnameText", "佐藤"));
+  clearField(game, "mnameText");
+  ASSERT_TRUE(game.type("mnameText", "みく"));
+  ASSERT_TRUE(game.tap("sendBtn"));
+  game.frames(1);
+  const std::string& page = opening(game)->myData;
+  EXPECT_NE(page.find("『佐藤みく』"), std::string::npos) << page;
+  EXPECT_EQ(page.find('\n'), std::string::npos);
+  EXPECT_TRUE(box(game)->visible);
+}
+
+TEST(ShellOpening, ThePagesComeInOrderAndEndOnTheFloor) {
+  GameHarness game;
+  toNameEntry(game);
+  ASSERT_TRUE(game.tap("sendBtn"));
+  game.frames(1);
+  handOver(game);  // the naming page
+  const std::vector<std::string>& pages = game::TextTables::get().tutorialPages;
+  ASSERT_EQ(pages.size(), 14u);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    ASSERT_EQ(game.label(), "opening");
+    EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kFirstTutorialFrame + static_cast<int>(i));
+    EXPECT_EQ(opening(game)->myData, pages[i]);
+    EXPECT_EQ(box(game)->myData, game::toUtf16(pages[i]));
+    handOver(game);
+  }
+  EXPECT_EQ(game.label(), "game");
+  // The launch interstitial is not due on the way to the floor.
+  EXPECT_FALSE(app(game).opf);
+}
+
+TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {
+  GameHarness game;
+  toNameEntry(game);
+  sendAndPageThrough(game);
+  ASSERT_EQ(game.label(), "game");
+  platform::Store& store = game.store();
+  auto entries = store.entries();
+  EXPECT_EQ(std::get<bool>(entries.at("ft")), true);
+  EXPECT_EQ(std::get<double>(entries.at("ct")), 1800);
+  EXPECT_EQ(std::get<double>(entries.at("ct2")), 1800);
+  EXPECT_EQ(std::get<int32_t>(entries.at("car")), 1);
+  EXPECT_EQ(std::get<int32_t>(entries.at("car1lev")), 1);
+  EXPECT_EQ(std::get<std::string>(entries.at("fname")), game::config().defaultFamilyName);
+  EXPECT_EQ(std::get<std::string>(entries.at("mname")), game::config().defaultGivenName);
+  EXPECT_EQ(std::get<int32_t>(entries.at("sw")), 640);
+  EXPECT_EQ(std::get<int32_t>(entries.at("sh")), 960);
+  for (auto [key, value] : {std::pair{"ssw", 640.0}, std::pair{"ssh", 960.0}, std::pair{"hhhh", 0.0},
+                            std::pair{"hhhhh", 960.0}, std::pair{"pad", 1.5}, std::pair{"ps", 0.0}}) {
+    EXPECT_EQ(std::get<double>(entries.at(key)), value) << key;
+  }
+  // kpkp and cmc are new-game values the floor goes on to keep and move at its own save points.
+  EXPECT_TRUE(store.has("kpkp"));
+  EXPECT_TRUE(store.has("cmc"));
+  const std::set<std::string> opening = {"ft",   "ct",      "ct2",   "sh",    "sw",   "ssh",
+                                         "ssw",  "hhhh",    "hhhhh", "pad",   "ps",   "car",
+                                         "kpkp", "car1lev", "cmc",   "fname", "mname"};
+  // Keys the shop floor itself writes when it first opens; nothing else may be present.
+  const std::set<std::string> floor = {"oldtime", "num", "count", "cp", "coin", "coldt"};
+  for (const auto& [key, value] : entries) {
+    EXPECT_TRUE(opening.count(key) || floor.count(key)) << "unexpected key " << key;
+  }
+  for (const std::string& key : opening) EXPECT_TRUE(entries.count(key)) << "missing key " << key;
+}
+
+TEST(ShellOpening, TheNewGameKeepsTheMetricsOfTheOpeningsOwnMeasure) {
+  HarnessOptions options;
+  options.screenWidth = 720;
+  options.screenHeight = 960;
+  GameHarness game(options);
+  toNameEntry(game);
+  // Metrics stored at "init" are overwritten by what the opening measured on its frame 1.
+  game.store().setReal("pad", 99);
+  sendAndPageThrough(game);
+  ASSERT_EQ(game.label(), "game");
+  EXPECT_DOUBLE_EQ(game.store().getReal("pad"), 960.0 / 720);
+  EXPECT_DOUBLE_EQ(game.store().getReal("ps"), 40);
+}
+
+TEST(ShellOpening, TheTextBoxFollowsTheLayoutRule) {
+  struct Case {
+    const char* what;
+    int w, h;
+    double stageH;
+    double y;
+  } cases[] = {
+      {"squarer screen: ssh - 125", 720, 960, 960, 960 - 125},
+      {"taller screen: hhhhh - 125", 600, 960, 960, 992 - 125},
+      // pad exactly 1.5 takes the hhhhh branch: with a 900-high stage hhhhh is 930.
+      {"pad exactly 1.5: hhhhh - 125", 640, 960, 900, 930 - 125},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HarnessOptions options;
+    options.screenWidth = c.w;
+    options.screenHeight = c.h;
+    GameHarness game(options);
+    game.stage().services().screen.stageHeight = c.stageH;
+    start(game);
+    ASSERT_NE(box(game), nullptr);
+    EXPECT_DOUBLE_EQ(box(game)->y, c.y);
+  }
+}
+
+TEST(ShellOpening, QuittingDuringTheTutorialReplaysTheOpeningWithTheNamesSent) {
+  GameHarness first;
+  toNameEntry(first);
+  clearField(first, "mnameText");
+  ASSERT_TRUE(first.type("mnameText", "ひより"));
+  ASSERT_TRUE(first.tap("sendBtn"));
+  first.frames(1);
+  for (int page = 0; page < 4; ++page) handOver(first);
+  first.quit();
+
+  HarnessOptions options;
+  options.savePath = first.savePath();
+  GameHarness second(options);
+  start(second);
+  ASSERT_EQ(second.label(), "opening");
+  EXPECT_EQ(opening(second)->currentFrame(), 1);
+  handOver(second);
+  EXPECT_EQ(fieldText(second, "fnameText"), game::config().defaultFamilyName);
+  EXPECT_EQ(fieldText(second, "mnameText"), "ひより");
+  EXPECT_FALSE(second.store().has("ft"));
+}
+
+TEST(ShellOpening, ASecondLaunchGoesFromTheTitleStraightToTheFloor) {
+  GameHarness first;
+  toNameEntry(first);
+  sendAndPageThrough(first);
+  ASSERT_EQ(first.label(), "game");
+  first.quit();
+
+  HarnessOptions options;
+  options.savePath = first.savePath();
+  GameHarness second(options);
+  start(second);
+  EXPECT_EQ(second.label(), "game");
+  EXPECT_TRUE(app(second).opf);
+}
+
+}  // namespace

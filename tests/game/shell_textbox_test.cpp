@@ -1,0 +1,241 @@
+// The typing text box: its timing, the completing and the handing-over taps, a removed box, and the
+// request-panel variant.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "ShellRoads.h"
+#include "game/Config.h"
+#include "game/Game.h"
+#include "game/shell/PageHost.h"
+#include "game/shell/TypingTextBox.h"
+#include "game/shell/Utf16.h"
+#include "support/GameHarness.h"
+#include "support/TestLibrary.h"
+
+namespace {
+
+using namespace shell_roads;
+using testing_support::GameHarness;
+
+// The opening's prologue, the first page a player sees typed.
+class ShellTextBoxRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    toTitle(game);
+    ASSERT_TRUE(game.tap("startBtn"));
+    // The box starts on the frame the opening first shows; note the run time it started at.
+    for (int i = 0; i < 10 && box(game) == nullptr; ++i) game.frames(1);
+    ASSERT_NE(box(game), nullptr);
+    startMs = game.clock().runMs();
+  }
+
+  std::string shown() { return box(game)->textField("myField")->text; }
+  int markerFrame() { return box(game)->child("nexthbt")->currentFrame(); }
+
+  GameHarness game;
+  int64_t startMs = 0;
+};
+
+TEST_F(ShellTextBoxRoad, TypesOneUnitEvery50Ms) {
+  game::TypingTextBox* textBox = box(game);
+  const std::u16string page = game::toUtf16(opening(game)->myData);
+  ASSERT_EQ(textBox->dataLen, static_cast<int>(page.size()));
+  ASSERT_GT(textBox->dataLen, 20);
+  EXPECT_EQ(shown(), "");
+  EXPECT_EQ(markerFrame(), 1);
+  while (!textBox->complete()) {
+    game.frames(1);
+    int64_t elapsed = game.clock().runMs() - startMs;
+    int expected = static_cast<int>(std::min<int64_t>(elapsed / 50, textBox->dataLen));
+    ASSERT_EQ(textBox->cnt, expected) << "at " << elapsed << " ms";
+    EXPECT_EQ(shown(), game::toUtf8(page.substr(0, static_cast<size_t>(expected))));
+    ASSERT_LT(elapsed, 50LL * textBox->dataLen + 40);
+  }
+  // Complete exactly when the last unit is due, marker up, the host still on its page.
+  EXPECT_GE(game.clock().runMs() - startMs, 50LL * textBox->dataLen);
+  EXPECT_EQ(markerFrame(), 2);
+  EXPECT_EQ(opening(game)->currentFrame(), 1);
+  game.wait(1000);
+  EXPECT_EQ(textBox->cnt, textBox->dataLen);
+  // One tap on a complete page hands over.
+  tapAnywhere(game);
+  EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNameEntryFrame);
+}
+
+TEST_F(ShellTextBoxRoad, TheFirstTapCompletesTheSecondHandsOver) {
+  game.wait(300);
+  game::TypingTextBox* textBox = box(game);
+  ASSERT_TRUE(textBox->typing());
+  tapAnywhere(game);
+  EXPECT_EQ(shown(), opening(game)->myData);
+  EXPECT_EQ(textBox->cnt, textBox->dataLen + 1);
+  EXPECT_EQ(markerFrame(), 2);
+  EXPECT_EQ(opening(game)->currentFrame(), 1);
+  // The timer is off: nothing more is typed.
+  game.wait(1000);
+  EXPECT_EQ(textBox->cnt, textBox->dataLen + 1);
+  tapAnywhere(game);
+  EXPECT_EQ(textBox->currentFrame(), 2);
+  EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNameEntryFrame);
+  // Idle: later taps do nothing.
+  tapAnywhere(game);
+  EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNameEntryFrame);
+}
+
+TEST_F(ShellTextBoxRoad, EachPageStartsTypingAfterTheTapThatShowedIt) {
+  handOver(game);
+  ASSERT_TRUE(game.tap("sendBtn"));
+  // The send tap started the naming page; that tap must not have completed it.
+  game::TypingTextBox* textBox = box(game);
+  ASSERT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNamingFrame);
+  EXPECT_TRUE(textBox->visible);
+  EXPECT_EQ(textBox->cnt, 0);
+  EXPECT_EQ(markerFrame(), 1);
+  for (int page = 0; page < 3; ++page) {
+    handOver(game);
+    // The tap that handed over started the next page, which is typing from its first unit.
+    textBox = box(game);
+    EXPECT_TRUE(textBox->typing()) << "page " << page;
+    EXPECT_LE(textBox->cnt, 1);
+    EXPECT_EQ(markerFrame(), 1);
+    EXPECT_EQ(game.sound().effects().size(), 1u);  // only the send button's press
+  }
+}
+
+TEST_F(ShellTextBoxRoad, ARemovedBoxNeverTypesNorHandsOver) {
+  game.wait(200);
+  game::TypingTextBox* textBox = box(game);
+  ASSERT_TRUE(textBox->typing());
+  platform::Handle<game::TypingTextBox> handle(textBox);
+  platform::Clip* host = opening(game);
+  host->removeChild(textBox);
+  EXPECT_FALSE(handle);
+  tapAnywhere(game);
+  game.wait(1000);
+  tapAnywhere(game);
+  EXPECT_EQ(host->currentFrame(), 1);
+  EXPECT_EQ(game.label(), "opening");
+}
+
+TEST_F(ShellTextBoxRoad, ABoxLeftWithItsScreenStopsAtOnce) {
+  game.wait(200);
+  platform::Handle<game::TypingTextBox> handle(box(game));
+  // The host screen goes (AppRoot moves on) in the middle of a page.
+  app(game).moveTo("k1c");
+  EXPECT_FALSE(handle);
+  tapAnywhere(game);
+  game.wait(500);
+  EXPECT_EQ(game.label(), "k1c");
+}
+
+// A small stage for the box alone: a host of a few frames that serves a given page.
+class PageHostClip : public platform::Clip, public game::PageHost {
+ public:
+  PageHostClip() {
+    for (int frame = 1; frame <= 3; ++frame) {
+      frameScript(frame, [this, frame] {
+        stop();
+        platform::Clip* box = child("box");
+        boxFrameOnEntry[frame] = box ? box->currentFrame() : 0;
+      });
+    }
+  }
+  std::map<int, int> boxFrameOnEntry;
+};
+
+class ShellTextBoxAlone : public ::testing::Test {
+ protected:
+  void start(const std::string& boxSymbol, std::string page) {
+    ts.assets = platform::AssetLibrary::loadDir(game::config().dataDir + "/assets");
+    platform::Symbol host = testing_support::makeSymbol("ページ台", 3, {{"end", 3}});
+    host.placements.push_back(testing_support::place("box", boxSymbol, "1-3"));
+    ts.add(host);
+    platform::Symbol root = testing_support::makeSymbol("台の外", 1);
+    root.placements.push_back(testing_support::place("host", "ページ台", "1"));
+    ts.add(root);
+    ts.assets.check();
+    game::registerShellClasses(ts.classes);
+    ts.classes.bind("ページ台", [this, page] {
+      auto clip = std::make_unique<PageHostClip>();
+      clip->myData = page;
+      return clip;
+    });
+    ts.start("台の外");
+    hostClip = ts.root()->child("host");
+    textBox = dynamic_cast<game::TypingTextBox*>(hostClip->child("box"));
+    ASSERT_NE(textBox, nullptr);
+  }
+  void tap() {
+    ts.stage->touchDown({1, 1});
+    ts.stage->touchUp({1, 1});
+  }
+  std::string shown() { return textBox->textField("myField")->text; }
+
+  testing_support::TestStage ts;
+  platform::Clip* hostClip = nullptr;
+  game::TypingTextBox* textBox = nullptr;
+};
+
+TEST_F(ShellTextBoxAlone, TheVariantSendsItsHostToEnd) {
+  start("シンボル1258_77", "一行だけ");
+  ts.tick(10);
+  ASSERT_TRUE(textBox->complete());
+  tap();
+  EXPECT_EQ(hostClip->currentFrame(), 3);
+  EXPECT_EQ(textBox->currentFrame(), 2);
+}
+
+TEST_F(ShellTextBoxAlone, TheBoxRestsOnItsIdleFrameBeforeItMovesItsHost) {
+  start("シンボル526_9", "次へ");
+  ts.tick(5);
+  auto* host = dynamic_cast<PageHostClip*>(hostClip);
+  ASSERT_NE(host, nullptr);
+  tap();
+  EXPECT_EQ(host->currentFrame(), 2);
+  EXPECT_EQ(host->boxFrameOnEntry[2], 2);
+  // From its idle frame a request for frame 1 starts the host's new page.
+  host->myData = "二枚目";
+  textBox->gotoAndStop(1);
+  EXPECT_TRUE(textBox->typing());
+  EXPECT_EQ(textBox->dataLen, 3);
+  ts.tick(2);
+  // A request for frame 1 while on frame 1 starts nothing.
+  int cnt = textBox->cnt;
+  ASSERT_GT(cnt, 0);
+  textBox->gotoAndStop(1);
+  EXPECT_EQ(textBox->cnt, cnt);
+}
+
+TEST_F(ShellTextBoxAlone, NeverShowsHalfASurrogatePair) {
+  // 𠮷 is two UTF-16 units; the page is four units long.
+  start("シンボル526_9", "𠮷野家");
+  EXPECT_EQ(textBox->dataLen, 4);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 6; ++i) {
+    ts.tick(1);
+    seen.push_back(shown());
+  }
+  for (const std::string& text : seen) {
+    EXPECT_TRUE(text.empty() || text.rfind("𠮷", 0) == 0) << text;
+    EXPECT_EQ(game::toUtf8(game::toUtf16(text)), text);
+  }
+  EXPECT_EQ(seen.back(), "𠮷野家");
+}
+
+TEST_F(ShellTextBoxAlone, AnEmptyPageShowsItsMarkerAtTheFirstTick) {
+  start("シンボル526_9", "");
+  EXPECT_EQ(textBox->child("nexthbt")->currentFrame(), 1);
+  ts.tick(2);
+  EXPECT_EQ(textBox->child("nexthbt")->currentFrame(), 2);
+  EXPECT_EQ(hostClip->currentFrame(), 1);
+}
+
+TEST_F(ShellTextBoxAlone, AnEmptyPageTappedBeforeItsFirstTickHandsOverAtOnce) {
+  start("シンボル526_9", "");
+  tap();
+  EXPECT_EQ(hostClip->currentFrame(), 2);
+}
+
+}  // namespace
