@@ -13,6 +13,8 @@
 #include "game/floor/ShopFloor.h"
 #include "game/floor/VisitingBoy.h"
 #include "game/shell/AppRoot.h"
+#include "platform/Clock.h"
+#include "platform/Stage.h"
 #include "platform/Store.h"
 #include "support/GameHarness.h"
 
@@ -49,16 +51,38 @@ class FloorGame {
       game.store().flush();
     }
     ASSERT_TRUE(game.tap("startBtn"));
-    game.frames(3);
+    // One frame at a time, so the floor's entry frame (when its ticks start) is known exactly.
+    for (int i = 0; i < 10 && !entered(); ++i) game.frames(1);
     ASSERT_EQ(game.label(), "game");
-    ASSERT_NE(floor(), nullptr);
-    ASSERT_EQ(floor()->currentFrame(), 2);
+    ASSERT_TRUE(entered());
+    entryMs = game.clock().runMs();
   }
+
+  // Run time of the frame on which the floor's entry ran.
+  int64_t entryMs = 0;
+
+  // Now, in whole seconds, as the game stores it.
+  int64_t now() { return game.clock().nowSeconds(); }
+  // Run time since the floor's entry.
+  int64_t sinceEntry() { return game.clock().runMs() - entryMs; }
+
+  // Runs frames until pred holds (at most maxFrames); false when it never did.
+  bool stepUntil(const std::function<bool()>& pred, int maxFrames = 30 * 60) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (pred()) return true;
+      game.frames(1);
+    }
+    return pred();
+  }
+
+  bool entered() { return floor() != nullptr && floor()->currentFrame() == 2; }
 
   // Back from another screen to the floor (a fresh floor, set up from the store).
   void reenter() {
     app().moveTo("game");
-    game.frames(2);
+    for (int i = 0; i < 10 && !entered(); ++i) game.frames(1);
+    ASSERT_TRUE(entered());
+    entryMs = game.clock().runMs();
   }
 
   game::AppRoot& app() { return dynamic_cast<game::AppRoot&>(game.root()); }
