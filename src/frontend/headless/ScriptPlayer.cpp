@@ -2,6 +2,7 @@
 #include "frontend/headless/ScriptPlayer.h"
 
 #include <charconv>
+#include <cmath>
 #include <istream>
 #include <ostream>
 #include <set>
@@ -82,6 +83,12 @@ std::string textOf(const nlohmann::json& v) {
     std::string joined;
     for (size_t i = 0; i < v.size(); ++i) joined += (i ? "," : "") + textOf(v[i]);
     return joined;
+  }
+  // Reals that hold whole numbers read as the store writes them as text ("1800", not "1800.0").
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+      return std::to_string(static_cast<int64_t>(d));
   }
   return v.dump();
 }
