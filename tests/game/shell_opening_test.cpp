@@ -8,6 +8,7 @@
 #include "ShellRoads.h"
 #include "game/Config.h"
 #include "game/shell/NameRules.h"
+#include "game/shell/SaveKeys.h"
 #include "game/shell/TextTables.h"
 #include "game/shell/Utf16.h"
 #include "support/GameHarness.h"
@@ -176,6 +177,17 @@ TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {
     EXPECT_TRUE(opening.count(key) || floor.count(key)) << "unexpected key " << key;
   }
   for (const std::string& key : opening) EXPECT_TRUE(entries.count(key)) << "missing key " << key;
+  // Every key is one of the schema's, written with the schema's type.
+  for (const auto& [key, value] : entries) {
+    const game::SaveKey* schema = game::findSaveKey(key);
+    ASSERT_NE(schema, nullptr) << key;
+    using game::SaveType;
+    SaveType stored = std::holds_alternative<bool>(value)      ? SaveType::Bool
+                      : std::holds_alternative<int32_t>(value) ? SaveType::Int
+                      : std::holds_alternative<double>(value)  ? SaveType::Real
+                                                               : SaveType::Text;
+    EXPECT_EQ(stored, schema->type) << key;
+  }
 }
 
 TEST(ShellOpening, TheNewGameKeepsTheMetricsOfTheOpeningsOwnMeasure) {
