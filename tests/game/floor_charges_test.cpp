@@ -1,0 +1,111 @@
+// Visit charges through the real game: the recount on entry, the recharge on the floor, the day
+// button's gauge and countdown, and the day-skip reward.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/floor/DayButton.h"
+#include "game/floor_harness.h"
+
+namespace {
+
+using floor_test::FloorGame;
+
+// Enters the floor with charges held and the recharge clock some seconds in the past.
+void enterWithCharges(FloorGame& g, int held, int64_t clockAgo) {
+  g.enter([&](platform::Store& s) {
+    s.setInt("oldtime", static_cast<int32_t>(g.now() - 10));
+    s.setInt("kpkp", held);
+    s.setInt("coldt", static_cast<int32_t>(g.now() - clockAgo));
+  });
+}
+
+std::string countdown(FloorGame& g) {
+  return g.app().child("dayBtn")->textField("timcount")->text;
+}
+
+TEST(FloorCharges, EntryAddsTheWholePeriodsSinceTheClock) {
+  struct Case {
+    int held;
+    int64_t ago;
+    int charges;
+    int64_t clockMovedBy;
+  };
+  const Case cases[] = {{1, 650, 3, 600}, {2, 400, 3, 300}, {0, 950, 3, 0}, {2, 120, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.held << " held, clock " << c.ago << " s ago");
+    FloorGame g;
+    const int64_t clock = g.now() - c.ago;
+    enterWithCharges(g, c.held, c.ago);
+    EXPECT_EQ(g.floor()->kpkp, c.charges);
+    EXPECT_EQ(g.game.store().getInt("kpkp"), c.charges);
+    EXPECT_EQ(g.game.store().getInt("coldt"), clock + c.clockMovedBy);
+  }
+}
+
+TEST(FloorCharges, AnEntryAtExactlyOnePeriodGivesOneChargeNotTwo) {
+  FloorGame g;
+  enterWithCharges(g, 0, 300);
+  const int64_t entered = g.now();
+  g.game.frames(5);  // the same second: the clock now reads an elapsed time of 0
+  ASSERT_EQ(g.now(), entered);
+  EXPECT_EQ(g.floor()->kpkp, 1);
+  EXPECT_EQ(g.game.store().getInt("coldt"), entered);
+  EXPECT_EQ(countdown(g), " 05:00 ");
+}
+
+TEST(FloorCharges, TheFloorRegainsOneChargePerPeriodAndTheCountdownRestarts) {
+  FloorGame g;
+  enterWithCharges(g, 2, 1);  // a visit from a full stock started the clock a second ago
+  const int64_t start = g.game.store().getInt("coldt");
+  g.game.frames(1);
+  EXPECT_EQ(countdown(g), " 04:59 ");
+  g.game.wait(119'000);
+  EXPECT_EQ(countdown(g), " 03:00 ");
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->kpkp == 3; }, 30 * 200));
+  EXPECT_EQ(g.now(), start + 300);
+  EXPECT_EQ(g.game.store().getInt("coldt"), start + 300);
+  EXPECT_EQ(countdown(g), " 05:00 ");  // it counts down the period that charge started
+  g.game.wait(2000);
+  EXPECT_EQ(g.floor()->kpkp, 3);
+  ASSERT_TRUE(g.stepUntil([&] { return g.now() == start + 600; }, 30 * 400));
+  EXPECT_EQ(countdown(g), " 00:00 ");
+  ASSERT_TRUE(g.stepUntil([&] { return g.now() == start + 601; }, 60));
+  EXPECT_EQ(countdown(g), "00:00");
+  EXPECT_EQ(g.game.store().getInt("coldt"), start + 300);  // idle at a full stock
+}
+
+TEST(FloorCharges, ANewGameShowsTheCountdownDone) {
+  FloorGame g;
+  g.enter();
+  g.game.frames(1);
+  EXPECT_EQ(countdown(g), "00:00");
+}
+
+TEST(FloorCharges, TheGaugeShowsTheCharges) {
+  FloorGame g;
+  enterWithCharges(g, 3, 10);
+  const double expected[] = {-130, -70, -25, 0};
+  for (int charges = 0; charges <= 3; ++charges) {
+    g.floor()->kpkp = charges;
+    g.game.frames(1);
+    EXPECT_EQ(g.app().child("dayBtn")->child("ten")->x, expected[charges]) << charges << " charges";
+  }
+}
+
+TEST(FloorCharges, ADaySkipRestoresAllChargesAndMovesTheClockThreePeriodsBack) {
+  FloorGame g;
+  enterWithCharges(g, 0, 100);
+  const int64_t clock = g.game.store().getInt("coldt");
+  g.app().m1flag = true;
+  g.game.video().finish();
+  g.game.frames(1);
+  EXPECT_EQ(g.floor()->kpkp, 3);
+  EXPECT_FALSE(g.app().m1flag);
+  EXPECT_EQ(g.game.store().getInt("coldt"), clock - 900);
+  EXPECT_EQ(countdown(g), "00:00");
+  EXPECT_GE(g.app().child("eff2")->currentFrame(), 2);  // the effect plays
+  EXPECT_DOUBLE_EQ(g.floor()->colorTransform.g, 1);     // the no-charge tint clears
+}
+
+}  // namespace
