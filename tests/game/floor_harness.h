@@ -111,12 +111,21 @@ class FloorGame {
   }
   int actorCount() { return static_cast<int>(floor()->fruitMcList.size()); }
 
-  // Swipes across an actor where it stands now (one touch move over its middle).
-  void swipeOver(const platform::Clip& actor) {
-    const double x = actor.x, y = actor.y - 30;
-    game.stage().touchDown({x + 60, y});
-    game.stage().touchMove({x, y});
-    game.stage().touchUp({x, y});
+  // Swipes over an actor (one touch move across its middle) on the first frame on which nothing
+  // else lies in front of it there; false when that never happened.
+  bool swipeOver(const platform::Clip& actor, int maxFrames = 300) {
+    for (int i = 0; i < maxFrames; ++i) {
+      const platform::Point p{actor.x, actor.y - 40};
+      for (platform::Clip* c = game.stage().hitTest(p); c != nullptr; c = c->parent()) {
+        if (c != &actor) continue;
+        game.stage().touchDown(p);
+        game.stage().touchMove(p);
+        game.stage().touchUp(p);
+        return true;
+      }
+      game.frames(1);
+    }
+    return false;
   }
 };
 

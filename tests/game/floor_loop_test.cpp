@@ -219,7 +219,7 @@ TEST(FloorLoop, TheInterstitialPanelShowsOnItsCadenceOfEmptyings) {
     EXPECT_EQ(g.floor()->cmc, c.storedCmc + 1);
     ASSERT_EQ(g.actorCount(), 1);
     g.game.frames(5);
-    g.swipeOver(*g.actors()[0]);
+    ASSERT_TRUE(g.swipeOver(*g.actors()[0]));
     ASSERT_TRUE(g.stepUntil([&] { return g.actorCount() == 0; }, 30 * 5));
     g.game.frames(1);
     EXPECT_EQ(g.floor()->cmc, c.after);
