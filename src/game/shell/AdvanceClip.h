@@ -19,8 +19,10 @@ class AdvanceClip : public platform::Clip {
   };
   static constexpr int kSoundFrame = 10;
   static constexpr int kAdvanceFrame = 30;
+  // The silent and the intro member.
   static const std::vector<Member>& members();
 
+  // Registers the sound at frame 10 (when given) and the step at frame 30.
   explicit AdvanceClip(std::string sound);
 
  private:

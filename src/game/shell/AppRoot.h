@@ -20,6 +20,7 @@ namespace game {
 // themselves are placed on its labelled frames by the asset library.
 class AppRoot : public platform::Clip {
  public:
+  // Registers the halts and the start-up step.
   AppRoot();
 
   // The first frame AppRoot halts on, labelled "title", which holds the start-up step.

@@ -9,6 +9,7 @@ namespace game {
 // owns nothing; it only keeps a plain multi-frame picture from playing through its frames by itself.
 class HaltingClip : public platform::Clip {
  protected:
+  // Adds a halt to each frame of the symbol.
   void onCreated() override;
 };
 

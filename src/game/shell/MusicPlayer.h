@@ -26,6 +26,7 @@ class MusicPlayer : public platform::Clip {
   // The seven players.
   static const std::vector<Member>& members();
 
+  // A player of one member of the table; registers its two frames.
   explicit MusicPlayer(const Member& member);
   ~MusicPlayer() override;
 
@@ -45,9 +46,11 @@ class MusicPlayer : public platform::Clip {
 
   // True while a playback of the file is running.
   bool playingNow() const;
+  // The music file this player streams.
   const std::string& file() const { return member_.file; }
 
  protected:
+  // Drops the playback the runtime has just ended with the clip.
   void onDiscarded() override;
 
  private:

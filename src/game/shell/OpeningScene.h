@@ -24,6 +24,7 @@ class OpeningScene : public platform::Clip, public PageHost {
   // The text box sits this far above the bottom (layout rule).
   static constexpr double kBoxLift = 125;
 
+  // Registers the scene's eighteen frame scripts.
   OpeningScene();
 
   // Tap handler of sendBtn: store both names and go on, or show the warning.
@@ -35,13 +36,19 @@ class OpeningScene : public platform::Clip, public PageHost {
   bool ft = false;
 
  private:
+  // Frame 1: measure the screen, place the box, type the prologue.
   void prologue();
+  // Frame 2: hide the box, fill the name fields, listen to the send button.
   void nameEntry();
+  // Frame 3: the heroine's full name in the naming page.
   void namingPage();
+  // Frames 4 to 17: one tutorial page each.
   void tutorialPage(int page);
+  // Frame 18: the new game with one flush, then the shop floor.
   void newGame();
   // Sets the page and (re)starts the text box on it.
   void showPage(std::string page);
+  // The placed textBox (a defect when the frame lacks it).
   TypingTextBox* box() const;
   // The input field of the name-entry instance (fnameText or mnameText).
   platform::TextField* nameField(const char* instance) const;

@@ -24,10 +24,12 @@ class PressButton : public platform::Clip {
   // Binds another symbol to this class with a press sound.
   static void bind(platform::ClassRegistry& registry, std::string symbol, std::string sound);
 
+  // Registers the idle halt and the press sound on "off".
   explicit PressButton(std::string sound);
 
   // Plays the press sound once.
   void ClickSound();
+  // The event sound a press plays (empty: silent).
   const std::string& pressSound() const { return sound_; }
 
  private:

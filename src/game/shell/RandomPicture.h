@@ -11,6 +11,7 @@ class RandomPicture : public platform::Clip {
  public:
   static constexpr const char* kSymbol = "シンボル1261_60";
   static constexpr int kPictures = 4;
+  // Registers the draw on frame 1 and the halts on the others.
   RandomPicture();
 
   // The frame drawn.

@@ -11,6 +11,7 @@ namespace game {
 class StartupRouter : public platform::Clip {
  public:
   static constexpr const char* kSymbol = "シンボル768_6";
+  // Registers the routing on frame 2 (frame 1 shows for one frame).
   StartupRouter();
 
  private:

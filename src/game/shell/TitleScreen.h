@@ -11,9 +11,12 @@ namespace game {
 class TitleScreen : public platform::Clip {
  public:
   static constexpr const char* kSymbol = "シンボル853_1";
+  // Registers frame 2, which attaches the buttons' handlers.
   TitleScreen();
 
+  // Start: stop the title music, drop the handlers, move AppRoot to "init".
   void startBtnClick();
+  // Social media: press animation, then the maker's page in the system browser.
   void twitterBtnClick();
   // Stops the title music (opbgm to its frame 2) and removes both tap handlers.
   void Reset();

@@ -22,8 +22,10 @@ class TypingTextBox : public platform::Clip {
     bool toEnd = false;  // the variant: hand over by sending the host to "end"
   };
   static constexpr int kTypeMs = 50;
+  // The box and its request-panel variant.
   static const std::vector<Member>& members();
 
+  // A box (toEnd false) or the variant; registers its frames and its timer.
   explicit TypingTextBox(bool toEnd);
 
   // Its own copy of the page, the units shown, and the page's length in UTF-16 units.
@@ -47,6 +49,7 @@ class TypingTextBox : public platform::Clip {
   void release();
   // Shows the first cnt units (never half of a surrogate pair).
   void show();
+  // The continue marker to its frame 2: the line is complete.
   void showMarker();
 
   bool toEnd_;
