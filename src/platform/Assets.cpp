@@ -211,45 +211,70 @@ std::string typeName(const Json& value) {
   return "null";
 }
 
-// Builds the JSON tree like the library's own parser and refuses a key given twice in one object.
+// Reads a file's JSON as a stream: each member of "symbols" and "extends" is built as a small tree of
+// its own and handed over as soon as it ends, so a large library never exists as one big tree (that
+// halves the cost of loading). Everything else goes into the file's top-level tree, where each
+// handed-over member is left as null. A key given twice in one object is refused.
 //
 // Owns the per-object lists of keys seen (objects hold a handful of keys, so a list beats a tree;
-// the lists are reused to keep their capacity). The tree building is the library's DOM builder.
-class DuplicateKeyGuard {
+// the lists are reused to keep their capacity), the stack of open containers, and the tree builders
+// (the JSON library's own) for the top level and for the member being read.
+class StreamingReader {
  public:
   using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+  // Receives one member: whether it sits in "extends", its name and its value.
+  using MemberHandler = std::function<void(bool extends, const std::string& name, Json& value)>;
 
-  DuplicateKeyGuard(Json& root, const std::string& file) : dom_(root, true), file_(file) {}
+  StreamingReader(Json& root, const std::string& file, MemberHandler handler)
+      : top_(root, true), file_(file), handler_(std::move(handler)) {}
 
-  bool null() { return dom_.null(); }
-  bool boolean(bool value) { return dom_.boolean(value); }
-  bool number_integer(Json::number_integer_t value) { return dom_.number_integer(value); }
-  bool number_unsigned(Json::number_unsigned_t value) { return dom_.number_unsigned(value); }
-  bool number_float(Json::number_float_t value, const std::string& text) {
-    return dom_.number_float(value, text);
+  bool null() {
+    return value([](Dom& d) { return d.null(); });
   }
-  bool string(std::string& value) { return dom_.string(value); }
-  bool binary(Json::binary_t& value) { return dom_.binary(value); }
-  bool start_array(std::size_t size) { return dom_.start_array(size); }
-  bool end_array() { return dom_.end_array(); }
+  bool boolean(bool v) {
+    return value([v](Dom& d) { return d.boolean(v); });
+  }
+  bool number_integer(Json::number_integer_t v) {
+    return value([v](Dom& d) { return d.number_integer(v); });
+  }
+  bool number_unsigned(Json::number_unsigned_t v) {
+    return value([v](Dom& d) { return d.number_unsigned(v); });
+  }
+  bool number_float(Json::number_float_t v, const std::string& text) {
+    return value([&](Dom& d) { return d.number_float(v, text); });
+  }
+  bool string(std::string& v) {
+    return value([&](Dom& d) { return d.string(v); });
+  }
+  bool binary(Json::binary_t& v) {
+    return value([&](Dom& d) { return d.binary(v); });
+  }
+  bool start_array(std::size_t size) {
+    open('a');
+    return dom().start_array(size);
+  }
+  bool end_array() {
+    return close([](Dom& d) { return d.end_array(); });
+  }
   bool start_object(std::size_t size) {
-    if (depth_ == levels_.size()) levels_.emplace_back();
-    levels_[depth_++].keys.clear();
-    return dom_.start_object(size);
+    if (objectDepth_ == levels_.size()) levels_.emplace_back();
+    levels_[objectDepth_++].keys.clear();
+    open('o');
+    return dom().start_object(size);
   }
   bool end_object() {
-    --depth_;
-    return dom_.end_object();
+    --objectDepth_;
+    return close([](Dom& d) { return d.end_object(); });
   }
   bool key(std::string& key) {
-    Level& level = levels_[depth_ - 1];
+    Level& level = levels_[objectDepth_ - 1];
     if (std::find(level.keys.begin(), level.keys.end(), key) != level.keys.end()) fail(key);
     level.keys.push_back(key);
-    return dom_.key(key);
+    return dom().key(key);
   }
   template <class Exception>
   bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
-    return dom_.parse_error(position, token, error);
+    return top_.parse_error(position, token, error);
   }
 
  private:
@@ -257,35 +282,86 @@ class DuplicateKeyGuard {
     std::vector<std::string> keys;  // in the order read; the last is the one being read
   };
 
+  // True when the next value is a member of the top-level "symbols" or "extends" object.
+  bool atMember() const {
+    return !member_ && containers_.size() == 2 && containers_[0] == 'o' && containers_[1] == 'o' &&
+           (levels_[0].keys.back() == "symbols" || levels_[0].keys.back() == "extends");
+  }
+
+  // Starts a member's own tree when a value begins where members sit.
+  void beginValue() {
+    if (!atMember()) return;
+    memberValue_ = Json();
+    member_.emplace(memberValue_, true);
+    memberStart_ = containers_.size();
+  }
+
+  Dom& dom() { return member_ ? *member_ : top_; }
+
+  template <class Event>
+  bool value(Event event) {
+    beginValue();
+    const bool ok = event(dom());
+    if (member_ && containers_.size() == memberStart_) endMember();
+    return ok;
+  }
+
+  void open(char kind) {
+    beginValue();
+    containers_.push_back(kind);
+  }
+
+  template <class Event>
+  bool close(Event event) {
+    containers_.pop_back();
+    const bool ok = event(dom());
+    if (member_ && containers_.size() == memberStart_) endMember();
+    return ok;
+  }
+
+  // Hands the finished member over and leaves null in its place in the top-level tree.
+  void endMember() {
+    member_.reset();
+    const bool extends = levels_[0].keys.back() == "extends";
+    handler_(extends, levels_[1].keys.back(), memberValue_);
+    top_.null();
+  }
+
   // Throws naming the symbol when the key sits inside one ("symbols" or "extends", then its name).
   [[noreturn]] void fail(const std::string& key) const {
     std::string symbol, field;
     size_t from = 0;
     const auto current = [this](size_t i) -> const std::string& { return levels_[i].keys.back(); };
-    if (depth_ >= 3 && (current(0) == "symbols" || current(0) == "extends")) {
+    if (objectDepth_ >= 3 && (current(0) == "symbols" || current(0) == "extends")) {
       symbol = current(1);
       field = current(0) == "extends" ? "extends" : "";
       from = 2;
     }
-    for (size_t i = from; i + 1 < depth_; ++i) {
+    for (size_t i = from; i + 1 < objectDepth_; ++i) {
       if (!field.empty()) field.push_back('.');
       field.append(current(i));
     }
     throw AssetError(message(file_, symbol, field, quote(key) + " is given twice"));
   }
 
-  Dom dom_;
+  Dom top_;
   const std::string& file_;
+  MemberHandler handler_;
   std::vector<Level> levels_;
-  size_t depth_ = 0;
+  size_t objectDepth_ = 0;
+  std::vector<char> containers_;  // 'o' object, 'a' list, outermost first
+  Json memberValue_;
+  std::optional<Dom> member_;  // builds memberValue_ while a member is being read
+  size_t memberStart_ = 0;     // containers_.size() when the member began
 };
 
-// Parses JSON (comments allowed), refusing a key given twice in one object.
-Json parseJson(std::string_view text, const std::string& file) {
+// Parses a file's JSON (comments allowed), handing each symbol and extends member to handler.
+Json parseJson(std::string_view text, const std::string& file,
+               const StreamingReader::MemberHandler& handler) {
   Json root;
-  DuplicateKeyGuard guard(root, file);
+  StreamingReader reader(root, file, handler);
   try {
-    Json::sax_parse(text.begin(), text.end(), &guard, nlohmann::detail::input_format_t::json, true, true);
+    Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json, true, true);
   } catch (const Json::parse_error& e) {
     throw AssetError(message(file, "", "", std::string("not valid JSON: ") + e.what()));
   }
@@ -483,11 +559,19 @@ TextFieldDef readTextField(FieldReader& in) {
 struct AssetLoader {
   AssetLibrary& library;
   std::map<std::string, std::string> definedIn;
-  std::vector<std::pair<std::string, Json>> files;
+  // Each file's extends, in file order, for applyExtends().
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, Json>>>> extends;
 
   // Parses one file's text and defines its symbols; its extends wait for applyExtends().
   void addFile(std::string_view text, const std::string& file) {
-    Json root = parseJson(text, file);
+    std::vector<std::pair<std::string, Json>> fileExtends;
+    const Json root = parseJson(text, file, [&](bool isExtends, const std::string& name, Json& value) {
+      if (isExtends) {
+        fileExtends.emplace_back(name, std::move(value));
+      } else {
+        defineSymbol(name, value, file);
+      }
+    });
     if (!root.is_object()) throw AssetError(message(file, "", "", "expected an object with \"symbols\""));
     for (const auto& [key, value] : root.items()) {
       if (key != "symbols" && key != "extends") throw AssetError(message(file, "", key, "unknown field"));
@@ -496,10 +580,7 @@ struct AssetLoader {
             message(file, "", key, "expected an object of symbols by name, got " + typeName(value)));
       }
     }
-    if (root.contains("symbols")) {
-      for (const auto& [name, entry] : root["symbols"].items()) defineSymbol(name, entry, file);
-    }
-    files.emplace_back(file, std::move(root));
+    extends.emplace_back(file, std::move(fileExtends));
   }
 
   // Reads one symbol definition.
@@ -580,9 +661,8 @@ struct AssetLoader {
 
   // Applies every file's extends, in file order, to symbols any file defined.
   void applyExtends() {
-    for (const auto& [file, root] : files) {
-      if (!root.contains("extends")) continue;
-      for (const auto& [name, entry] : root.at("extends").items()) {
+    for (const auto& [file, members] : extends) {
+      for (const auto& [name, entry] : members) {
         const auto it = library.symbols_.find(name);
         if (it == library.symbols_.end()) {
           throw AssetError(message(file, name, "extends", "no file defines this symbol"));
