@@ -13,6 +13,25 @@
 
 namespace frontend {
 
+namespace {
+
+// True when two display lists draw the same picture.
+bool same(const std::vector<platform::DrawOp>& a, const std::vector<platform::DrawOp>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const platform::DrawOp& x = a[i];
+    const platform::DrawOp& y = b[i];
+    if (x.kind != y.kind || x.rect.x != y.rect.x || x.rect.y != y.rect.y || x.rect.w != y.rect.w ||
+        x.rect.h != y.rect.h || x.fill != y.fill || x.stroke != y.stroke || x.text != y.text ||
+        x.size != y.size || x.align != y.align || x.middle != y.middle) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 // The SDL window, its renderer and the painter that draws into it.
 struct DesktopApp::Window {
   SDL_Window* window = nullptr;
@@ -91,6 +110,10 @@ bool DesktopApp::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) stage.deactivate();
       if (e.window.event == SDL_WINDOWEVENT_RESTORED) stage.activate();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        shown_.clear();  // draw again even if the picture did not change
+        dirty_ = true;
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT || video_.showing()) break;
@@ -128,8 +151,12 @@ void DesktopApp::draw() {
   const platform::Viewport v = platform::showAll(pw, ph);
   const platform::Point topLeft = v.toStage(0, 0), bottomRight = v.toStage(pw, ph);
   video_.draw({topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y}, ops);
+  // An unchanged picture is not drawn again: a still screen costs next to nothing.
+  if (!dirty_ && same(ops, shown_)) return;
   window_->painter->paint(ops, pw, ph);
   SDL_RenderPresent(window_->renderer);
+  shown_ = std::move(ops);
+  dirty_ = false;
 }
 
 int DesktopApp::run() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "frontend/common/AppCore.h"
 #include "frontend/common/AppOptions.h"
@@ -11,6 +12,7 @@
 #include "frontend/desktop/OffsetClock.h"
 #include "frontend/desktop/SdlSound.h"
 #include "frontend/desktop/SystemBrowser.h"
+#include "platform/Render.h"
 
 union SDL_Event;
 
@@ -49,6 +51,8 @@ class DesktopApp {
   std::unique_ptr<AppCore> core_;
   bool panelPressed_ = false;  // the current press went to a web panel, not to the game
   bool mouseDown_ = false;
+  std::vector<platform::DrawOp> shown_;  // what the window shows now
+  bool dirty_ = true;                    // the window needs drawing whatever the list says
 };
 
 }  // namespace frontend

@@ -1,21 +1,12 @@
 // Placeholder web panels: drawing, loading on the next frame and links on click.
 #include "frontend/desktop/DesktopWebViews.h"
 
-#include <algorithm>
-
+#include "frontend/common/WebPanel.h"
 #include "platform/Stage.h"
 
 namespace frontend {
 
 namespace {
-
-// The page's file name, without the query ("ad7.html").
-std::string pageName(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("?#"));
-  size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return name.empty() ? path : name;
-}
 
 // The address a link on a page leads to: a page beside it on the same host.
 std::string linkFrom(const std::string& url) {
@@ -92,22 +83,11 @@ void DesktopWebViews::settle(const std::shared_ptr<Panel>& panel) {
 void DesktopWebViews::draw(std::vector<platform::DrawOp>& out) const {
   for (const auto& p : panels_) {
     if (p->disposed || !p->viewport) continue;
-    const platform::Rect& r = *p->viewport;
-    platform::DrawOp box;
-    box.rect = r;
-    box.fill = 0xFFDDE6F0;
-    box.stroke = 0xFF5A6E8C;
-    out.push_back(box);
-    platform::DrawOp text;
-    text.kind = platform::DrawOp::Kind::Text;
-    text.rect = r;
-    text.fill = 0xFF23324A;
-    text.align = "center";
-    text.middle = true;
-    text.size = std::clamp(r.h / 4, 10.0, 28.0);
-    std::string state = p->failed ? "（読み込み失敗）" : p->loaded ? "" : "（読み込み中）";
-    text.text = "Web: " + pageName(p->url) + state;
-    out.push_back(std::move(text));
+    WebPanel::draw(*p->viewport, p->url,
+                   p->failed   ? WebPanel::State::Failed
+                   : p->loaded ? WebPanel::State::Loaded
+                               : WebPanel::State::Loading,
+                   out);
   }
 }
 

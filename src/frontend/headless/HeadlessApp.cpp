@@ -193,6 +193,7 @@ void HeadlessApp::shot(const std::string& path) {
   }
   std::vector<platform::DrawOp> ops;
   platform::buildDisplayList(root(), ops);
+  web_.draw(ops);  // web views lie over the game, as in the window
   Screenshot::write(file.string(), ops, options_.screenWidth, options_.screenHeight);
 }
 

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "frontend/common/WebPanel.h"
 #include "platform/Stage.h"
 
 namespace frontend {
@@ -130,6 +131,7 @@ void HeadlessWebViews::settle(int id) {
 bool HeadlessWebViews::raiseError(int id) {
   WebViewRecord* rec = view(id);
   if (!rec || rec->disposed) return false;
+  rec->failed = true;
   note(id, "error");
   std::function<void()> handler = rec->events.error;  // the handler may dispose the view
   if (handler) handler();
@@ -140,6 +142,7 @@ bool HeadlessWebViews::raiseLoadComplete(int id) {
   WebViewRecord* rec = view(id);
   if (!rec || rec->disposed) return false;
   rec->loaded = true;
+  rec->failed = false;
   note(id, "complete");
   std::function<void()> handler = rec->events.loadComplete;
   if (handler) handler();
@@ -163,6 +166,17 @@ bool HeadlessWebViews::linkTapped(int id, const std::string& url) {
   ++rec->generation;
   settle(id);
   return true;
+}
+
+void HeadlessWebViews::draw(std::vector<platform::DrawOp>& out) const {
+  for (const auto& v : views_) {
+    if (v->disposed || !v->viewport) continue;
+    WebPanel::draw(*v->viewport, v->url,
+                   v->failed   ? WebPanel::State::Failed
+                   : v->loaded ? WebPanel::State::Loaded
+                               : WebPanel::State::Loading,
+                   out);
+  }
 }
 
 nlohmann::json HeadlessWebViews::ledger() const {

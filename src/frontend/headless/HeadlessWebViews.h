@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Render.h"
 #include "platform/Services.h"
 
 namespace platform {
@@ -25,6 +26,7 @@ struct WebViewRecord {
   int reloads = 0;
   bool disposed = false;                 // dispose() called (or the view destroyed)
   bool loaded = false;                   // a load-complete has been delivered
+  bool failed = false;                   // an error has been delivered (until a later load completes)
   std::vector<std::string> navigations;  // page-started navigations the program allowed
   std::vector<std::string> cancelled;    // page-started navigations the program cancelled
   platform::WebView::Events events;      // as last set; cleared when disposed
@@ -60,6 +62,8 @@ class HeadlessWebViews : public platform::WebViews {
   // "1 reload", "1 dispose", "1 error", "1 complete", "1 link URL" then "1 navigate URL" or "1 cancel URL".
   const std::vector<std::string>& log() const { return log_; }
   nlohmann::json ledger() const;
+  // Appends the placeholder panels of the live views, oldest first, for screenshots.
+  void draw(std::vector<platform::DrawOp>& out) const;
 
   // --- events a test raises; each does nothing (and returns false) once the view is disposed ---
   bool raiseError(int id);
