@@ -1,0 +1,191 @@
+// Leaving the floor and its buttons through the real game: every exit saves what the floor keeps,
+// delayed openings don't outlive the floor, the buttons open their panels, and the bottom banner
+// loads, reloads, intercepts links and goes with the floor.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/floor/DayButton.h"
+#include "game/floor_harness.h"
+
+namespace {
+
+using floor_test::FloorGame;
+
+// The floor banner's record: the newest view showing one of the floor's banner pages.
+frontend::WebViewRecord* banner(FloorGame& g) {
+  for (int id = g.game.web().count(); id >= 1; --id) {
+    frontend::WebViewRecord* view = g.game.web().view(id);
+    if (view->url.find("/velkorn/ad") != std::string::npos) return view;
+  }
+  return nullptr;
+}
+
+TEST(FloorExits, TheAlbumButtonSavesTheFloorDisposesTheBannerAndLeaves) {
+  FloorGame g;
+  g.enter([&](platform::Store& s) {
+    s.setInt("oldtime", static_cast<int32_t>(g.now() - 30));
+    s.setInt("num", 4);
+    s.setInt("coin", 50);
+    s.setInt("cp", 7);
+    s.setInt("kpkp", 2);
+    s.setInt("coldt", static_cast<int32_t>(g.now() - 10));
+  });
+  g.game.wait(2500);
+  g.floor()->coin = 80;  // earned on the floor, not yet stored
+  const int actors = g.actorCount();
+  const int count = g.floor()->count;
+  ASSERT_NE(banner(g), nullptr);
+  ASSERT_TRUE(g.game.tap("albumBtn"));
+  EXPECT_EQ(g.game.label(), "album");
+  platform::Store& s = g.game.store();
+  EXPECT_EQ(s.getInt("num"), actors);
+  EXPECT_EQ(s.getInt("count"), count);
+  EXPECT_EQ(s.getInt("oldtime"), g.now());
+  EXPECT_EQ(s.getInt("coin"), 80);
+  EXPECT_EQ(s.getInt("cp"), 7);
+  EXPECT_EQ(s.getInt("kpkp"), 2);
+  EXPECT_EQ(s.getInt("cmc"), 4);
+  EXPECT_TRUE(banner(g)->disposed);
+  // Flushed: a second reader of the save file sees the balance.
+  auto hub = platform::StoreHub::forFile(g.game.savePath());
+  EXPECT_EQ(hub->open(g.game.stage().services().appId).getInt("coin"), 80);
+}
+
+TEST(FloorExits, TheAlbumButtonLeavesWithoutABannerToo) {
+  testing_support::HarnessOptions options;
+  options.offline = true;
+  FloorGame g(options);
+  g.enter();
+  g.game.wait(1000);
+  ASSERT_NE(banner(g), nullptr);
+  EXPECT_TRUE(banner(g)->disposed);  // its load failed
+  ASSERT_TRUE(g.game.tap("albumBtn"));
+  EXPECT_EQ(g.game.label(), "album");
+  EXPECT_EQ(g.game.store().getInt("num"), 10);
+}
+
+TEST(FloorExits, ASwipedBoyLeavesTheFloorUnhookedAndItsPendingOpeningsUnopened) {
+  FloorGame g;
+  g.enter([&](platform::Store& s) {
+    s.setInt("oldtime", static_cast<int32_t>(g.now()));
+    s.setInt("count", -100000);
+  });
+  ASSERT_TRUE(g.stepUntil(
+      [&] { return g.boy() != nullptr && g.boy()->running(game::FloorActor::Step::moveStage2); }, 30 * 12));
+  g.app().bflag = true;
+  g.app().mflag = true;
+  g.game.frames(1);  // both openings are now a second away
+  ASSERT_TRUE(g.swipeOver(*g.boy()));
+
+  auto* dayBtn = dynamic_cast<game::DayButton*>(g.app().child("dayBtn"));
+  EXPECT_FALSE(dayBtn->hasEnterFrame("playListDepthOrder"));
+  EXPECT_FALSE(g.floor()->hasEnterFrame("displayListDepthOrder"));
+  EXPECT_FALSE(g.app().child("cusBtn")->hasTouch(platform::TouchType::Tap));
+  EXPECT_FALSE(g.app().child("dayBtn")->hasTouch(platform::TouchType::Tap));
+  EXPECT_EQ(g.floor()->child("iconad")->currentFrame(), 2);
+  EXPECT_TRUE(banner(g)->disposed);
+
+  // A deactivate now is no longer the floor's: nothing is saved again.
+  const int saved = g.game.store().getInt("oldtime");
+  g.game.away(120);
+  g.game.deactivate();
+  g.game.activate();
+  EXPECT_EQ(g.game.store().getInt("oldtime"), saved);
+
+  bool opened = false;
+  ASSERT_TRUE(g.stepUntil(
+      [&] {
+        if (g.game.label() != "game") return true;
+        opened = opened || g.app().child("rebdou")->currentFrame() == 2 ||
+                 g.app().child("movedou")->currentFrame() == 2;
+        return false;
+      },
+      30 * 10));
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(g.app().bflag);  // still raised: the next floor asks again
+  EXPECT_TRUE(g.app().mflag);
+}
+
+TEST(FloorExits, EachButtonOpensItsPanelOverTheHiddenButtons) {
+  struct Case {
+    const char* button;
+    const char* panel;
+    bool presses;  // plays its press animation
+  };
+  const Case cases[] = {{"cusBtn", "shopwin", true},
+                        {"setupBtn", "setup", true},
+                        {"movead", "movew", false},
+                        {"dayBtn", "dayw", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    FloorGame g;
+    g.enter();
+    g.floor()->coin = 120;
+    ASSERT_TRUE(g.game.tap(c.button));
+    platform::Clip* button = g.app().child(c.button);
+    EXPECT_EQ(button->currentLabel() == "off", c.presses);
+    EXPECT_FALSE(button->visible);
+    EXPECT_FALSE(g.app().child("bar1")->visible);
+    EXPECT_EQ(g.floor()->child("iconad")->currentFrame(), 2);
+    EXPECT_EQ(g.app().child(c.panel)->currentFrame(), 2);
+    EXPECT_EQ(g.game.store().getInt("coin"), std::string(c.button) == "cusBtn" ? 120 : 0);
+    g.game.frames(10);
+    ASSERT_TRUE(g.game.tap(std::string(c.panel) + ".closeBtn"));
+    EXPECT_EQ(g.app().child(c.panel)->currentFrame(), 1);
+    EXPECT_TRUE(button->visible);
+    EXPECT_EQ(g.floor()->child("iconad")->currentFrame(), 1);
+    EXPECT_EQ(g.game.label(), "game");
+  }
+}
+
+TEST(FloorExits, TheBannerPageAndViewPortFollowTheDeviceAndScreen) {
+  struct Case {
+    bool ios;
+    int width, height;
+    const char* path;
+    platform::Rect viewport;
+  };
+  const Case cases[] = {
+      {false, 640, 960, "/ad/android/velkorn/ad.html?", {0, 860, 640, 100}},
+      {true, 600, 960, "/ad/ios/velkorn/ad.html?", {0, 892, 640, 100}},
+      {true, 720, 960, "/ad/ios/velkorn/ad2.html?", {-40, 860, 720, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing_support::HarnessOptions options;
+    options.ios = c.ios;
+    options.screenWidth = c.width;
+    options.screenHeight = c.height;
+    FloorGame g(options);
+    g.enter();
+    frontend::WebViewRecord* view = banner(g);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->url,
+              "https://ads.example.com" + std::string(c.path) + std::to_string(g.game.clock().wallMs()));
+    ASSERT_TRUE(view->viewport.has_value());
+    EXPECT_DOUBLE_EQ(view->viewport->x, c.viewport.x);
+    EXPECT_DOUBLE_EQ(view->viewport->y, c.viewport.y);
+    EXPECT_DOUBLE_EQ(view->viewport->w, c.viewport.w);
+    EXPECT_DOUBLE_EQ(view->viewport->h, c.viewport.h);
+  }
+}
+
+TEST(FloorExits, TheBannerReloadsEvery46SecondsAndSendsItsLinksToTheBrowser) {
+  FloorGame g;
+  g.enter();
+  frontend::WebViewRecord* view = banner(g);
+  ASSERT_NE(view, nullptr);
+  g.game.wait(45'900);
+  EXPECT_EQ(view->reloads, 0);
+  g.game.wait(200);
+  EXPECT_EQ(view->reloads, 1);
+  g.game.wait(46'000);
+  EXPECT_EQ(view->reloads, 2);
+  ASSERT_TRUE(view->loaded);
+  EXPECT_FALSE(g.game.web().linkTapped(view->id, "https://shop.example.com/item"));
+  ASSERT_EQ(g.game.browser().opened().size(), 1u);
+  EXPECT_EQ(g.game.browser().opened()[0], "https://shop.example.com/item");
+}
+
+}  // namespace
