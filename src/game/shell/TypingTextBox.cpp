@@ -54,8 +54,7 @@ void TypingTextBox::start() {
   cnt = 0;
   dataLen = static_cast<int>(myData.size());
   show();
-  // The marker is placed afresh on frame 1; make sure it rests on its waiting frame.
-  if (platform::Clip* marker = child(kMarker)) marker->gotoAndStop(1);
+  // The marker needs no reset: it is placed afresh with frame 1 and rests on its waiting frame.
   textTimer.reset();
   textTimer.start();
 }
