@@ -13,6 +13,7 @@ class CoinPop : public platform::Clip {
  public:
   static constexpr int kCreditFrame = 10;
 
+  // Registers the credit on frame 10.
   CoinPop();
   bool credited = false;
 

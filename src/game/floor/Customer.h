@@ -11,17 +11,23 @@ namespace game {
 // that a customer who paid and was then paused walks off on resume instead of paying again.
 class Customer : public FloorActor {
  public:
+  // Registers the set-up on frame 1.
   Customer();
 
   int poji = 0;       // the x where its walk-in ends: 100 to 600
   bool paid = false;  // it has reached the counter and paid
 
+  // Hides it, stops its swipe listener and every step but the counter test.
   void Pause() override;
+  // Shows it again: a paid customer walks on off the floor, any other listens and walks in if idle.
   void unPause() override;
+  // Leaves `fruitMcList` and the floor.
   void Endm2() override;
 
  protected:
+  // Runs one frame of one of its steps.
   void runStep(Step step) override;
+  // A swipe: the pull to the counter and the counter test, once.
   void appClick() override;
 
  private:

@@ -20,6 +20,7 @@ class ShopFloor;
 // the floor's `dayBtnClick`.
 class DayButton : public platform::Clip {
  public:
+  // Registers the set-up on frame 2.
   DayButton();
 
   int tc = 0;  // seconds per charge, the floor's `kpc`

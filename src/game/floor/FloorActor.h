@@ -42,6 +42,7 @@ class FloorActor : public platform::Clip {
   bool listening() const { return hasTouch(platform::TouchType::Move); }
 
  protected:
+  // Actors are made by the runtime for their symbols.
   FloorActor();
 
   // The floor the actor walks on (its container), or nullptr once it has left.
@@ -66,6 +67,7 @@ class FloorActor : public platform::Clip {
 
   // Turns the art: +1 faces left, -1 faces right.
   void face(double direction);
+  // True when the art faces right.
   bool facingRight() const;
   // Shows the art's walking ("lm") or standing ("ls") pose.
   void pose(std::string_view label);
@@ -74,6 +76,7 @@ class FloorActor : public platform::Clip {
   // A uniform draw in [0, 1) from the app's one random source.
   double random() const;
 
+  // Starts the per-frame run of the steps once the actor is on the stage.
   void onCreated() override;
 
  private:

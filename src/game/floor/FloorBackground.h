@@ -10,6 +10,7 @@ namespace game {
 // picture of that shop's stored level.
 class FloorBackground : public platform::Clip {
  public:
+  // Registers the level picture on each shop's frame.
   FloorBackground();
 
  private:

@@ -18,9 +18,11 @@ class PlaceholderPanel : public platform::Clip {
     bool clearsRequests = false;  // the request panels
     bool overlay = false;         // the rush overlay and the day-skip effect
   };
+  // A panel or effect of a kind.
   explicit PlaceholderPanel(Kind kind) : kind_(kind) {}
 
  protected:
+  // Registers the frame scripts for its frames (their number is known once it is on the stage).
   void onCreated() override;
 
  private:

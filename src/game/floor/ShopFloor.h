@@ -29,7 +29,9 @@ class FloorActor;
 // the icon advert `iconad`; actors and coin pops are added in front of them.
 class ShopFloor : public platform::Clip {
  public:
+  // Registers the entry on frame 2.
   ShopFloor();
+  // Lets go of the banner view (the runtime has disposed it when the floor was discarded).
   ~ShopFloor() override;
 
   // --- operations other clips call ---
@@ -105,10 +107,15 @@ class ShopFloor : public platform::Clip {
   void AddSet();
 
   // --- AppRoot's floor buttons ---
+  // The shop button: saves the balance and opens the shop window.
   void cusBtnClick();
+  // The album button: leaves the floor for the album.
   void albumBtnClick();
+  // The settings button: opens the settings panel.
   void setupBtnClick();
+  // The rush button: opens the rush-video offer.
   void moveadClick();
+  // The day button: opens the day-skip offer.
   void dayBtnClick();
 
  private:
@@ -118,8 +125,11 @@ class ShopFloor : public platform::Clip {
   void SetUP();
   // The per-frame main loop.
   void displayListDepthOrder();
+  // The spawn tick: one more spawn tick counted.
   void fruitTimerHandler() { ++count; }
+  // The boy tick: one more second towards a boy attempt.
   void charatimerHandler() { ++kcount; }
+  // The rush tick: one more second of the rush.
   void bsttHandler() { ++bstcount; }
   // The banner tick: a reload every 46 s.
   void AdTime();
@@ -129,17 +139,27 @@ class ShopFloor : public platform::Clip {
   void createBanner();
   // The floor's own pause: no main loop, no spawn or boy ticks.
   void Pause();
+  // The floor's own resume: the charges again, the main loop and the two ticks.
   void unPause();
 
-  // Main-loop steps, in the order the loop runs them.
+  // Main-loop steps, in the order the loop runs them:
+  // 1. the running rush, or else a boy attempt every fifth boy tick;
   void rushOrBoys();
+  // 2. the rush's end after its eleventh tick;
   void rushEnd();
+  // 3. a customer when the spawn ticks reach the interval and the floor holds at most the cap;
   void spawnCustomer();
+  // 4. the video request after a talk spent the last charge;
   void videoRequest();
+  // 5. the review request after a first meeting;
   void reviewRequest();
+  // 6. a charge back when a period of the recharge clock runs out;
   void recharge();
+  // 7. the interstitial panel on its cadence of emptyings;
   void interstitialCadence();
+  // 8. the coin display;
   void coinText();
+  // 9. the actors sorted by y, behind the counter and in front of the background.
   void depthOrder();
 
   // Moves bg to the shop's page and sets carlev from its stored level.
@@ -150,15 +170,19 @@ class ShopFloor : public platform::Clip {
   void tint(const platform::ColorTransform& t) { colorTransform = t; }
   // Opens an AppRoot panel (its frame 2) once, after a delay.
   void openLater(std::unique_ptr<platform::Timer>& timer, int64_t delayMs, const char* panel);
-  // Hooks or unhooks the taps of the five buttons, the video reports, the app's activate events.
+  // Hooks or unhooks the taps of the five buttons.
   void hookButtons(bool on);
+  // Hooks or unhooks the three reports of the video-advert service.
   void hookVideo(bool on);
+  // Hooks or unhooks the app's deactivate and activate events.
   void hookApp(bool on);
-  // A uniform draw in [0, 1) and the current time in whole seconds.
+  // A uniform draw in [0, 1) from the app's one random source.
   double random() const;
+  // The current time in whole seconds since 1970.
   int64_t now() const;
-  // AppRoot and one of its instances.
+  // AppRoot.
   AppRoot& root() const;
+  // One of AppRoot's instances, or nullptr.
   platform::Clip* rootChild(const char* name) const;
 
   std::unique_ptr<platform::WebView> banner_;

@@ -22,6 +22,7 @@ struct BoyRow {
 // 1, flushed before the move) or to his visit screen. He owns the level he read when he appeared.
 class VisitingBoy : public FloorActor {
  public:
+  // A visiting boy of one row of the table; registers the set-up on frame 1.
   explicit VisitingBoy(const BoyRow& boy);
 
   // The four boys, Boy1 to Boy4.
@@ -31,12 +32,17 @@ class VisitingBoy : public FloorActor {
   const BoyRow& boy() const { return boy_; }
   int level = 0;  // his level key as read at creation
 
+  // Stops his swipe listener and his walking; he stays in sight.
   void Pause() override;
+  // Listens again and walks in if no step runs.
   void unPause() override;
+  // Clears the floor's `cflag`, leaves `fruitMcList` and the floor.
   void Endm2() override;
 
  protected:
+  // Runs one frame of one of his steps.
   void runStep(Step step) override;
+  // A swipe outside a rush: the floor saves and is left, and he walks to the meeting point.
   void appClick() override;
 
  private:
