@@ -1,4 +1,6 @@
 // The program: reads the flags and runs the desktop window or the headless script player.
+#include <SDL.h>
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -59,8 +61,13 @@ int main(int argc, char** argv) {
   }
   try {
     if (options.headless) return runHeadless(options);
-    frontend::DesktopApp app(options);
-    return app.run();
+    int rc = 0;
+    {
+      frontend::DesktopApp app(options);
+      rc = app.run();
+    }
+    SDL_Quit();  // after the window, the sound and the game are gone
+    return rc;
   } catch (const platform::AssetError& e) {
     std::cerr << e.what() << "\n";
     return 2;

@@ -37,6 +37,7 @@ std::string lookUp() {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  FcFini();  // the path is all we keep; fontconfig's caches go
   return path;
 }
 
