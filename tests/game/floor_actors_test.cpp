@@ -45,6 +45,7 @@ TEST(FloorActors, ASwipedCustomerIsPulledToTheCounterPaysThroughACoinPopAndWalks
   ASSERT_TRUE(g.swipeOver(*customer));
   EXPECT_FALSE(customer->listening());  // one swipe per customer
   EXPECT_TRUE(customer->running(game::FloorActor::Step::moveStage4));
+  EXPECT_TRUE(customer->running(game::FloorActor::Step::moveStage));  // swiped while walking in
   ASSERT_TRUE(g.stepUntil([&] { return g.floor()->cp == 1; }, 60));
   EXPECT_TRUE(customer->paid);
   EXPECT_EQ(g.floor()->coin, 0);  // credited when the pop ends, not at the counter
@@ -170,6 +171,19 @@ TEST(FloorActors, AMetBoyTakesTheFloorToHisVisitScreenAndLeavesTheMusicAndFlags)
   EXPECT_TRUE(g.app().aflag);
   EXPECT_TRUE(playing(g, "bgm1.mp3"));
   EXPECT_EQ(g.game.store().getInt(row.levelKey), 2);
+}
+
+TEST(FloorActors, ABoySwipedWhileWalkingInGoesStraightToHisApproach) {
+  FloorGame g;
+  g.enter(quietFloor(g, 0));
+  ASSERT_TRUE(g.stepUntil([&] { return g.boy() != nullptr && g.boy()->x < 600; }, 30 * 8));
+  game::VisitingBoy* boy = g.boy();
+  ASSERT_TRUE(boy->running(game::FloorActor::Step::moveStage));
+  ASSERT_TRUE(g.swipeOver(*boy));
+  EXPECT_FALSE(boy->running(game::FloorActor::Step::moveStage));
+  EXPECT_TRUE(boy->running(game::FloorActor::Step::moveStage3));
+  ASSERT_TRUE(g.stepUntil([&] { return g.game.label() != "game"; }, 30 * 10));
+  EXPECT_EQ(g.game.label(), std::string(boy->boy().storyLabel));
 }
 
 TEST(FloorActors, ABoyIgnoresSwipesDuringARushAndTakesOneAfterIt) {

@@ -134,6 +134,45 @@ TEST(FloorLoop, NoBoyComesDuringARushAndTheRushEndsWithTheNoChargeInterval) {
   EXPECT_EQ(g.floor()->esp, 120);
 }
 
+TEST(FloorLoop, ARushInterruptedByTheBackgroundEndsOnTheFirstFrameAfterALateReturn) {
+  FloorGame g;
+  g.enter(emptyFloor(g, 3));
+  g.app().m2flag = true;
+  g.game.video().finish();
+  g.game.frames(2);
+  ASSERT_TRUE(g.floor()->flagad);
+  g.game.deactivate();
+  g.game.wait(12'000);  // the rush tick keeps counting while the floor is paused
+  EXPECT_TRUE(g.floor()->flagad);
+  EXPECT_GT(g.floor()->bstcount, 10);
+  g.game.activate();
+  g.game.frames(1);
+  EXPECT_FALSE(g.floor()->flagad);
+  EXPECT_FALSE(g.app().m2flag);
+}
+
+TEST(FloorLoop, TheShopInUseAndItsLevelSetTheBackgroundCapAndPay) {
+  FloorGame g;
+  g.enter([&](platform::Store& s) {
+    emptyFloor(g, 2)(s);
+    s.setInt("car2lev", 3);
+  });
+  game::ShopFloor& floor = *g.floor();
+  EXPECT_EQ(floor.child("bg")->currentLabel(), "shop2");
+  EXPECT_EQ(floor.child("bg")->child("shopMc")->currentLabel(), "level3");
+  EXPECT_EQ(floor.maxFruitCount, 20);
+  EXPECT_EQ(floor.eee, 20);
+
+  // The shop window's close re-reads the shop in use: new background and cap, the same pay.
+  g.game.store().setInt("car", 1);
+  g.game.store().setInt("car1lev", 2);
+  floor.carset();
+  EXPECT_EQ(floor.child("bg")->currentLabel(), "shop1");
+  EXPECT_EQ(floor.child("bg")->child("shopMc")->currentLabel(), "level2");
+  EXPECT_EQ(floor.maxFruitCount, 15);
+  EXPECT_EQ(floor.eee, 20);
+}
+
 TEST(FloorLoop, ActorsAreSortedByYBehindTheCounterAndInFrontOfTheBackground) {
   FloorGame g;
   g.enter();  // the first entry fills the floor
