@@ -36,6 +36,7 @@ struct HarnessOptions {
 // runs until the test asks: the root has entered its frame 1 when the constructor returns.
 class GameHarness {
  public:
+  // Boots the game up to its frame 1.
   explicit GameHarness(HarnessOptions options = {});
 
   // --- time ---
@@ -46,27 +47,42 @@ class GameHarness {
   // --- input (stage units) ---
   bool tap(std::string_view path) { return app_.tap(path); }  // name or dotted path; false: none visible
   void tapAt(double x, double y) { app_.tapAt(x, y); }
+  // Down, one move a frame for ms, up.
   void swipe(double x1, double y1, double x2, double y2, int64_t ms) { app_.swipe(x1, y1, x2, y2, ms); }
+  // Types into a visible input field; false when none.
   bool type(std::string_view field, std::string_view text) { return app_.type(field, text); }
+  // The app goes to the background.
   void deactivate() { app_.deactivate(); }
+  // The app comes back.
   void activate() { app_.activate(); }
   void quit() { app_.quit(); }  // what closing the window does: a deactivate
 
   // --- looking ---
   std::string label() const { return app_.label(); }  // AppRoot's current label
   platform::Clip& root() const { return app_.root(); }
+  // The stage.
   platform::Stage& stage() { return app_.stage(); }
+  // The game's store.
   platform::Store& store() { return app_.store(); }
+  // The virtual clock.
   platform::VirtualClock& clock() { return app_.clock(); }
+  // The sound ledger.
   frontend::HeadlessSound& sound() { return app_.sound(); }
+  // The web-view fake.
   frontend::HeadlessWebViews& web() { return app_.web(); }
+  // The video fake.
   frontend::HeadlessVideo& video() { return app_.video(); }
+  // The browser ledger.
   frontend::HeadlessBrowser& browser() { return app_.browser(); }
   // Finds the topmost visible clip of that name or dotted path (nullptr when none is visible).
   platform::Clip* find(std::string_view path) { return app_.stage().findVisible(path); }
+  // A PNG of the screen.
   void shot(const std::string& path) { app_.shot(path); }
+  // Label, flags, store and ledgers as JSON.
   nlohmann::json dump() { return app_.dump(); }
+  // The store file (pass it to a second harness to relaunch).
   const std::string& savePath() const { return app_.savePath(); }
+  // The headless app underneath.
   frontend::HeadlessApp& app() { return app_; }
 
  private:

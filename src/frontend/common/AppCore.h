@@ -40,15 +40,20 @@ class AppCore {
   // std::runtime_error for a broken data file).
   AppCore(const CoreOptions& options, platform::Clock& clock, platform::Sound& sound,
           platform::WebViews& webViews, platform::VideoAds& video, platform::Browser& browser);
+  // Ends the stage (and the game) before the store and the services it uses.
   ~AppCore();
 
   // Creates the root clip and enters its frame 1.
   platform::Clip* start();
+  // The stage of the run.
   platform::Stage& stage() { return *stage_; }
+  // The root clip, once started.
   platform::Clip* root() const { return stage_->root(); }
   // The store of the running app (opened by its identifier).
   platform::Store& store();
+  // What the stage was given.
   const platform::Services& services() const { return services_; }
+  // The loaded library.
   const platform::AssetLibrary& assets() const { return assets_; }
 
  private:

@@ -12,6 +12,7 @@ namespace frontend {
 
 namespace {
 
+// The channels of an ARGB colour.
 uint8_t alphaOf(platform::Color c) {
   return static_cast<uint8_t>(c >> 24);
 }

@@ -21,7 +21,9 @@ class Painter {
  public:
   // Throws std::runtime_error when SDL_ttf or the Japanese font cannot be opened.
   explicit Painter(SDL_Renderer* renderer);
+  // Frees the fonts and the cached text.
   ~Painter();
+  // Not copied: it owns SDL resources.
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
@@ -29,6 +31,7 @@ class Painter {
   void paint(const std::vector<platform::DrawOp>& ops, int width, int height);
   // Draws one more operation with the viewport of the last paint (overlays: web panels, videos).
   void draw(const platform::DrawOp& op);
+  // Where the stage sat in the last paint.
   const platform::Viewport& viewport() const { return viewport_; }
 
   static constexpr platform::Color kMargin = 0xFF262626;
@@ -41,9 +44,13 @@ class Painter {
   SDL_Texture* line(const std::string& text, int px, int& w, int& h);
   // Splits a text at line feeds and wherever a line would be wider than maxWidth pixels.
   std::vector<std::string> wrap(const std::string& text, TTF_Font* font, double maxWidth);
+  // Fills a pixel rectangle.
   void fillRect(const SDL_FRect& r, platform::Color c);
+  // Fills the ellipse inside a pixel rectangle.
   void fillEllipse(const SDL_FRect& r, platform::Color c);
+  // Outlines a pixel rectangle.
   void strokeRect(const SDL_FRect& r, platform::Color c);
+  // Draws a text operation in its pixel rectangle, wrapped and aligned.
   void text(const platform::DrawOp& op, const SDL_FRect& r);
   // Drops cached text once the cache grows large.
   void trimCache();

@@ -25,7 +25,9 @@ class DesktopApp {
  public:
   // Boots the game (throws platform::AssetError or std::runtime_error on bad data or no display).
   explicit DesktopApp(const AppOptions& options);
+  // Ends the game, then the window.
   ~DesktopApp();
+  // Not copied: it owns the window.
   DesktopApp(const DesktopApp&) = delete;
   DesktopApp& operator=(const DesktopApp&) = delete;
 

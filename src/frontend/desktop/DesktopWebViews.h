@@ -20,10 +20,14 @@ namespace frontend {
 // address, and when it allows the navigation the panel shows that page.
 class DesktopWebViews : public platform::WebViews {
  public:
+  // offline: every load fails (--offline).
   explicit DesktopWebViews(bool offline) : offline_(offline) {}
+  // Drops the game's handlers of panels still alive.
   ~DesktopWebViews() override;
+  // Load results go to this stage.
   void attach(platform::Stage& stage) { stage_ = &stage; }
 
+  // A new view with its panel.
   std::unique_ptr<platform::WebView> create() override;
 
   // Appends the panels, oldest first, in stage units.

@@ -14,7 +14,9 @@ class OffsetClock : public platform::Clock {
   // startWallSeconds: the wall time at launch, seconds since 1970; none keeps the real time.
   explicit OffsetClock(std::optional<int64_t> startWallSeconds)
       : offsetMs_(startWallSeconds ? *startWallSeconds * 1000 - system_.wallMs() : 0) {}
+  // The system's wall time, shifted.
   int64_t wallMs() const override { return system_.wallMs() + offsetMs_; }
+  // The system's steady time since start.
   int64_t runMs() const override { return system_.runMs(); }
 
  private:

@@ -24,17 +24,25 @@ namespace frontend {
 // that is missing or cannot be decoded, or a machine without an audio device, plays silence.
 class SdlSound : public platform::Sound {
  public:
+  // Opens the audio device (or runs silently) and builds the event tones.
   explicit SdlSound(std::string musicDir);
+  // Halts every channel and closes the device.
   ~SdlSound() override;
+  // Not copied: it owns the audio device.
   SdlSound(const SdlSound&) = delete;
   SdlSound& operator=(const SdlSound&) = delete;
 
+  // Completions go to this stage.
   void attach(platform::Stage& stage) { stage_ = &stage; }
 
+  // Plays a file of data/music/ on a free music channel (silence when it cannot).
   std::unique_ptr<platform::MusicStream> playMusic(const std::string& file, int repeatCount,
                                                    std::function<void()> onComplete) override;
+  // Plays the tone of an event sound (nothing while muted).
   void playEffect(std::string_view name) override;
+  // Sets the master volume of every channel.
   void setVolume(double volume) override;
+  // The volume last set.
   double volume() const override { return volume_; }
   void setAmbientMode() override {}  // a desktop mixes with other programs anyway
 
@@ -50,6 +58,7 @@ class SdlSound : public platform::Sound {
   int freeChannel() const;
   // Builds the short tones that stand in for the event sounds.
   void synthesiseEffects();
+  // Halts a stream and cancels its completion.
   void stopStream(int id);
 
   static constexpr int kMusicChannels = 8;
@@ -70,6 +79,7 @@ class SdlSound : public platform::Sound {
   std::map<int, Playing> streams_;                // by stream id
   std::map<int, std::function<void()>> pending_;  // completions posted, not yet delivered
   int nextId_ = 1;
+  // Read by streams that outlive the service.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

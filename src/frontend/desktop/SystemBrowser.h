@@ -10,6 +10,7 @@ namespace frontend {
 // Hands http and https addresses to xdg-open as one argument; refuses everything else.
 class SystemBrowser : public platform::Browser {
  public:
+  // Starts xdg-open with the address; false when refused or it cannot start.
   bool open(const std::string& url) override;
 };
 

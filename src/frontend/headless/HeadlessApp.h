@@ -42,7 +42,9 @@ class HeadlessApp {
  public:
   // Boots the app up to its frame 1 (throws platform::AssetError or std::runtime_error on bad data).
   explicit HeadlessApp(HeadlessOptions options = {});
+  // Ends the game, then removes the temporary store.
   ~HeadlessApp();
+  // Not copied: it owns the game.
   HeadlessApp(const HeadlessApp&) = delete;
   HeadlessApp& operator=(const HeadlessApp&) = delete;
 
@@ -57,12 +59,15 @@ class HeadlessApp {
   // --- input, in stage units ---
   // Taps the centre of the topmost visible instance of that name (or dotted path); false when none.
   bool tap(std::string_view path);
+  // Press and release at a stage point.
   void tapAt(double x, double y);
   // Touch down at the start, one move a frame along the line for ms, touch up at the end.
   void swipe(double x1, double y1, double x2, double y2, int64_t ms);
   // Focuses the visible input field of that name and types the text into it; false when none.
   bool type(std::string_view field, std::string_view text);
+  // The app goes to the background.
   void deactivate();
+  // The app comes back (only after a deactivate).
   void activate();
   // The close of a window: a deactivate, so the game saves.
   void quit() { deactivate(); }
@@ -70,14 +75,23 @@ class HeadlessApp {
   // --- looking ---
   // The root's current label ("title", "game", ...).
   std::string label() const;
+  // The root clip.
   platform::Clip& root() const;
+  // The stage.
   platform::Stage& stage() { return core_->stage(); }
+  // The store of the running app.
   platform::Store& store() { return core_->store(); }
+  // The virtual clock.
   platform::VirtualClock& clock() { return clock_; }
+  // The sound ledger.
   HeadlessSound& sound() { return sound_; }
+  // The web-view fake.
   HeadlessWebViews& web() { return web_; }
+  // The video fake.
   HeadlessVideo& video() { return video_; }
+  // The browser ledger.
   HeadlessBrowser& browser() { return browser_; }
+  // The options, defaults filled in.
   const HeadlessOptions& options() const { return options_; }
   // Writes a PNG of the visible screen (screenWidth x screenHeight pixels), drawn like the window.
   // A relative path is taken from shotsDir. Throws std::runtime_error when it cannot be written.

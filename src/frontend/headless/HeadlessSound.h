@@ -29,6 +29,7 @@ struct MusicRecord {
   int64_t stoppedMs = -1;  // run time of the stop, -1 while not stopped
   bool completed = false;  // its completion has been delivered
   double volumeAtStart = 0;
+  // Neither stopped nor completed.
   bool playing() const { return stoppedMs < 0 && !completed; }
 };
 
@@ -48,16 +49,22 @@ class HeadlessSound : public platform::Sound {
  public:
   // musicDir: the folder whose files exist (a file not found there is "missing").
   HeadlessSound(const platform::Clock& clock, std::string musicDir);
+  // Streams still held go quiet.
   ~HeadlessSound() override;
 
   // Completions are posted to this stage (until then they wait).
   void attach(platform::Stage& stage);
 
+  // Records a new stream.
   std::unique_ptr<platform::MusicStream> playMusic(const std::string& file, int repeatCount,
                                                    std::function<void()> onComplete) override;
+  // Records an event sound at the current volume.
   void playEffect(std::string_view name) override;
+  // Records a volume change.
   void setVolume(double volume) override;
+  // The volume now.
   double volume() const override { return volume_; }
+  // Records the audio mode.
   void setAmbientMode() override { ambient_ = true; }
 
   // Gives a music file a length of one pass, in ms of virtual time.
@@ -73,9 +80,11 @@ class HeadlessSound : public platform::Sound {
   std::vector<std::string> playing() const;
   // Streams started so far of one file.
   int starts(std::string_view file) const;
+  // Event sounds, in order.
   const std::vector<EffectRecord>& effects() const { return effects_; }
   // Every setVolume, in order.
   const std::vector<double>& volumeChanges() const { return volumes_; }
+  // True once the ambient mode was set.
   bool ambient() const { return ambient_; }
   // The ledger as JSON: {"playing": [...], "volume": v, "ambient": b, "streams": [...], "effects": [...]}.
   nlohmann::json ledger() const;
@@ -99,6 +108,7 @@ class HeadlessSound : public platform::Sound {
   std::vector<double> volumes_;
   double volume_ = 1;
   bool ambient_ = false;
+  // Read by streams and posted work that outlive the service.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -9,6 +9,7 @@ namespace frontend {
 
 namespace {
 
+// The mode as the dump writes it.
 const char* modeName(VideoMode mode) {
   switch (mode) {
     case VideoMode::Available:

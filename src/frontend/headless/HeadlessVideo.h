@@ -22,15 +22,21 @@ enum class VideoMode { Available, None, FailToStart };
 // started" on the main loop; "ad finished" comes only from finish().
 class HeadlessVideo : public platform::VideoAds {
  public:
+  // A service in a mode, not started.
   explicit HeadlessVideo(VideoMode mode = VideoMode::Available) : mode_(mode) {}
+  // Reports go to this stage.
   void attach(platform::Stage& stage) { stage_ = &stage; }
   // Available or None; FailToStart only before the service has started (one that failed stays
   // without videos).
   void setMode(VideoMode mode);
+  // The mode now.
   VideoMode mode() const { return mode_; }
 
+  // Records the start; throws in FailToStart.
   void start(const std::vector<std::string>& appIds) override;
+  // Counts the query; true when started and Available.
   bool isAvailable() override;
+  // Counts the play; when a video is available it shows and "ad started" follows.
   void showIncentivised() override;
 
   // Reports "ad finished" to the game now, whether a play is running or not.
@@ -38,8 +44,11 @@ class HeadlessVideo : public platform::VideoAds {
 
   // --- the ledger ---
   bool started() const { return started_; }
+  // The identifiers of the last start call.
   const std::vector<std::string>& appIds() const { return appIds_; }
+  // Start calls, failed ones included.
   int startCalls() const { return startCalls_; }
+  // Availability queries.
   int queries() const { return queries_; }
   int plays() const { return plays_; }  // incentivised plays asked for
   int finishes() const { return finishes_; }

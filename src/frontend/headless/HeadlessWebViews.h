@@ -42,17 +42,23 @@ class HeadlessWebViews : public platform::WebViews {
  public:
   enum class LoadPolicy { Complete, Fail, Manual };
 
+  // A service with no views yet.
   explicit HeadlessWebViews(LoadPolicy policy = LoadPolicy::Complete);
+  // Views still held by the game go inert.
   ~HeadlessWebViews() override;
+  // Automatic load results go to this stage.
   void attach(platform::Stage& stage) { stage_ = &stage; }
+  // What later loads do by themselves.
   void setPolicy(LoadPolicy policy) { policy_ = policy; }
 
+  // A new view, recorded.
   std::unique_ptr<platform::WebView> create() override;
 
   // --- the ledger ---
   int count() const { return static_cast<int>(views_.size()); }
   // The record of view id (1-based); nullptr when there is none.
   WebViewRecord* view(int id);
+  // The same, read only.
   const WebViewRecord* view(int id) const;
   // The newest view not disposed, or nullptr.
   WebViewRecord* lastLive();
@@ -61,12 +67,14 @@ class HeadlessWebViews : public platform::WebViews {
   // Every call and event in order: "1 create", "1 events", "1 viewport 0,860,640,100", "1 load URL",
   // "1 reload", "1 dispose", "1 error", "1 complete", "1 link URL" then "1 navigate URL" or "1 cancel URL".
   const std::vector<std::string>& log() const { return log_; }
+  // Every view's record as JSON.
   nlohmann::json ledger() const;
   // Appends the placeholder panels of the live views, oldest first, for screenshots.
   void draw(std::vector<platform::DrawOp>& out) const;
 
   // --- events a test raises; each does nothing (and returns false) once the view is disposed ---
   bool raiseError(int id);
+  // Delivers a load completion.
   bool raiseLoadComplete(int id);
   // A link tapped inside the page: asks the program (location-changing); when it allows the
   // navigation, the view shows that page, which then loads by the policy. Returns true when allowed.
@@ -84,6 +92,7 @@ class HeadlessWebViews : public platform::WebViews {
   platform::Stage* stage_ = nullptr;
   std::vector<std::unique_ptr<WebViewRecord>> views_;
   std::vector<std::string> log_;
+  // Read by views and posted work that outlive the service.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -40,12 +40,14 @@ bool isNumber(const std::string& text, double* out = nullptr) {
   return true;
 }
 
+// The number of a checked argument.
 double toNumber(const std::string& text) {
   double v = 0;
   isNumber(text, &v);
   return v;
 }
 
+// The whole number of a checked argument.
 int64_t toInt(const std::string& text) {
   int64_t v = 0;
   isInt(text, true, &v);
@@ -99,6 +101,7 @@ std::string unquote(const std::string& text) {
   return text;
 }
 
+// The top-level names of a dump, the first part of every expect path.
 const std::set<std::string>& dumpRoots() {
   static const std::set<std::string> roots = {"label", "flag",  "store",   "music", "effects",
                                               "web",   "video", "browser", "frame", "wallMs"};
@@ -166,7 +169,7 @@ bool ScriptPlayer::parse(std::istream& in, const std::string& scriptName, std::o
     c.args.assign(words.begin() + 1, words.end());
     std::string expected = check(c);
     if (!expected.empty()) {
-      if (c.name == head[0] && expected.rfind("a command:", 0) == 0) {
+      if (expected.rfind("a command:", 0) == 0) {
         err << name_ << ":" << number << ": unknown command \"" << c.name << "\"; expected " << expected
             << "\n";
       } else {

@@ -33,6 +33,7 @@ class ScriptPlayer {
   // Plays the parsed commands; dumps go to out, messages to err. Returns the exit code.
   int play(HeadlessApp& app, std::ostream& out, std::ostream& err);
 
+  // The commands parsed.
   const std::vector<Command>& commands() const { return commands_; }
 
   // The text of a dump value at a dotted path ("label", "flag.opf", "store.coin", "music.playing",
