@@ -178,12 +178,13 @@ TEST(FloorActors, ABoySwipedWhileWalkingInGoesStraightToHisApproach) {
   g.enter(quietFloor(g, 0));
   ASSERT_TRUE(g.stepUntil([&] { return g.boy() != nullptr && g.boy()->x < 600; }, 30 * 8));
   game::VisitingBoy* boy = g.boy();
+  const std::string storyLabel(boy->boy().storyLabel);
   ASSERT_TRUE(boy->running(game::FloorActor::Step::moveStage));
   ASSERT_TRUE(g.swipeOver(*boy));
   EXPECT_FALSE(boy->running(game::FloorActor::Step::moveStage));
   EXPECT_TRUE(boy->running(game::FloorActor::Step::moveStage3));
   ASSERT_TRUE(g.stepUntil([&] { return g.game.label() != "game"; }, 30 * 10));
-  EXPECT_EQ(g.game.label(), std::string(boy->boy().storyLabel));
+  EXPECT_EQ(g.game.label(), storyLabel);
 }
 
 TEST(FloorActors, ABoyIgnoresSwipesDuringARushAndTakesOneAfterIt) {
