@@ -53,6 +53,13 @@ DesktopApp::DesktopApp(const AppOptions& options)
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   }
+  // Without a display SDL falls back to drawing off screen, which would run the game unseen.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error(
+        "no display to open a window on (is DISPLAY set?); --headless plays without one");
+  }
   // The window keeps the emulated screen's aspect, scaled to fit the desktop.
   int w = options.screenWidth, h = options.screenHeight;
   SDL_Rect usable{0, 0, 1280, 1000};
