@@ -20,17 +20,9 @@
 
 namespace testing_support {
 
-// How the harness boots the game.
-struct HarnessOptions {
-  int screenWidth = 640;  // the device's visible area in pixels
-  int screenHeight = 960;
-  bool ios = false;                           // device maker "iOS" instead of "Android"
-  uint64_t seed = 1;                          // the one random source
-  int64_t clockStartSeconds = 1'700'000'000;  // wall clock at launch, seconds since 1970
-  frontend::VideoMode video = frontend::VideoMode::Available;
-  bool offline = false;  // every web-view load fails (otherwise each completes on the next frame)
-  std::string savePath;  // empty: a fresh store in a temporary folder, removed with the harness
-};
+// How the harness boots the game: the headless app's own options (the defaults boot the real game
+// on a fresh store in a temporary folder, removed with the harness).
+using HarnessOptions = frontend::HeadlessOptions;
 
 // Owns one headless run of the real game (the same HeadlessApp the script player drives). Nothing
 // runs until the test asks: the root has entered its frame 1 when the constructor returns.
