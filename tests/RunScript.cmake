@@ -1,8 +1,12 @@
-# Plays one headless script on a fresh store; fails when the player exits non-zero.
+# Plays headless scripts on a fresh store: SCRIPTS is one script, or several separated by "|", each
+# played as its own launch of the game on the same save. Fails when a run exits non-zero.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${BIN} --headless --script ${SCRIPT} --save ${WORK}/save.sqlite
-                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "script ${SCRIPT} failed (exit ${rc})")
-endif()
+string(REPLACE "|" ";" scripts "${SCRIPTS}")
+foreach(script ${scripts})
+  execute_process(COMMAND ${BIN} --headless --script ${script} --save ${WORK}/save.sqlite
+                  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "script ${script} failed (exit ${rc})")
+  endif()
+endforeach()
