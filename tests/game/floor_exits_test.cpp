@@ -150,6 +150,11 @@ TEST(FloorExits, TheBannerPageAndViewPortFollowTheDeviceAndScreen) {
       {false, 640, 960, "/ad/android/velkorn/ad.html?", {0, 860, 640, 100}},
       {true, 600, 960, "/ad/ios/velkorn/ad.html?", {0, 892, 640, 100}},
       {true, 720, 960, "/ad/ios/velkorn/ad2.html?", {-40, 860, 720, 100}},
+      // Squarer screens of other heights: the stage is scaled to the screen's height, so the banner
+      // spans the visible width in stage units, not the width in pixels.
+      {false, 1080, 1080, "/ad/android/velkorn/ad2.html?", {-160, 860, 960, 100}},
+      {false, 1200, 1000, "/ad/android/velkorn/ad2.html?", {-256, 860, 1152, 100}},
+      {false, 480, 480, "/ad/android/velkorn/ad2.html?", {-160, 860, 960, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -594,8 +594,16 @@ void ShopFloor::createBanner() {
   if (services.webViews == nullptr) return;
   const bool squarer = pad < 1.5;
   const char* page = squarer ? "ad2.html" : "ad.html";
-  const platform::Rect viewport = squarer ? platform::Rect{-ps, ssh - 100.0, static_cast<double>(sw), 100}
-                                          : platform::Rect{0, hhhhh - 100, static_cast<double>(ssw), 100};
+  // The view-port is in stage units. A tall screen shows the stage's full width, so the banner spans
+  // it at the visible bottom edge. A squarer screen shows the whole stage height with margins at the
+  // sides: the banner spans the visible width (screen pixels turned into stage units), from the left
+  // margin's edge, at the stage's bottom.
+  platform::Rect viewport{0, hhhhh - 100, static_cast<double>(ssw), 100};
+  if (squarer) {
+    const double scale = std::min(static_cast<double>(sw) / ssw, static_cast<double>(sh) / ssh);
+    const double width = scale > 0 && std::isfinite(scale) ? sw / scale : sw;
+    viewport = {-(width - ssw) / 2, ssh - 100.0, width, 100};
+  }
   const char* os = services.screen.maker.find("iOS") != std::string::npos ? "ios" : "android";
   bannerUrl =
       config().adHost + "/ad/" + os + "/velkorn/" + page + "?" + std::to_string(stage().clock().wallMs());
