@@ -96,6 +96,39 @@ TEST(FloorOffline, TheBackgroundPausesTheFloorAndTheReturnResumesIt) {
   EXPECT_TRUE(g.floor()->fruit_timer->running());
 }
 
+TEST(FloorOffline, AReturnFromTheBackgroundAddsTheChargesEarnedMeanwhile) {
+  struct Case {
+    int held;
+    int64_t away;
+    int charges;
+    int64_t clockMovedBy;  // from where the clock stood when the app left
+    int actors;
+  };
+  const Case cases[] = {
+      {0, 3600, 3, 0, 10},  // an hour: a full stock (the clock stays), a full floor
+      {0, 400, 1, 300, 9},  // one period, counted once though the return recounts twice
+      {1, 120, 1, 0, 5},    // less than a period
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.held << " held, away " << c.away);
+    FloorGame g;
+    g.enter([&](platform::Store& s) {
+      s.setInt("oldtime", static_cast<int32_t>(g.now()));
+      s.setInt("num", 3);
+      s.setInt("kpkp", c.held);
+      s.setInt("coldt", static_cast<int32_t>(g.now() - 100));
+    });
+    const int64_t clock = g.game.store().getInt("coldt");
+    g.game.deactivate();
+    g.game.away(c.away);
+    g.game.activate();
+    EXPECT_EQ(g.floor()->kpkp, c.charges);
+    EXPECT_EQ(g.game.store().getInt("kpkp"), c.charges);
+    EXPECT_EQ(g.game.store().getInt("coldt"), clock + c.clockMovedBy);
+    EXPECT_EQ(g.actorCount(), c.actors);
+  }
+}
+
 TEST(FloorOffline, AnAbsenceIsCountedOnce) {
   FloorGame g;
   enterWithThree(g);
