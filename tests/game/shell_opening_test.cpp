@@ -1,12 +1,14 @@
 // The opening scene: name entry, the naming page, the tutorial pages and the new game it writes.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ShellRoads.h"
 #include "game/Config.h"
+#include "game/Game.h"
 #include "game/shell/NameRules.h"
 #include "game/shell/SaveKeys.h"
 #include "game/shell/TextTables.h"
@@ -146,39 +148,61 @@ TEST(ShellOpening, ThePagesComeInOrderAndEndOnTheFloor) {
 }
 
 TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {
+  // The shop floor writes keys of its own the moment it is entered, which would hide a stray key of
+  // the new game among them: here the floor's art stays inert, so what is stored on arrival at
+  // "game" is the opening's work alone.
+  HarnessOptions options;
+  options.registerClasses = game::registerShellClasses;
+  GameHarness game(options);
+  toNameEntry(game);
+  sendAndPageThrough(game);
+  ASSERT_EQ(game.label(), "game");
+  using game::SaveType;
+  struct Expected {
+    SaveType type;
+    platform::StoreValue value;
+  };
+  const std::map<std::string, Expected> expected = {
+      {"ft", {SaveType::Bool, true}},
+      {"ct", {SaveType::Real, 1800.0}},
+      {"ct2", {SaveType::Real, 1800.0}},
+      {"car", {SaveType::Int, int32_t{1}}},
+      {"kpkp", {SaveType::Int, int32_t{3}}},
+      {"car1lev", {SaveType::Int, int32_t{1}}},
+      {"cmc", {SaveType::Int, int32_t{3}}},
+      {"fname", {SaveType::Text, game::config().defaultFamilyName}},
+      {"mname", {SaveType::Text, game::config().defaultGivenName}},
+      {"sw", {SaveType::Int, int32_t{640}}},
+      {"sh", {SaveType::Int, int32_t{960}}},
+      {"ssw", {SaveType::Real, 640.0}},
+      {"ssh", {SaveType::Real, 960.0}},
+      {"hhhh", {SaveType::Real, 0.0}},
+      {"hhhhh", {SaveType::Real, 960.0}},
+      {"pad", {SaveType::Real, 1.5}},
+      {"ps", {SaveType::Real, 0.0}},
+  };
+  const auto entries = game.store().entries();
+  for (const auto& [key, value] : entries) {
+    auto it = expected.find(key);
+    if (it == expected.end()) {
+      ADD_FAILURE() << "unexpected key " << key;
+      continue;
+    }
+    EXPECT_EQ(value, it->second.value) << key;
+    // The schema agrees with the type written (readers convert by it).
+    const game::SaveKey* schema = game::findSaveKey(key);
+    ASSERT_NE(schema, nullptr) << key;
+    EXPECT_EQ(schema->type, it->second.type) << key;
+  }
+  for (const auto& [key, want] : expected) EXPECT_TRUE(entries.count(key)) << "missing key " << key;
+}
+
+TEST(ShellOpening, EveryKeyOfTheRealFloorsFirstEntryFollowsTheSchema) {
   GameHarness game;
   toNameEntry(game);
   sendAndPageThrough(game);
   ASSERT_EQ(game.label(), "game");
-  platform::Store& store = game.store();
-  auto entries = store.entries();
-  EXPECT_EQ(std::get<bool>(entries.at("ft")), true);
-  EXPECT_EQ(std::get<double>(entries.at("ct")), 1800);
-  EXPECT_EQ(std::get<double>(entries.at("ct2")), 1800);
-  EXPECT_EQ(std::get<int32_t>(entries.at("car")), 1);
-  EXPECT_EQ(std::get<int32_t>(entries.at("car1lev")), 1);
-  EXPECT_EQ(std::get<std::string>(entries.at("fname")), game::config().defaultFamilyName);
-  EXPECT_EQ(std::get<std::string>(entries.at("mname")), game::config().defaultGivenName);
-  EXPECT_EQ(std::get<int32_t>(entries.at("sw")), 640);
-  EXPECT_EQ(std::get<int32_t>(entries.at("sh")), 960);
-  for (auto [key, value] : {std::pair{"ssw", 640.0}, std::pair{"ssh", 960.0}, std::pair{"hhhh", 0.0},
-                            std::pair{"hhhhh", 960.0}, std::pair{"pad", 1.5}, std::pair{"ps", 0.0}}) {
-    EXPECT_EQ(std::get<double>(entries.at(key)), value) << key;
-  }
-  // kpkp and cmc are new-game values the floor goes on to keep and move at its own save points.
-  EXPECT_TRUE(store.has("kpkp"));
-  EXPECT_TRUE(store.has("cmc"));
-  const std::set<std::string> opening = {"ft",   "ct",      "ct2",   "sh",    "sw",   "ssh",
-                                         "ssw",  "hhhh",    "hhhhh", "pad",   "ps",   "car",
-                                         "kpkp", "car1lev", "cmc",   "fname", "mname"};
-  // Keys the shop floor itself writes when it first opens; nothing else may be present.
-  const std::set<std::string> floor = {"oldtime", "num", "count", "cp", "coin", "coldt"};
-  for (const auto& [key, value] : entries) {
-    EXPECT_TRUE(opening.count(key) || floor.count(key)) << "unexpected key " << key;
-  }
-  for (const std::string& key : opening) EXPECT_TRUE(entries.count(key)) << "missing key " << key;
-  // Every key is one of the schema's, written with the schema's type.
-  for (const auto& [key, value] : entries) {
+  for (const auto& [key, value] : game.store().entries()) {
     const game::SaveKey* schema = game::findSaveKey(key);
     ASSERT_NE(schema, nullptr) << key;
     using game::SaveType;
