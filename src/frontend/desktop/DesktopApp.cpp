@@ -108,6 +108,25 @@ platform::Point DesktopApp::toStage(int x, int y) const {
   return platform::showAll(pw, ph).toStage(px, py);
 }
 
+namespace {
+
+// Ctrl+V (Cmd+V on a Mac keyboard) or Shift+Insert.
+bool isPaste(const SDL_Keysym& key) {
+  return (key.sym == SDLK_v && (key.mod & (KMOD_CTRL | KMOD_GUI))) ||
+         (key.sym == SDLK_INSERT && (key.mod & KMOD_SHIFT));
+}
+
+// Pasted text goes into the focused field like typed text, so the field's limit and its refusal of
+// line feeds hold for it too.
+void paste(platform::Stage& stage) {
+  if (!stage.focusedField() || !SDL_HasClipboardText()) return;
+  char* text = SDL_GetClipboardText();
+  if (text) stage.textInput(text);
+  SDL_free(text);
+}
+
+}  // namespace
+
 bool DesktopApp::handle(const SDL_Event& e) {
   platform::Stage& stage = core_->stage();
   switch (e.type) {
@@ -142,6 +161,7 @@ bool DesktopApp::handle(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_BACKSPACE) stage.backspace();
+      if (isPaste(e.key.keysym)) paste(stage);
       break;
     default:
       break;
