@@ -49,16 +49,16 @@ std::optional<double> parseNumber(std::string_view text) {
   return value;
 }
 
-// Cuts a real toward zero into the int32 range; NaN gives 0.
-int32_t truncToInt(double value) {
+// Cuts a real toward zero into the int64 range; NaN gives 0.
+int64_t truncToInt(double value) {
   if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-    return std::numeric_limits<int32_t>::max();
+  if (value >= static_cast<double>(std::numeric_limits<int64_t>::max())) {
+    return std::numeric_limits<int64_t>::max();
   }
-  if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-    return std::numeric_limits<int32_t>::min();
+  if (value <= static_cast<double>(std::numeric_limits<int64_t>::min())) {
+    return std::numeric_limits<int64_t>::min();
   }
-  return static_cast<int32_t>(std::trunc(value));
+  return static_cast<int64_t>(std::trunc(value));
 }
 
 // The shortest decimal text that reads back as the same real.
@@ -69,8 +69,8 @@ std::string realText(double value) {
 }
 
 // Reads a stored value as a whole number.
-int32_t asInt(const StoreValue& v) {
-  if (const auto* i = std::get_if<int32_t>(&v)) return *i;
+int64_t asInt(const StoreValue& v) {
+  if (const auto* i = std::get_if<int64_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) return truncToInt(*d);
   if (const auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
   const auto number = parseNumber(std::get<std::string>(v));
@@ -79,7 +79,7 @@ int32_t asInt(const StoreValue& v) {
 
 // Reads a stored value as a real.
 double asReal(const StoreValue& v) {
-  if (const auto* i = std::get_if<int32_t>(&v)) return *i;
+  if (const auto* i = std::get_if<int64_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) return *d;
   if (const auto* b = std::get_if<bool>(&v)) return *b ? 1.0 : 0.0;
   return parseNumber(std::get<std::string>(v)).value_or(std::numeric_limits<double>::quiet_NaN());
@@ -87,7 +87,7 @@ double asReal(const StoreValue& v) {
 
 // Reads a stored value as a Boolean.
 bool asBool(const StoreValue& v) {
-  if (const auto* i = std::get_if<int32_t>(&v)) return *i != 0;
+  if (const auto* i = std::get_if<int64_t>(&v)) return *i != 0;
   if (const auto* d = std::get_if<double>(&v)) return *d != 0 && !std::isnan(*d);
   if (const auto* b = std::get_if<bool>(&v)) return *b;
   const std::string& text = std::get<std::string>(v);
@@ -98,7 +98,7 @@ bool asBool(const StoreValue& v) {
 
 // Reads a stored value as text.
 std::string asText(const StoreValue& v) {
-  if (const auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
+  if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
   if (const auto* d = std::get_if<double>(&v)) return realText(*d);
   if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
   return std::get<std::string>(v);
@@ -213,7 +213,7 @@ class SqliteStore final : public Store {
   SqliteStore& operator=(const SqliteStore&) = delete;
   ~SqliteStore() override { closeDatabase(); }
 
-  int32_t getInt(std::string_view key) const override {
+  int64_t getInt(std::string_view key) const override {
     const StoreValue* v = find(key);
     return v ? asInt(*v) : 0;
   }
@@ -231,7 +231,7 @@ class SqliteStore final : public Store {
     return asText(*v);
   }
   bool has(std::string_view key) const override { return find(key) != nullptr; }
-  void setInt(std::string_view key, int32_t value) override { set(key, value); }
+  void setInt(std::string_view key, int64_t value) override { set(key, value); }
   void setReal(std::string_view key, double value) override { set(key, value); }
   void setBool(std::string_view key, bool value) override { set(key, value); }
   void setText(std::string_view key, std::string value) override { set(key, std::move(value)); }
@@ -285,7 +285,7 @@ class SqliteStore final : public Store {
 
   // Binds a value to parameter index; a NaN real is stored as NULL (SQLite cannot hold NaN).
   static void bindValue(sqlite3_stmt* st, int index, const StoreValue& value) {
-    if (const auto* i = std::get_if<int32_t>(&value)) {
+    if (const auto* i = std::get_if<int64_t>(&value)) {
       sqlite3_bind_int64(st, index, *i);
     } else if (const auto* d = std::get_if<double>(&value)) {
       if (std::isnan(*d)) {
@@ -395,9 +395,8 @@ class SqliteStore final : public Store {
       const std::string_view kind(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
       const int type = sqlite3_column_type(st, 2);
       const int64_t whole = sqlite3_column_int64(st, 2);
-      if (kind == "int" && type == SQLITE_INTEGER && whole >= std::numeric_limits<int32_t>::min() &&
-          whole <= std::numeric_limits<int32_t>::max()) {
-        rows.emplace(std::move(key), static_cast<int32_t>(whole));
+      if (kind == "int" && type == SQLITE_INTEGER) {
+        rows.emplace(std::move(key), whole);
       } else if (kind == "real" && type == SQLITE_FLOAT) {
         rows.emplace(std::move(key), sqlite3_column_double(st, 2));
       } else if (kind == "real" && type == SQLITE_NULL) {

@@ -17,14 +17,14 @@
 
 namespace platform {
 
-using StoreValue = std::variant<int32_t, double, bool, std::string>;
+using StoreValue = std::variant<int64_t, double, bool, std::string>;
 
 // How a value written with one type reads as another (the same rules for every holder):
 //
 //   stored \ read | getInt                 | getReal        | getBool              | getText
 //   int           | itself                 | exact          | != 0                 | decimal, "-12"
 //   real          | cut toward zero,       | itself         | != 0 (NaN: false)    | shortest text that
-//                 | clamped to int32,      |                |                      | reads back the same:
+//                 | clamped to int64,      |                |                      | reads back the same:
 //                 | NaN: 0                 |                |                      | "0.5", "1800", "nan"
 //   bool          | 1 / 0                  | 1.0 / 0.0      | itself               | "true" / "false"
 //   text          | its number as for a    | its number,    | "true", or a number  | itself
@@ -36,13 +36,13 @@ using StoreValue = std::variant<int32_t, double, bool, std::string>;
 class Store {
  public:
   virtual ~Store() = default;
-  virtual int32_t getInt(std::string_view key) const = 0;
+  virtual int64_t getInt(std::string_view key) const = 0;
   virtual double getReal(std::string_view key) const = 0;
   virtual bool getBool(std::string_view key) const = 0;
   virtual std::optional<std::string> getText(std::string_view key) const = 0;
   virtual bool has(std::string_view key) const = 0;
   // A write replaces the key's value and its type; every holder reads it at once.
-  virtual void setInt(std::string_view key, int32_t value) = 0;
+  virtual void setInt(std::string_view key, int64_t value) = 0;
   virtual void setReal(std::string_view key, double value) = 0;
   virtual void setBool(std::string_view key, bool value) = 0;
   virtual void setText(std::string_view key, std::string value) = 0;

@@ -18,7 +18,7 @@ using floor_test::FloorGame;
 // A floor with a number of customers saved just now and no spawn for a long while.
 auto quietFloor(FloorGame& g, int customers, int car = 1) {
   return [&g, customers, car](platform::Store& s) {
-    s.setInt("oldtime", static_cast<int32_t>(g.now()));
+    s.setInt("oldtime", g.now());
     s.setInt("num", customers);
     s.setInt("count", -100000);
     s.setInt("car", car);

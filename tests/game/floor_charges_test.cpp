@@ -14,9 +14,9 @@ using floor_test::FloorGame;
 // Enters the floor with charges held and the recharge clock some seconds in the past.
 void enterWithCharges(FloorGame& g, int held, int64_t clockAgo) {
   g.enter([&](platform::Store& s) {
-    s.setInt("oldtime", static_cast<int32_t>(g.now() - 10));
+    s.setInt("oldtime", g.now() - 10);
     s.setInt("kpkp", held);
-    s.setInt("coldt", static_cast<int32_t>(g.now() - clockAgo));
+    s.setInt("coldt", g.now() - clockAgo);
   });
 }
 

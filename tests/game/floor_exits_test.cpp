@@ -24,12 +24,12 @@ frontend::WebViewRecord* banner(FloorGame& g) {
 TEST(FloorExits, TheAlbumButtonSavesTheFloorDisposesTheBannerAndLeaves) {
   FloorGame g;
   g.enter([&](platform::Store& s) {
-    s.setInt("oldtime", static_cast<int32_t>(g.now() - 30));
+    s.setInt("oldtime", g.now() - 30);
     s.setInt("num", 4);
     s.setInt("coin", 50);
     s.setInt("cp", 7);
     s.setInt("kpkp", 2);
-    s.setInt("coldt", static_cast<int32_t>(g.now() - 10));
+    s.setInt("coldt", g.now() - 10);
   });
   g.game.wait(2500);
   g.floor()->coin = 80;  // earned on the floor, not yet stored
@@ -68,7 +68,7 @@ TEST(FloorExits, TheAlbumButtonLeavesWithoutABannerToo) {
 TEST(FloorExits, ASwipedBoyLeavesTheFloorUnhookedAndItsPendingOpeningsUnopened) {
   FloorGame g;
   g.enter([&](platform::Store& s) {
-    s.setInt("oldtime", static_cast<int32_t>(g.now()));
+    s.setInt("oldtime", g.now());
     s.setInt("count", -100000);
   });
   ASSERT_TRUE(g.stepUntil(

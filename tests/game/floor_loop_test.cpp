@@ -16,11 +16,11 @@ using floor_test::FloorGame;
 // A floor that opens empty: nothing saved on it, saved just now.
 auto emptyFloor(FloorGame& g, int car = 1, int kpkp = 3) {
   return [&g, car, kpkp](platform::Store& s) {
-    s.setInt("oldtime", static_cast<int32_t>(g.now()));
+    s.setInt("oldtime", g.now());
     s.setInt("num", 0);
     s.setInt("car", car);
     s.setInt("kpkp", kpkp);
-    if (kpkp < 3) s.setInt("coldt", static_cast<int32_t>(g.now()));  // no charge comes back soon
+    if (kpkp < 3) s.setInt("coldt", g.now());  // no charge comes back soon
   };
 }
 
@@ -202,7 +202,7 @@ TEST(FloorLoop, TheVideoRequestOpensOnceASecondLaterWhenAVideoIsThereAndTheCoold
     SCOPED_TRACE(testing::Message() << "video " << c.video << ", since dayold " << c.sinceDayold);
     FloorGame g;
     g.enter([&](platform::Store& s) {
-      if (c.sinceDayold > 0) s.setInt("dayold", static_cast<int32_t>(g.now() - c.sinceDayold));
+      if (c.sinceDayold > 0) s.setInt("dayold", g.now() - c.sinceDayold);
     });
     g.game.video().setMode(c.video ? frontend::VideoMode::Available : frontend::VideoMode::None);
     g.app().mflag = true;

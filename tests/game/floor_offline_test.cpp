@@ -36,7 +36,7 @@ TEST(FloorOffline, ALaterEntryBringsBackTheSavedActorsAndTheArrivals) {
     SCOPED_TRACE(testing::Message() << "num " << c.num << ", away " << c.away << ", level " << c.level);
     FloorGame g;
     g.enter([&](platform::Store& s) {
-      s.setInt("oldtime", static_cast<int32_t>(g.now() - c.away));
+      s.setInt("oldtime", g.now() - c.away);
       s.setInt("num", c.num);
       s.setInt("car1lev", c.level);
     });
@@ -47,7 +47,7 @@ TEST(FloorOffline, ALaterEntryBringsBackTheSavedActorsAndTheArrivals) {
 // A floor with three customers saved just now.
 void enterWithThree(FloorGame& g) {
   g.enter([&](platform::Store& s) {
-    s.setInt("oldtime", static_cast<int32_t>(g.now()));
+    s.setInt("oldtime", g.now());
     s.setInt("num", 3);
   });
   ASSERT_EQ(g.actorCount(), 3);
@@ -113,10 +113,10 @@ TEST(FloorOffline, AReturnFromTheBackgroundAddsTheChargesEarnedMeanwhile) {
     SCOPED_TRACE(testing::Message() << c.held << " held, away " << c.away);
     FloorGame g;
     g.enter([&](platform::Store& s) {
-      s.setInt("oldtime", static_cast<int32_t>(g.now()));
+      s.setInt("oldtime", g.now());
       s.setInt("num", 3);
       s.setInt("kpkp", c.held);
-      s.setInt("coldt", static_cast<int32_t>(g.now() - 100));
+      s.setInt("coldt", g.now() - 100);
     });
     const int64_t clock = g.game.store().getInt("coldt");
     g.game.deactivate();

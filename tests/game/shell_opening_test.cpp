@@ -166,14 +166,14 @@ TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {
       {"ft", {SaveType::Bool, true}},
       {"ct", {SaveType::Real, 1800.0}},
       {"ct2", {SaveType::Real, 1800.0}},
-      {"car", {SaveType::Int, int32_t{1}}},
-      {"kpkp", {SaveType::Int, int32_t{3}}},
-      {"car1lev", {SaveType::Int, int32_t{1}}},
-      {"cmc", {SaveType::Int, int32_t{3}}},
+      {"car", {SaveType::Int, int64_t{1}}},
+      {"kpkp", {SaveType::Int, int64_t{3}}},
+      {"car1lev", {SaveType::Int, int64_t{1}}},
+      {"cmc", {SaveType::Int, int64_t{3}}},
       {"fname", {SaveType::Text, game::config().defaultFamilyName}},
       {"mname", {SaveType::Text, game::config().defaultGivenName}},
-      {"sw", {SaveType::Int, int32_t{640}}},
-      {"sh", {SaveType::Int, int32_t{960}}},
+      {"sw", {SaveType::Int, int64_t{640}}},
+      {"sh", {SaveType::Int, int64_t{960}}},
       {"ssw", {SaveType::Real, 640.0}},
       {"ssh", {SaveType::Real, 960.0}},
       {"hhhh", {SaveType::Real, 0.0}},
@@ -207,7 +207,7 @@ TEST(ShellOpening, EveryKeyOfTheRealFloorsFirstEntryFollowsTheSchema) {
     ASSERT_NE(schema, nullptr) << key;
     using game::SaveType;
     SaveType stored = std::holds_alternative<bool>(value)      ? SaveType::Bool
-                      : std::holds_alternative<int32_t>(value) ? SaveType::Int
+                      : std::holds_alternative<int64_t>(value) ? SaveType::Int
                       : std::holds_alternative<double>(value)  ? SaveType::Real
                                                                : SaveType::Text;
     EXPECT_EQ(stored, schema->type) << key;

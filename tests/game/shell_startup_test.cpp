@@ -112,8 +112,8 @@ TEST(ShellStartup, RouterStoresTheScreenMetrics) {
     EXPECT_DOUBLE_EQ(store.getReal("ps"), c.ps);
     // Stored with the types the screens read them with: sizes in pixels whole, the rest real.
     auto entries = store.entries();
-    EXPECT_TRUE(std::holds_alternative<int32_t>(entries.at("sw")));
-    EXPECT_TRUE(std::holds_alternative<int32_t>(entries.at("sh")));
+    EXPECT_TRUE(std::holds_alternative<int64_t>(entries.at("sw")));
+    EXPECT_TRUE(std::holds_alternative<int64_t>(entries.at("sh")));
     for (const char* key : {"ssw", "ssh", "hhhh", "hhhhh", "pad", "ps"}) {
       EXPECT_TRUE(std::holds_alternative<double>(entries.at(key))) << key;
     }

@@ -76,7 +76,7 @@ bool sameReal(double a, double b) {
 struct ReadCase {
   const char* what;
   std::function<void(Store&)> write;  // writes key "k" (or nothing)
-  int32_t asInt;
+  int64_t asInt;
   double asReal;
   bool asBool;
   std::optional<std::string> asText;
@@ -92,8 +92,9 @@ TEST_F(StoreTest, ReadsConvertToTheTypeAskedFor) {
       {"whole real", [](Store& s) { s.setReal("k", 1800); }, 1800, 1800.0, true, "1800"},
       {"real zero", [](Store& s) { s.setReal("k", 0.0); }, 0, 0.0, false, "0"},
       {"real NaN", [](Store& s) { s.setReal("k", kNaN); }, 0, kNaN, false, "nan"},
-      {"real too large", [](Store& s) { s.setReal("k", 1e12); }, INT32_MAX, 1e12, true, "1e+12"},
-      {"real too small", [](Store& s) { s.setReal("k", -kInf); }, INT32_MIN, -kInf, true, "-inf"},
+      {"large real", [](Store& s) { s.setReal("k", 1e12); }, 1'000'000'000'000, 1e12, true, "1e+12"},
+      {"real too large", [](Store& s) { s.setReal("k", 1e30); }, INT64_MAX, 1e30, true, "1e+30"},
+      {"real too small", [](Store& s) { s.setReal("k", -kInf); }, INT64_MIN, -kInf, true, "-inf"},
       {"bool true", [](Store& s) { s.setBool("k", true); }, 1, 1.0, true, "true"},
       {"bool false", [](Store& s) { s.setBool("k", false); }, 0, 0.0, false, "false"},
       {"numeric text", [](Store& s) { s.setText("k", " 42.5 "); }, 42, 42.5, true, " 42.5 "},
@@ -145,14 +146,15 @@ TEST_F(StoreTest, EveryHolderOfAnIdentifierSharesOneStore) {
 
 TEST_F(StoreTest, AFlushedStoreReopensWithEveryValueAndType) {
   const std::map<std::string, StoreValue> written = {
-      {"int", int32_t{-2147483647 - 1}},
+      {"int", int64_t{-2147483647 - 1}},
+      {"time", int64_t{4'102'444'800}},  // seconds since 1970 in 2100: past 32 bits
       {"real", 0.1},
       {"nan", kNaN},
       {"inf", kInf},
       {"flag", false},
       {"text", std::string("はなこ")},
       {"", std::string("an empty key")},
-      {"it's \"quoted\"; DROP TABLE kv; --", int32_t{1}},
+      {"it's \"quoted\"; DROP TABLE kv; --", int64_t{1}},
       {"nul", std::string("a\0b", 3)},
   };
   {
@@ -162,7 +164,7 @@ TEST_F(StoreTest, AFlushedStoreReopensWithEveryValueAndType) {
       std::visit(
           [&, &key = key](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, int32_t>) store.setInt(key, v);
+            if constexpr (std::is_same_v<T, int64_t>) store.setInt(key, v);
             if constexpr (std::is_same_v<T, double>) store.setReal(key, v);
             if constexpr (std::is_same_v<T, bool>) store.setBool(key, v);
             if constexpr (std::is_same_v<T, std::string>) store.setText(key, v);
@@ -271,7 +273,7 @@ TEST_F(StoreTest, AProcessKilledWhileFlushingLeavesOneWholeFlush) {
       close(pipeFds[0]);
       StoreHub hub(roundDir);
       Store& store = hub.open("app");
-      for (int32_t n = 1;; ++n) {
+      for (int64_t n = 1;; ++n) {
         for (int k = 0; k < kKeys; ++k) {
           // Mixed types, so a torn flush would also show as a type mix.
           const std::string key = "key" + std::to_string(k);
@@ -285,9 +287,9 @@ TEST_F(StoreTest, AProcessKilledWhileFlushingLeavesOneWholeFlush) {
     }
     close(pipeFds[1]);
     // Let it reach a few hundred flushes, differently each round, then kill it mid-stride.
-    int32_t reported = 0;
+    int64_t reported = 0;
     const int wantFlushes = 20 + round * 37;
-    int32_t n = 0;
+    int64_t n = 0;
     while (reported < wantFlushes && read(pipeFds[0], &n, sizeof n) == sizeof n) reported = n;
     std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
     kill(child, SIGKILL);
@@ -299,7 +301,7 @@ TEST_F(StoreTest, AProcessKilledWhileFlushingLeavesOneWholeFlush) {
 
     StoreHub hub(roundDir);
     Store& store = hub.open("app");
-    const int32_t found = store.getInt("key0");
+    const int64_t found = store.getInt("key0");
     // Every reported flush is on disk; at most one more completed before the kill.
     EXPECT_TRUE(found == reported || found == reported + 1) << found << " vs reported " << reported;
     for (int k = 0; k < kKeys; ++k) {

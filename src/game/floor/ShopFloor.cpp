@@ -149,7 +149,7 @@ void ShopFloor::SetUP() {
 
   if (oldt1 == 0) {
     // The first entry ever: the floor opens full.
-    so->setInt("oldtime", static_cast<int32_t>(now()));
+    so->setInt("oldtime", now());
     so->flush();
     fruitSet(maxFruitCount);
   } else {
@@ -187,7 +187,7 @@ void ShopFloor::cuSet() {
   const ChargeRecount recount = VisitCharges::recount(kpkp, coldt, now(), kpc);
   kpkp = recount.kpkp;
   if (recount.clockMoved) {
-    so->setInt("coldt", static_cast<int32_t>(recount.coldt));
+    so->setInt("coldt", recount.coldt);
     so->flush();
   }
   so->setInt("kpkp", kpkp);
@@ -205,7 +205,7 @@ void ShopFloor::recharge() {
   const int64_t tt = now() - coldt;
   const int64_t ctime = VisitCharges::secondsToNext(tt, kpc);
   if (VisitCharges::chargeDue(tt, chaflag, kpc)) {
-    so->setInt("coldt", static_cast<int32_t>(coldt + kpc));
+    so->setInt("coldt", coldt + kpc);
     so->flush();
     kpkp += 1;  // stored at the next save point
     chaflag = 1;
@@ -286,7 +286,7 @@ void ShopFloor::videoRequest() {
   }
   btoff();
   if (movedouScheduled_) return;  // one opening per raised flag
-  const int dayold = so->getInt("dayold");
+  const int64_t dayold = so->getInt("dayold");
   platform::VideoAds* video = stage().services().video;
   const bool available = video != nullptr && video->isAvailable();
   if (available && now() - dayold >= kDaySkipCooldown) {
@@ -415,9 +415,9 @@ int ShopFloor::coinsInFlight() const {
 // Save, pause and leave
 
 void ShopFloor::pauseControl() {
-  so->setInt("num", static_cast<int32_t>(fruitMcList.size()));
+  so->setInt("num", static_cast<int64_t>(fruitMcList.size()));
   so->setInt("count", count);
-  so->setInt("oldtime", static_cast<int32_t>(now()));
+  so->setInt("oldtime", now());
   // A customer whose coin pop is still playing has paid: those coins are saved with the balance.
   so->setInt("coin", coin + coinsInFlight());
   so->setInt("cp", cp);
@@ -575,7 +575,7 @@ void ShopFloor::onAdFinished() {
     // The day skip: all three charges, and the clock moved three periods back.
     if (platform::Clip* eff2 = rootChild("eff2")) eff2->gotoAndPlay(2);
     kpkp = VisitCharges::kMax;
-    so->setInt("coldt", static_cast<int32_t>(coldt - VisitCharges::kMax * kpc));
+    so->setInt("coldt", coldt - VisitCharges::kMax * kpc);
     so->flush();
     app.m1flag = false;
   }
