@@ -1,4 +1,4 @@
-// UTF-8 helpers for text typed by the player: decoding, counting and trimming by code point.
+// UTF-8 helpers for player text: decoding, encoding, counting and trimming by code point.
 #pragma once
 
 #include <cstdint>

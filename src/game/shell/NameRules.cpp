@@ -1,23 +1,22 @@
 // The rules a heroine's name follows.
 #include "game/shell/NameRules.h"
 
-#include "game/shell/Utf16.h"
+#include "platform/Utf8.h"
 
 namespace game {
 
 std::string cleanName(std::string_view text) {
-  std::u16string units = toUtf16(text);
-  std::u16string kept;
+  // The same rule the name fields apply to typed text: no control characters, at most four
+  // characters (a character outside the BMP counts as one).
+  std::string kept;
   size_t chars = 0;
-  for (size_t i = 0; i < units.size() && chars < kMaxNameChars; ++i) {
-    char16_t u = units[i];
-    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029) continue;
-    kept += u;
-    // A surrogate pair is one character: take its second half with it.
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size()) kept += units[++i];
+  for (char32_t cp : platform::utf8::decode(text)) {
+    if (chars == kMaxNameChars) break;
+    if (platform::utf8::isControl(cp)) continue;
+    platform::utf8::append(kept, cp);
     ++chars;
   }
-  return toUtf8(kept);
+  return kept;
 }
 
 }  // namespace game

@@ -6,7 +6,7 @@
 
 namespace game {
 
-// UTF-8 to UTF-16; a malformed byte sequence becomes U+FFFD.
+// UTF-8 to UTF-16; malformed bytes are skipped.
 std::u16string toUtf16(std::string_view utf8);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string toUtf8(std::u16string_view utf16);
