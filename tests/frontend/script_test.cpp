@@ -12,6 +12,7 @@
 
 #include "FrontendFixture.h"
 #include "frontend/headless/ScriptPlayer.h"
+#include "platform/Defect.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
 
@@ -173,11 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"tap", 2, "t.txt:1: bad arguments to tap; expected tap NAME or tap X Y"},
         ErrorCase{"tap 10", 2, "t.txt:1: bad arguments to tap"},
         ErrorCase{"tap 1 2 3", 2, "t.txt:1: bad arguments to tap"},
+        ErrorCase{"tap nan 5", 2, "t.txt:1: bad arguments to tap; expected tap NAME or tap X Y"},
+        ErrorCase{"tap 10 inf", 2, "t.txt:1: bad arguments to tap"},
+        ErrorCase{"swipe 0 0 nan 0 100", 2, "t.txt:1: bad arguments to swipe"},
         ErrorCase{"swipe 1 2 3 4", 2, "t.txt:1: bad arguments to swipe; expected swipe X1 Y1 X2 Y2 MS"},
         ErrorCase{"type nameIn", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
         ErrorCase{"clock 60", 2,
                   "t.txt:1: bad arguments to clock; expected clock +SECONDS or clock -SECONDS"},
         ErrorCase{"clock +1h", 2, "t.txt:1: bad arguments to clock"},
+        ErrorCase{"clock +-5", 2, "t.txt:1: bad arguments to clock"},
         ErrorCase{"dump now", 2, "t.txt:1: bad arguments to dump; expected dump (no arguments)"},
         ErrorCase{"activate 1", 2, "t.txt:1: bad arguments to activate"},
         ErrorCase{"shot picture.jpg", 2, "t.txt:1: bad arguments to shot; expected shot FILE.png"},
@@ -198,6 +203,39 @@ TEST_F(ScriptTest, StopsAtTheFirstFailure) {
   EXPECT_EQ(app->clock().wallMs(), 1'700'000'000'000);
   EXPECT_EQ(run("clock +5\nbogus"), ScriptPlayer::kBadScript);  // malformed: nothing ran at all
   EXPECT_EQ(app->clock().wallMs(), 1'700'000'000'000);
+}
+
+// A button whose tap moves its container to a label the container does not have: a defect of game
+// code, which a release build would carry on past.
+class BrokenButton : public platform::Clip {
+ protected:
+  void onCreated() override {
+    addTouch(platform::TouchType::Tap, "broken",
+             [this](const platform::TouchEvent&) { parent()->gotoAndStop("nowhere"); });
+  }
+};
+
+// A defect reported while a command runs stops the script there, naming the line, as a test would
+// fail; the defect handler in force before the script is back once it has stopped.
+TEST(ScriptDefects, StopTheScriptAtTheirLine) {
+  frontend::HeadlessOptions o = frontend_test::testOptions();
+  o.registerClasses = [](platform::ClassRegistry& r) { r.bind<BrokenButton>("Button"); };
+  frontend::HeadlessApp app(o);
+  std::vector<std::string> outside;
+  platform::DefectHandler previous =
+      platform::setDefectHandler([&](const std::string& message) { outside.push_back(message); });
+  ScriptPlayer player;
+  std::istringstream in("wait 100\ntap 450 625\nclock +5\n");
+  std::ostringstream out, err;
+  ASSERT_TRUE(player.parse(in, "t.txt", err));
+  EXPECT_EQ(player.play(app, out, err), ScriptPlayer::kExpectFailed);
+  EXPECT_EQ(err.str().rfind("t.txt:2: defect: ", 0), 0u) << err.str();
+  EXPECT_NE(err.str().find("nowhere"), std::string::npos) << err.str();
+  EXPECT_EQ(app.clock().wallMs(), 1'700'000'000'100);  // the wait ran, line 3 never did
+  EXPECT_TRUE(outside.empty());
+  platform::reportDefect("after the script");
+  EXPECT_EQ(outside, std::vector<std::string>{"after the script"});
+  platform::setDefectHandler(previous);
 }
 
 // Dotted paths into the dump: objects, list items, list lengths, lists joined by commas.

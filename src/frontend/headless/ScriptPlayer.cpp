@@ -7,6 +7,9 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <utility>
+
+#include "platform/Defect.h"
 
 namespace frontend {
 
@@ -20,6 +23,7 @@ bool isInt(const std::string& text, bool allowSign, int64_t* out = nullptr) {
   if (*first == '+') {
     if (!allowSign) return false;
     ++first;
+    if (first != last && *first == '-') return false;  // one sign only
   } else if (*first == '-' && !allowSign) {
     return false;
   }
@@ -30,12 +34,13 @@ bool isInt(const std::string& text, bool allowSign, int64_t* out = nullptr) {
   return true;
 }
 
-// True when text is a decimal number (stage coordinates may have fractions and signs).
+// True when text is a finite decimal number (stage coordinates may have fractions and signs; "nan"
+// and "inf" are no point on the stage).
 bool isNumber(const std::string& text, double* out = nullptr) {
   if (text.empty()) return false;
   double v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
   if (out) *out = v;
   return true;
 }
@@ -204,55 +209,73 @@ std::string ScriptPlayer::valueAt(const nlohmann::json& dump, const std::string&
 }
 
 int ScriptPlayer::play(HeadlessApp& app, std::ostream& out, std::ostream& err) {
+  // A defect of game code stops the script at the command that caused it, as it fails a test; the
+  // handler in force before comes back however the script ends.
+  std::vector<std::string> defects;
+  struct Restore {
+    platform::DefectHandler previous;
+    ~Restore() { platform::setDefectHandler(std::move(previous)); }
+  } restore{platform::setDefectHandler([&defects](const std::string& m) { defects.push_back(m); })};
+
   for (const Command& c : commands_) {
     const std::string where = name_ + ":" + std::to_string(c.line) + ": ";
-    const auto& a = c.args;
-    try {
-      if (c.name == "wait") {
-        app.wait(toInt(a[0]));
-      } else if (c.name == "tap" && a.size() == 1) {
-        if (!app.tap(a[0])) {
-          err << where << "tap: no visible instance \"" << a[0] << "\"\n";
-          return kExpectFailed;
-        }
-      } else if (c.name == "tap") {
-        app.tapAt(toNumber(a[0]), toNumber(a[1]));
-      } else if (c.name == "swipe") {
-        app.swipe(toNumber(a[0]), toNumber(a[1]), toNumber(a[2]), toNumber(a[3]), toInt(a[4]));
-      } else if (c.name == "type") {
-        if (!app.type(a[0], a[1])) {
-          err << where << "type: no visible input field \"" << a[0] << "\"\n";
-          return kExpectFailed;
-        }
-      } else if (c.name == "clock") {
-        app.away(toInt(a[0]));
-      } else if (c.name == "deactivate") {
-        app.deactivate();
-      } else if (c.name == "activate") {
-        app.activate();
-      } else if (c.name == "shot") {
-        app.shot(a[0]);
-      } else if (c.name == "dump") {
-        out << app.dump().dump() << "\n" << std::flush;
-      } else if (c.name == "expect") {
-        const std::string expected = unquote(a[1]);
-        const std::string actual = valueAt(app.dump(), a[0]);
-        if (actual != expected) {
-          err << where << "expect " << a[0] << ": expected \"" << expected << "\", got \"" << actual
-              << "\"\n";
-          return kExpectFailed;
-        }
-      } else if (c.name == "video") {
-        if (a[0] == "finish") {
-          app.video().finish();
-        } else {
-          app.video().setMode(a[0] == "available" ? VideoMode::Available : VideoMode::None);
-        }
-      }
-    } catch (const std::exception& e) {
-      err << where << c.name << ": " << e.what() << "\n";
-      return kBadScript;
+    const int code = run(app, c, where, out, err);
+    if (!defects.empty()) {
+      err << where << "defect: " << defects.front() << "\n";
+      return kExpectFailed;
     }
+    if (code != kOk) return code;
+  }
+  return kOk;
+}
+
+int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& where, std::ostream& out,
+                      std::ostream& err) {
+  const auto& a = c.args;
+  try {
+    if (c.name == "wait") {
+      app.wait(toInt(a[0]));
+    } else if (c.name == "tap" && a.size() == 1) {
+      if (!app.tap(a[0])) {
+        err << where << "tap: no visible instance \"" << a[0] << "\"\n";
+        return kExpectFailed;
+      }
+    } else if (c.name == "tap") {
+      app.tapAt(toNumber(a[0]), toNumber(a[1]));
+    } else if (c.name == "swipe") {
+      app.swipe(toNumber(a[0]), toNumber(a[1]), toNumber(a[2]), toNumber(a[3]), toInt(a[4]));
+    } else if (c.name == "type") {
+      if (!app.type(a[0], a[1])) {
+        err << where << "type: no visible input field \"" << a[0] << "\"\n";
+        return kExpectFailed;
+      }
+    } else if (c.name == "clock") {
+      app.away(toInt(a[0]));
+    } else if (c.name == "deactivate") {
+      app.deactivate();
+    } else if (c.name == "activate") {
+      app.activate();
+    } else if (c.name == "shot") {
+      app.shot(a[0]);
+    } else if (c.name == "dump") {
+      out << app.dump().dump() << "\n" << std::flush;
+    } else if (c.name == "expect") {
+      const std::string expected = unquote(a[1]);
+      const std::string actual = valueAt(app.dump(), a[0]);
+      if (actual != expected) {
+        err << where << "expect " << a[0] << ": expected \"" << expected << "\", got \"" << actual << "\"\n";
+        return kExpectFailed;
+      }
+    } else if (c.name == "video") {
+      if (a[0] == "finish") {
+        app.video().finish();
+      } else {
+        app.video().setMode(a[0] == "available" ? VideoMode::Available : VideoMode::None);
+      }
+    }
+  } catch (const std::exception& e) {
+    err << where << c.name << ": " << e.what() << "\n";
+    return kBadScript;
   }
   return kOk;
 }

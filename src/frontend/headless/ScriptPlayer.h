@@ -13,8 +13,8 @@ namespace frontend {
 // Owns the parsed commands of one script and plays them on an app. The whole script is checked
 // before anything runs, so a typo near the end stops it at once. Exit codes: 0 played through,
 // 1 the game did not do what the script expected (an expect differs, nothing visible to tap or type
-// into), 2 the script is malformed (unknown command, bad argument) or a command could not be done.
-// Messages go to err as "NAME:LINE: what".
+// into, a defect of game code reported), 2 the script is malformed (unknown command, bad argument) or a
+// command could not be done. Messages go to err as "NAME:LINE: what".
 class ScriptPlayer {
  public:
   static constexpr int kOk = 0;
@@ -44,6 +44,9 @@ class ScriptPlayer {
  private:
   // Checks one line's arguments; returns an empty string when they are good, else what was expected.
   static std::string check(const Command& c);
+  // Plays one command; returns its exit code (kOk to go on), with its message written to err.
+  static int run(HeadlessApp& app, const Command& c, const std::string& where, std::ostream& out,
+                 std::ostream& err);
 
   std::string name_ = "script";
   std::vector<Command> commands_;
