@@ -202,7 +202,8 @@ TEST_F(MusicLedger, VolumeZeroSilencesEffects) {
   EXPECT_DOUBLE_EQ(sound.effects()[1].volume, 0);
   EXPECT_TRUE(sound.effects()[2].audible);
   EXPECT_DOUBLE_EQ(sound.music()[0].volumeAtStart, 0);
-  EXPECT_TRUE(stream->playing());  // muting leaves the stream running
+  EXPECT_EQ(sound.ledger()["streams"][0]["volume"], 0.0);  // what a script's dump shows
+  EXPECT_TRUE(stream->playing());                          // muting leaves the stream running
   EXPECT_EQ(sound.volumeChanges(), (std::vector<double>{0.4, 0, 0.4}));
 }
 

@@ -135,6 +135,7 @@ nlohmann::json HeadlessSound::ledger() const {
                        {"startedMs", r.startedMs},
                        {"stoppedMs", r.stoppedMs},
                        {"completed", r.completed},
+                       {"volume", r.volumeAtStart},
                        {"playing", r.playing()}});
   }
   nlohmann::json effects = nlohmann::json::array();
