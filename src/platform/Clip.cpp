@@ -113,37 +113,37 @@ int clampFrame(const Clip& clip, int frame) {
 }  // namespace
 
 void Clip::gotoAndStop(int frame) {
-  if (discarded_) return;
+  if (!ClipTree::canMove(*this)) return;
   playing_ = false;
-  ClipTree::enterFrame(this, clampFrame(*this, frame));
+  ClipTree::move(this, clampFrame(*this, frame));
 }
 
 void Clip::gotoAndStop(std::string_view label) {
-  if (discarded_) return;
+  if (!ClipTree::canMove(*this)) return;
   if (int frame = frameForLabel(*this, label)) gotoAndStop(frame);
 }
 
 void Clip::gotoAndPlay(int frame) {
-  if (discarded_) return;
+  if (!ClipTree::canMove(*this)) return;
   playing_ = true;
-  ClipTree::enterFrame(this, clampFrame(*this, frame));
+  ClipTree::move(this, clampFrame(*this, frame));
 }
 
 void Clip::gotoAndPlay(std::string_view label) {
-  if (discarded_) return;
+  if (!ClipTree::canMove(*this)) return;
   if (int frame = frameForLabel(*this, label)) gotoAndPlay(frame);
 }
 
 void Clip::nextFrame() {
-  if (discarded_) return;
+  if (!ClipTree::canMove(*this)) return;
   playing_ = false;
-  if (frame_ < totalFrames()) ClipTree::enterFrame(this, frame_ + 1);
+  if (frame_ < totalFrames()) ClipTree::move(this, frame_ + 1);
 }
 
 void Clip::prevFrame() {
-  if (discarded_) return;
+  if (!ClipTree::canMove(*this)) return;
   playing_ = false;
-  if (frame_ > 1) ClipTree::enterFrame(this, frame_ - 1);
+  if (frame_ > 1) ClipTree::move(this, frame_ - 1);
 }
 
 void Clip::frameScript(int frame, std::function<void()> script) {

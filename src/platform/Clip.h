@@ -11,7 +11,10 @@
 //    script for the frame runs; then the new children's frame-1 scripts run, back to front;
 //  - a move to the frame already shown runs nothing;
 //  - an explicit move (gotoAndStop/gotoAndPlay/nextFrame) runs the target frame at once;
-//  - a playing clip advances one frame each tick and wraps from its last frame to frame 1;
+//  - a playing clip advances one frame each tick and wraps from its last frame to frame 1; one that a
+//    script earlier in the tick's walk (its container, a sibling behind it) sent to another frame
+//    shows that frame for the tick and moves on from the next;
+//  - a move from the constructor, before the clip is on the stage, is a defect and does nothing;
 //  - a clip plays from creation; a script that calls stop() halts it there;
 //  - an instance is kept across a move exactly when one placement covers both frames.
 //
@@ -248,6 +251,7 @@ class Clip {
   int frame_ = 0;              // 0 until frame 1 has been entered
   bool playing_ = true;
   int64_t createdOnTick_ = -1;            // the tick that created it, -1 when made between ticks
+  int64_t movedOnTick_ = -1;              // the tick whose timeline walk moved it explicitly
   const Placement* placement_ = nullptr;  // the placement that created it, if any
   std::vector<std::unique_ptr<Clip>> children_;
   std::vector<TextField> textFields_;

@@ -108,6 +108,20 @@ void ClipTree::runScript(Clip* clip, int frame) {
   script();
 }
 
+bool ClipTree::canMove(const Clip& clip) {
+  if (clip.discarded_) return false;
+  if (clip.symbol_ && clip.stage_) return true;
+  reportDefect("a frame move before the clip is on the stage: move it in onCreated() or a frame script");
+  return false;
+}
+
+void ClipTree::move(Clip* clip, int frame) {
+  // The walk has already given clips behind this one their frame for this tick; one sent to another
+  // frame from there shows that frame until the next tick instead of advancing past it at once.
+  if (clip->stage_->impl_->inWalk && frame != clip->frame_) clip->movedOnTick_ = clip->stage_->tickCount_;
+  enterFrame(clip, frame);
+}
+
 void ClipTree::enterFrame(Clip* clip, int frame) {
   if (clip->discarded_) return;
   if (clip->pendingStart_) {

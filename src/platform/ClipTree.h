@@ -22,6 +22,12 @@ class ClipTree {
                       const Placement* placement, int index);
   // Runs a new clip's onCreated, its frame-1 script, then its new children's, back to front.
   static void start(Clip* clip);
+  // False for a clip that is discarded (silently) or not yet on the stage (a defect: its constructor
+  // cannot move it; onCreated() or a frame script can).
+  static bool canMove(const Clip& clip);
+  // An explicit move (goto, step): enters the frame, and during the timeline walk keeps the clip from
+  // also advancing later in that walk.
+  static void move(Clip* clip, int frame);
   // Moves a clip to a frame, applying the placement rules and running the frame's script.
   static void enterFrame(Clip* clip, int frame);
   // The tick's timeline step for one clip: a playing clip moves one frame on, wrapping to frame 1.

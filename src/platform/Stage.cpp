@@ -119,14 +119,17 @@ void Stage::tick() {
 
   // 3. Timelines: every playing clip moves one frame on, pre-order and back to front, so a container
   //    enters its frame (and runs its script) before its children, and siblings go back to front.
-  //    Clips created during this tick, including by this walk, start moving on the next one.
+  //    Clips created during this tick, including by this walk, start moving on the next one; so do
+  //    clips that a script earlier in the walk sent to another frame (they show it for this tick).
   std::vector<Clip*>& walk = impl_->walk;
   walk.clear();
   if (root_) ClipTree::collect(root_.get(), walk);
+  impl_->inWalk = true;
   for (Clip* clip : walk) {
-    if (clip->discarded_ || clip->createdOnTick_ == tickCount_) continue;
+    if (clip->discarded_ || clip->createdOnTick_ == tickCount_ || clip->movedOnTick_ == tickCount_) continue;
     ClipTree::advance(clip);
   }
+  impl_->inWalk = false;
 
   // 4. Per-frame handlers, all clips' together in the order added. The walk holds a copy of the list:
   //    one added now first runs next tick, one removed now is skipped at once.
@@ -161,6 +164,7 @@ void Stage::runDueTimers() {
 }
 
 void Stage::post(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(impl_->postedMutex);
   impl_->posted.push_back(std::move(work));
 }
 
@@ -332,9 +336,17 @@ TextField* Stage::focusedField() const {
   return owner ? owner->textField(impl_->focusField) : nullptr;
 }
 
+TextField* Stage::typingField() const {
+  // Hidden fields, and fields of hidden clips, take no input; the focus stays for when they show.
+  Clip* owner = resolveClip(impl_->focusOwner);
+  TextField* field = owner ? owner->textField(impl_->focusField) : nullptr;
+  if (!field || !field->isInput() || !field->visible || !owner->visibleOnStage()) return nullptr;
+  return field;
+}
+
 void Stage::textInput(std::string_view text) {
-  TextField* field = focusedField();
-  if (!field || !field->isInput()) return;
+  TextField* field = typingField();
+  if (!field) return;
   const bool singleLine = !field->def().multiline;
   int length = utf8::count(field->text);
   for (char32_t cp : utf8::decode(text)) {
@@ -346,8 +358,7 @@ void Stage::textInput(std::string_view text) {
 }
 
 void Stage::backspace() {
-  TextField* field = focusedField();
-  if (field && field->isInput()) utf8::popBack(field->text);
+  if (TextField* field = typingField()) utf8::popBack(field->text);
 }
 
 // ---------------------------------------------------------------------------------------------------

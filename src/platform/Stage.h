@@ -63,7 +63,8 @@ class Stage {
   void clearFocus();
   TextField* focusedField() const;
   // Inserts text at the end of the focused field: control characters never enter a single-line
-  // field, and the field's character limit holds (the rest is refused).
+  // field, and the field's character limit holds (the rest is refused). A hidden field, or one of a
+  // hidden clip, takes nothing (nor a backspace) until it shows again.
   void textInput(std::string_view utf8);
   void backspace();
 
@@ -92,6 +93,8 @@ class Stage {
   void deliver(AppEvent event);
   // Ends the listeners and timers of every clip discarded so far.
   void forgetDiscarded();
+  // The focused field when it can take the player's text now (an input field, shown), else nullptr.
+  TextField* typingField() const;
 
   const AssetLibrary& assets_;
   const ClassRegistry& classes_;

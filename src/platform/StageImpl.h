@@ -45,8 +45,6 @@ struct Stage::Impl {
 
   // Running timers, in the order they were started (ties in due time fire in this order).
   std::vector<Timer*> timers;
-  Timer* firing = nullptr;  // the timer whose handlers run now
-  bool firingGone = false;  // set when that timer was destroyed by its own handler
 
   // Work for the start of the next tick. Guarded: audio and service callbacks may post from their
   // own threads.
@@ -57,6 +55,7 @@ struct Stage::Impl {
   std::vector<std::unique_ptr<Clip>> graveyard;
 
   bool inTick = false;
+  bool inWalk = false;  // the tick's timeline step is running
   bool tearingDown = false;
 
   // The touch point: the clip chain that took the press, hit clip first.

@@ -21,10 +21,10 @@ Timer::Timer(Clip& owner, int64_t periodMs, int repeatCount)
     : owner_(owner.id()), periodMs_(periodMs), repeatCount_(repeatCount) {}
 
 Timer::~Timer() {
-  if (!stage_) return;
-  Stage::Impl& impl = *stage_->impl_;
-  if (registered_) std::erase(impl.timers, this);
-  if (impl.firing == this) impl.firingGone = true;
+  *alive_ = false;
+  // Only a registered timer touches its stage: the stage unregisters every timer when it goes, so a
+  // timer that outlives its stage never reaches it.
+  if (registered_ && stage_) std::erase(stage_->impl_->timers, this);
 }
 
 void Timer::start() {
@@ -56,24 +56,21 @@ void Timer::reset() {
 }
 
 void Timer::fire() {
-  Stage::Impl& impl = *stage_->impl_;
   ++count_;
   nextDueMs_ += effectivePeriod(periodMs_);
   const bool complete = repeatCount_ > 0 && count_ >= repeatCount_;
   if (complete) stop();
 
   // The handlers may stop, restart or even destroy this timer; copies keep them alive meanwhile.
-  impl.firing = this;
-  impl.firingGone = false;
+  const std::shared_ptr<bool> alive = alive_;
   if (onTick_) {
     std::function<void()> tick = onTick_;
     tick();
   }
-  if (complete && !impl.firingGone && resolveClip(owner_) && onComplete_) {
+  if (complete && *alive && resolveClip(owner_) && onComplete_) {
     std::function<void()> done = onComplete_;
     done();
   }
-  impl.firing = nullptr;
 }
 
 }  // namespace platform

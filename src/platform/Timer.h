@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/Clip.h"
 
@@ -40,7 +41,7 @@ class Timer {
   void fire();
 
   ClipId owner_;
-  Stage* stage_ = nullptr;
+  Stage* stage_ = nullptr;  // the owner's stage once started; used only while registered_
   int64_t periodMs_;
   int repeatCount_;
   int count_ = 0;
@@ -49,6 +50,8 @@ class Timer {
   int64_t nextDueMs_ = 0;
   std::function<void()> onTick_;
   std::function<void()> onComplete_;
+  // False once the timer is destroyed, so a tick whose handler destroyed it knows to stop there.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace platform

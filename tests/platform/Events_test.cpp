@@ -1,6 +1,9 @@
 // Listener rules: per-frame handlers, stage releases, application events and posted work.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "support/TestLibrary.h"
 
 using platform::AppEvent;
@@ -187,6 +190,22 @@ TEST_F(Events, PostedWorkRunsAtTheStartOfTheNextTick) {
   EXPECT_EQ(log, (Log{"posted", "frame"}));
   t.tick();
   EXPECT_EQ(log, (Log{"posted", "frame", "posted by posted", "frame"}));
+}
+
+TEST_F(Events, WorkPostedFromAnotherThreadRunsOnTheLoopInOrder) {
+  // An audio or service callback may post from its own thread while the loop ticks.
+  constexpr int kPosts = 20000;
+  std::vector<int> ran;
+  std::atomic<bool> done{false};
+  std::thread poster([&] {
+    for (int i = 0; i < kPosts; ++i) t.stage->post([&ran, i] { ran.push_back(i); });
+    done = true;
+  });
+  while (!done) t.tick();
+  poster.join();
+  t.tick();
+  ASSERT_EQ(ran.size(), static_cast<size_t>(kPosts));
+  for (int i = 0; i < kPosts; ++i) ASSERT_EQ(ran[static_cast<size_t>(i)], i);
 }
 
 }  // namespace

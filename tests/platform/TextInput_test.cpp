@@ -4,6 +4,7 @@
 #include "support/TestLibrary.h"
 
 using platform::Clip;
+using platform::TextField;
 using testing_support::makeSymbol;
 using testing_support::TestStage;
 
@@ -110,6 +111,29 @@ TEST_F(TextInput, FocusEndsWithItsClip) {
   kid->discard();
   EXPECT_EQ(t.stage->focusedField(), nullptr);
   t.stage->textInput("x");  // nowhere to go, and no crash
+}
+
+TEST_F(TextInput, AHiddenFieldTakesNoTextUntilItShowsAgain) {
+  Clip* kid = form->addChild("Form", "kid");
+  const std::vector<std::pair<const char*, std::function<void(bool)>>> cases = {
+      {"the field itself is hidden", [&](bool shown) { kid->textField("name")->visible = shown; }},
+      {"its clip is hidden", [&](bool shown) { kid->visible = shown; }},
+      {"a container of its clip is hidden", [&](bool shown) { form->visible = shown; }},
+  };
+  for (const auto& [rule, show] : cases) {
+    SCOPED_TRACE(rule);
+    TextField* field = kid->textField("name");
+    field->text = "ab";
+    t.stage->focus(kid, "name");
+    show(false);
+    t.stage->textInput("x");
+    EXPECT_EQ(field->text, "ab");
+    t.stage->backspace();
+    EXPECT_EQ(field->text, "ab");
+    show(true);
+    t.stage->textInput("c");
+    EXPECT_EQ(field->text, "abc");
+  }
 }
 
 }  // namespace

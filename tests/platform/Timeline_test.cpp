@@ -1,6 +1,7 @@
 // Frame moves and placements: the rules every screen of the game stands on.
 #include <gtest/gtest.h>
 
+#include "platform/Timer.h"
 #include "support/TestLibrary.h"
 
 using platform::Clip;
@@ -181,6 +182,34 @@ TEST(LabelScripts, ResolveWhenTheClipIsMade) {
   testing_support::DefectCatcher defects;
   clip->addChild("Bare");  // its symbol lacks "a"
   EXPECT_EQ(defects.messages.size(), 1u);
+}
+
+// A class that tries to move its timeline in its constructor, before it has a symbol or a stage.
+class MovesTooEarly : public Clip {
+ public:
+  MovesTooEarly() {
+    gotoAndStop(2);
+    gotoAndPlay("a");
+    nextFrame();
+    prevFrame();
+    frameScript(1, [this] { ran.push_back("1"); });
+  }
+  std::vector<std::string> ran;
+};
+
+TEST(EarlyMoves, AMoveBeforeTheClipIsOnTheStageIsADefectAndChangesNothing) {
+  TestStage t;
+  t.add(makeSymbol("Root"));
+  t.add(makeSymbol("Early", 3, {{"a", 3}}));
+  t.classes.bind<MovesTooEarly>("Early");
+  Clip* root = t.start("Root");
+  testing_support::DefectCatcher defects;
+  auto* early = dynamic_cast<MovesTooEarly*>(root->addChild("Early"));
+  ASSERT_NE(early, nullptr);
+  EXPECT_EQ(defects.messages.size(), 4u);
+  EXPECT_NE(defects.messages.front().find("onCreated"), std::string::npos) << defects.messages.front();
+  EXPECT_EQ(early->currentFrame(), 1);
+  EXPECT_EQ(early->ran, (Log{"1"}));
 }
 
 TEST_F(SingleClip, LabelsAreFoundAndReported) {
@@ -391,6 +420,78 @@ TEST(NestedPlacements, AClipCreatedDuringATickFirstAdvancesOnTheNext) {
   EXPECT_EQ(t.log.take(), (Log{"Host:2", "+kid", "kid:1"}));
   t.tick();
   EXPECT_EQ(t.log.take(), (Log{"kid:2"}));
+}
+
+// A host (halted on every frame) holding, back to front, a sibling `b` (halted on 1) and `kid`, which has no
+// script on its frame 1 and halts on its frame 3, where it sits when each case begins.
+struct WalkMoves {
+  TestStage t;
+  Clip* host = nullptr;
+  Clip* kid = nullptr;
+  std::unique_ptr<platform::Timer> timer;
+  WalkMoves() {
+    auto h = makeSymbol("Host", 3);
+    h.placements = {place("b", "Sib", "1-3", 1), place("kid", "Kid", "1-3", 2)};
+    t.add(h);
+    t.add(makeSymbol("Sib", 2));
+    t.add(makeSymbol("Kid", 3));
+    for (auto s : {"Host", "Sib", "Kid"}) t.probe(s);
+    t.log.stopFrames = {{"Host", {1, 2, 3}}, {"Sib", {1, 2}}, {"Kid", {3}}};
+    t.log.silentFrames["Kid"] = {1};
+    host = t.start("Host");
+    kid = host->child("kid");
+    t.tick(2);
+    t.log.take();
+  }
+};
+
+struct WalkMoveCase {
+  const char* rule;
+  std::function<void(WalkMoves&)> arrange;
+  Log firstTick;  // scripts of the tick in which kid is sent back to frame 1
+  int frameAfterFirst;
+  Log secondTick;
+};
+
+TEST(TimelineWalk, AClipSentToAFrameByAClipEarlierInTheWalkShowsItForOneTick) {
+  const std::vector<WalkMoveCase> cases = {
+      {"its container's frame script sends it",
+       [](WalkMoves& f) {
+         f.host->play();
+         f.t.log.actions[{"Host", 2}] = [&f](Clip&) { f.kid->gotoAndPlay(1); };
+       },
+       {"Host:2"},
+       1,
+       {"kid:2"}},
+      {"a sibling behind it sends it",
+       [](WalkMoves& f) {
+         f.host->child("b")->play();
+         f.t.log.actions[{"b", 2}] = [&f](Clip&) { f.kid->gotoAndPlay(1); };
+       },
+       {"b:2"},
+       1,
+       {"kid:2"}},
+      {"a timer sends it before the walk: it plays on in the same tick",
+       [](WalkMoves& f) {
+         f.timer = std::make_unique<platform::Timer>(*f.host, 1, 1);
+         f.timer->onTick([&f] { f.kid->gotoAndPlay(1); });
+         f.timer->start();
+       },
+       {"kid:2"},
+       2,
+       {"kid:3"}},
+  };
+  for (const WalkMoveCase& row : cases) {
+    SCOPED_TRACE(row.rule);
+    WalkMoves f;
+    ASSERT_EQ(f.kid->currentFrame(), 3);
+    row.arrange(f);
+    f.t.tick();
+    EXPECT_EQ(f.t.log.take(), row.firstTick);
+    EXPECT_EQ(f.kid->currentFrame(), row.frameAfterFirst);
+    f.t.tick();
+    EXPECT_EQ(f.t.log.take(), row.secondTick);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------

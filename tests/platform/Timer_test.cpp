@@ -146,6 +146,22 @@ TEST_F(Timers, ATimerMayBeAMemberStartedFromAFrameScript) {
   frame(200);  // freed at the end of this tick, the timer with it
 }
 
+TEST_F(Timers, ATimerMayOutliveItsStage) {
+  // Stopped, running or never started: each one is left inert by the stage going, and its own end
+  // later touches nothing of the stage (the sanitizer run would catch a read of freed memory).
+  Timer stopped(*root, 100), running(*root, 100), idle(*root, 100);
+  stopped.start();
+  frame(150);
+  stopped.stop();
+  running.start();
+  t.stage.reset();
+  EXPECT_FALSE(running.running());
+  running.start();
+  stopped.start();
+  EXPECT_FALSE(running.running());
+  EXPECT_FALSE(stopped.running());
+}
+
 TEST_F(Timers, StartingBeforeTheClipIsOnTheStageIsADefect) {
   Clip loose;
   Timer timer(loose, 10);
