@@ -1,6 +1,7 @@
 // The program: reads the flags and runs the desktop window or the headless script player.
 #include <SDL.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -21,12 +22,19 @@ int runHeadless(const frontend::AppOptions& o) {
   if (fromStdin) {
     parsed = player.parse(std::cin, "stdin", std::cerr);
   } else {
-    std::ifstream file(o.scriptPath);
-    if (!file) {
+    // A folder opens as a stream that reads nothing, which would play as an empty script.
+    std::error_code ec;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(o.scriptPath, ec)) file.open(o.scriptPath);
+    if (!file.is_open()) {
       std::cerr << "cannot read script " << o.scriptPath << "\n";
       return frontend::ScriptPlayer::kBadScript;
     }
     parsed = player.parse(file, o.scriptPath, std::cerr);
+    if (file.bad()) {
+      std::cerr << "cannot read script " << o.scriptPath << "\n";
+      return frontend::ScriptPlayer::kBadScript;
+    }
   }
   if (!parsed) return frontend::ScriptPlayer::kBadScript;
 

@@ -296,6 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{"--clock", "", 2, "--clock: missing value"},
                       CliCase{"--help", "", 0, "usage: kitchencar"},
                       CliCase{"--headless --script /nonexistent/s.txt", "", 2, "cannot read script"},
+                      CliCase{"--headless --script /", "", 2, "cannot read script /"},
                       CliCase{"--headless", "wait 10\\nfly away\\n", 2, "stdin:2: unknown command \"fly\""},
                       CliCase{"--headless --script -", "tap 1\\n", 2, "stdin:1: bad arguments to tap"}));
 
