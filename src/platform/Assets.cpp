@@ -362,7 +362,8 @@ Json parseJson(std::string_view text, const std::string& file,
   StreamingReader reader(root, file, handler);
   try {
     Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json, true, true);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Syntax errors, and numbers too large for a double (which the parser reports as out of range).
     throw AssetError(message(file, "", "", std::string("not valid JSON: ") + e.what()));
   }
   return root;

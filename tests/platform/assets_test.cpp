@@ -196,6 +196,8 @@ struct BrokenCase {
 TEST(AssetLibraryTest, ABrokenFileStopsWithAMessageNamingFileSymbolAndField) {
   const BrokenCase cases[] = {
       {R"({"symbols": {"A": {"frames": 2,}}})", "not valid JSON"},
+      {R"({"symbols": {"A": {"placements": [{"symbol": "A2", "x": 1e400}]}, "A2": {}}})",
+       "not valid JSON: [json.exception.out_of_range.406] number overflow"},
       {R"([1, 2])", "expected an object"},
       {R"({"symbol": {}})", "symbol: unknown field"},
       {R"({"symbols": [{"frames": 2}]})", "symbols: expected an object of symbols by name, got a list"},
