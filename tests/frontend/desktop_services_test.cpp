@@ -1,6 +1,15 @@
 // The desktop's stand-ins without a window: web panels and their links, the video countdown, the
 // browser's refusals.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include "FrontendFixture.h"
 #include "frontend/desktop/DesktopVideo.h"
@@ -106,6 +115,39 @@ TEST(SystemBrowser, RefusesNonWebAddresses) {
   EXPECT_FALSE(browser.open("file:///etc/passwd"));
   EXPECT_FALSE(browser.open("--help"));
   EXPECT_FALSE(browser.open("javascript:alert(1)"));
+}
+
+// The opener gets a web address as its one argument, never through a shell: quotes, `$( )`, back
+// quotes and semicolons in the address reach it as they are, and nothing of them runs.
+TEST(SystemBrowser, HandsTheAddressToXdgOpenAsOneArgument) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kc-browser-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path log = dir / "args.txt", ran = dir / "ran";
+  {
+    std::ofstream opener(dir / "xdg-open");
+    opener << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " << (dir / "args.tmp").string() << "\nmv "
+           << (dir / "args.tmp").string() << " " << log.string() << "\n";
+  }
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+
+  // No blanks (the filter refuses them); a shell would still split "${IFS}" and run the commands.
+  const std::string touch = "touch${IFS}" + ran.string();
+  const std::string url = "https://example.com/a?q=';" + touch + ";'$(" + touch + ")`" + touch + "`&x=1";
+  frontend::SystemBrowser browser;
+  EXPECT_TRUE(browser.open(url));
+  for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+  std::ifstream in(log);
+  std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(args, "1|" + url + "|");
+  EXPECT_FALSE(std::filesystem::exists(ran));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
