@@ -15,6 +15,7 @@
 #include "frontend/headless/HeadlessApp.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SaveKeys.h"
 #include "platform/Store.h"
 
 namespace {
@@ -24,12 +25,7 @@ std::unique_ptr<frontend::HeadlessApp> floorApp(const std::function<void(platfor
   auto app = std::make_unique<frontend::HeadlessApp>();
   app->frames(10);
   platform::Store& s = app->store();
-  s.setBool("ft", true);
-  s.setReal("ct", 1800);
-  s.setInt("car", 1);
-  s.setInt("kpkp", 3);
-  s.setInt("car1lev", 1);
-  s.setInt("cmc", 3);
+  game::writeNewGame(s);
   s.setText("fname", "山田");
   s.setText("mname", "花子");
   keys(s, app->clock().nowSeconds());

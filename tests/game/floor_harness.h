@@ -13,6 +13,7 @@
 #include "game/floor/ShopFloor.h"
 #include "game/floor/VisitingBoy.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SaveKeys.h"
 #include "platform/Clock.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -22,13 +23,7 @@ namespace floor_test {
 
 // Writes what a finished opening leaves in the store, so the title's start leads to the floor.
 inline void newGame(platform::Store& store) {
-  store.setBool("ft", true);
-  store.setReal("ct", 1800);
-  store.setReal("ct2", 1800);
-  store.setInt("car", 1);
-  store.setInt("kpkp", 3);
-  store.setInt("car1lev", 1);
-  store.setInt("cmc", 3);
+  game::writeNewGame(store);
   store.setText("fname", "山田");
   store.setText("mname", "花子");
   store.flush();

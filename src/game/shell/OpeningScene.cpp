@@ -4,6 +4,8 @@
 #include "game/Config.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/NameRules.h"
+#include "game/shell/SaveKeys.h"
+#include "game/shell/SaveKeys.h"
 #include "game/shell/TextTables.h"
 #include "game/shell/TypingTextBox.h"
 #include "platform/Defect.h"
@@ -128,14 +130,8 @@ void OpeningScene::newGame() {
   root.opf = false;
   ft = true;
   platform::Store& store = SaveStore(*this);
-  store.setBool("ft", ft);
-  store.setReal("ct", 1800);
-  store.setReal("ct2", 1800);
+  writeNewGame(store);
   metrics.store(store);
-  store.setInt("car", 1);
-  store.setInt("kpkp", 3);
-  store.setInt("car1lev", 1);
-  store.setInt("cmc", 3);
   store.flush();
   root.moveTo("game");
 }

@@ -58,4 +58,14 @@ const SaveKey* findSaveKey(std::string_view name) {
   return nullptr;
 }
 
+void writeNewGame(platform::Store& store) {
+  store.setBool("ft", true);
+  store.setReal("ct", 1800);
+  store.setReal("ct2", 1800);
+  store.setInt("car", 1);
+  store.setInt("kpkp", 3);
+  store.setInt("car1lev", 1);
+  store.setInt("cmc", 3);
+}
+
 }  // namespace game

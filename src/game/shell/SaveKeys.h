@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Store.h"
+
 namespace game {
 
 // The type a key is written with (readers convert; an absent key reads as 0, NaN, false or null).
@@ -22,5 +24,9 @@ struct SaveKey {
 const std::vector<SaveKey>& saveKeys();
 // The key of that name, or nullptr when the game never stores such a key.
 const SaveKey* findSaveKey(std::string_view name);
+
+// Writes the new game's values (ft, ct, ct2, car, kpkp, car1lev, cmc), without flushing; the opening
+// adds the screen metrics it measured and flushes once. Every other key stays absent.
+void writeNewGame(platform::Store& store);
 
 }  // namespace game
