@@ -185,6 +185,32 @@ Clip* Clip::child(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+// "SYMBOL (instance NAME) frame N (LABEL)": where a wiring defect was found.
+std::string whereShown(const Clip& clip) {
+  std::string where = clip.symbol().name;
+  if (!clip.name().empty()) where += " (instance \"" + clip.name() + "\")";
+  where += " frame " + std::to_string(clip.currentFrame());
+  std::string label = clip.symbol().labelAt(clip.currentFrame());
+  if (!label.empty()) where += " (\"" + label + "\")";
+  return where;
+}
+
+}  // namespace
+
+Clip* Clip::instance(std::string_view name) const {
+  if (Clip* found = child(name)) return found;
+  reportDefect(whereShown(*this) + ": no instance \"" + std::string(name) +
+               "\" (check the asset's placements on this frame)");
+  return nullptr;
+}
+
+void Clip::reportWrongClass(std::string_view name) const {
+  reportDefect(whereShown(*this) + ": instance \"" + std::string(name) +
+               "\" is not of the class the code expects (check the symbol it places and its binding)");
+}
+
 Clip* Clip::addChild(std::string_view symbol, std::string instanceName) {
   return addChildAt(symbol, -1, std::move(instanceName));
 }

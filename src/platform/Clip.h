@@ -175,6 +175,19 @@ class Clip {
   T* childAs(std::string_view name) const {
     return dynamic_cast<T*>(child(name));
   }
+  // The child of that instance name that the code relies on: when it is missing the wiring is
+  // broken, a defect naming this clip's symbol, the instance and the frame shown; nullptr then.
+  // Screens reach their instances through this, never through a silent child() test.
+  Clip* instance(std::string_view name) const;
+  // The same, of class T: a child of another class is the same defect.
+  template <class T>
+  T* instanceAs(std::string_view name) const {
+    Clip* found = instance(name);
+    if (found == nullptr) return nullptr;
+    T* typed = dynamic_cast<T*>(found);
+    if (typed == nullptr) reportWrongClass(name);
+    return typed;
+  }
   // Creates a clip of a symbol (its bound class, or a plain Clip) and adds it in front of the others
   // (or at index). Its frame 1 runs at once. Returns the new clip.
   Clip* addChild(std::string_view symbol, std::string instanceName = {});
@@ -236,6 +249,9 @@ class Clip {
   virtual void onDiscarded() {}
 
  private:
+  // The defect of instanceAs for a child of the wrong class.
+  void reportWrongClass(std::string_view name) const;
+
   friend class Stage;
   friend class ClipTree;
   friend class Timer;

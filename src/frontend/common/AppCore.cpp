@@ -17,6 +17,8 @@ AppCore::AppCore(const CoreOptions& options, platform::Clock& clock, platform::S
     game::config().dataDir = options.dataDir;
     game::registerGameClasses(classes_);
   }
+  // A binding that misses the library stops the run here, before anything is shown.
+  classes_.verify(assets_);
   stores_ = options.savePath.empty() ? std::make_unique<platform::StoreHub>(options.storeDir)
                                      : platform::StoreHub::forFile(options.savePath);
 
