@@ -28,7 +28,4 @@ struct Config {
   std::string dataDir = KC_DATA_DIR;
 };
 
-// The one configuration of the running app.
-Config& config();
-
 }  // namespace game

@@ -1,12 +1,13 @@
 // Binds the classes of every area of the game to their symbols, and reads AppRoot's flags for dumps.
 #include "game/Game.h"
 
+#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 
 namespace game {
 
-void registerGameClasses(platform::ClassRegistry& registry) {
-  registerShellClasses(registry);
+void registerGameClasses(platform::ClassRegistry& registry, const Config& config) {
+  registerShellClasses(registry, GameData::load(config));
   registerFloorClasses(registry);
 }
 

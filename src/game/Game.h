@@ -3,8 +3,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
+#include "game/Config.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clip.h"
 
@@ -13,12 +15,15 @@ namespace game {
 // The symbol of the outermost clip.
 inline constexpr const char* kRootSymbol = "AppRoot";
 
-// Binds every game class to its symbol(s). Each area adds its own bindings here. Loads and checks the
-// game's text tables from config().dataDir, so set that first; throws naming the file and entry.
-void registerGameClasses(platform::ClassRegistry& registry);
+struct GameData;
 
-// Each area binds its own classes.
-void registerShellClasses(platform::ClassRegistry& registry);
+// Binds every game class to its symbol(s) for one game with this configuration. Each area adds its
+// own bindings here. Loads and checks the game's text tables from config.dataDir; throws naming the
+// file and entry.
+void registerGameClasses(platform::ClassRegistry& registry, const Config& config);
+
+// Each area binds its own classes. The shell's AppRoot holds the game's data.
+void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
 void registerFloorClasses(platform::ClassRegistry& registry);
 
 // AppRoot's shared flags by name (opf, m1flag, m2flag, aflag, bflag, mflag as "true"/"false"; pflag,

@@ -7,6 +7,7 @@
 #include "frontend/headless/HeadlessSound.h"
 #include "game/Config.h"
 #include "game/Game.h"
+#include "game/GameData.h"
 #include "game/shell/AdvanceClip.h"
 #include "game/shell/HaltingClip.h"
 #include "game/shell/PressButton.h"
@@ -17,12 +18,12 @@ namespace {
 // A host of three frames that halts on each, holding one clip of the shell on its frame 1.
 struct ClipRig {
   explicit ClipRig(const std::string& symbol) {
-    ts.assets = platform::AssetLibrary::loadDir(game::config().dataDir + "/assets");
+    ts.assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
     platform::Symbol host = testing_support::withBox(testing_support::makeSymbol("台", 3), 0, 0, 10, 10);
     host.placements.push_back(testing_support::place("clip", symbol, "1"));
     ts.add(host);
     ts.assets.check();
-    game::registerShellClasses(ts.classes);
+    game::registerShellClasses(ts.classes, game::GameData::load({}));
     ts.classes.bind<game::HaltingClip>("台");
     ts.services.sound = &sound;
     ts.start("台");

@@ -9,6 +9,7 @@
 #include "ShellRoads.h"
 #include "game/Config.h"
 #include "game/Game.h"
+#include "game/GameData.h"
 #include "game/shell/NameRules.h"
 #include "game/shell/SaveKeys.h"
 #include "game/shell/TextTables.h"
@@ -22,10 +23,10 @@ using testing_support::GameHarness;
 using testing_support::HarnessOptions;
 
 TEST(ShellOpening, TheDefaultNamesAreShortEnough) {
-  EXPECT_GE(game::countChars(game::config().defaultFamilyName), 1u);
-  EXPECT_LE(game::countChars(game::config().defaultFamilyName), game::kMaxNameChars);
-  EXPECT_GE(game::countChars(game::config().defaultGivenName), 1u);
-  EXPECT_LE(game::countChars(game::config().defaultGivenName), game::kMaxNameChars);
+  EXPECT_GE(game::countChars(game::Config{}.defaultFamilyName), 1u);
+  EXPECT_LE(game::countChars(game::Config{}.defaultFamilyName), game::kMaxNameChars);
+  EXPECT_GE(game::countChars(game::Config{}.defaultGivenName), 1u);
+  EXPECT_LE(game::countChars(game::Config{}.defaultGivenName), game::kMaxNameChars);
 }
 
 // What the player does to one field before the send.
@@ -42,8 +43,8 @@ struct NameCase {
 };
 
 TEST(ShellOpening, NameEntryTable) {
-  const std::string f0 = game::config().defaultFamilyName;
-  const std::string m0 = game::config().defaultGivenName;
+  const std::string f0 = game::Config{}.defaultFamilyName;
+  const std::string m0 = game::Config{}.defaultGivenName;
   const NameCase cases[] = {
       {"the defaults as shown", {}, {}, true, f0, m0},
       {"family name emptied", {true, ""}, {}, false, "", ""},
@@ -90,7 +91,7 @@ TEST(ShellOpening, NameEntryTable) {
       platform::Clip* warning = game.find("arat");
       ASSERT_NE(warning, nullptr);
       EXPECT_EQ(warning->currentFrame(), 2);
-      EXPECT_EQ(warning->textField("msg")->text, game::TextTables::get().warning);
+      EXPECT_EQ(warning->textField("msg")->text, game::GameData::load({})->texts.warning);
     }
     // The send always plays its press.
     ASSERT_FALSE(game.sound().effects().empty());
@@ -133,7 +134,7 @@ TEST(ShellOpening, ThePagesComeInOrderAndEndOnTheFloor) {
   ASSERT_TRUE(game.tap("sendBtn"));
   game.frames(1);
   handOver(game);  // the naming page
-  const std::vector<std::string>& pages = game::TextTables::get().tutorialPages;
+  const std::vector<std::string> pages = game::GameData::load({})->texts.tutorialPages;
   ASSERT_EQ(pages.size(), 14u);
   for (size_t i = 0; i < pages.size(); ++i) {
     ASSERT_EQ(game.label(), "opening");
@@ -152,7 +153,9 @@ TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {
   // the new game among them: here the floor's art stays inert, so what is stored on arrival at
   // "game" is the opening's work alone.
   HarnessOptions options;
-  options.registerClasses = game::registerShellClasses;
+  options.registerClasses = [](platform::ClassRegistry& r) {
+    game::registerShellClasses(r, game::GameData::load({}));
+  };
   GameHarness game(options);
   toNameEntry(game);
   sendAndPageThrough(game);
@@ -170,8 +173,8 @@ TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {
       {"kpkp", {SaveType::Int, int64_t{3}}},
       {"car1lev", {SaveType::Int, int64_t{1}}},
       {"cmc", {SaveType::Int, int64_t{3}}},
-      {"fname", {SaveType::Text, game::config().defaultFamilyName}},
-      {"mname", {SaveType::Text, game::config().defaultGivenName}},
+      {"fname", {SaveType::Text, game::Config{}.defaultFamilyName}},
+      {"mname", {SaveType::Text, game::Config{}.defaultGivenName}},
       {"sw", {SaveType::Int, int64_t{640}}},
       {"sh", {SaveType::Int, int64_t{960}}},
       {"ssw", {SaveType::Real, 640.0}},
@@ -270,7 +273,7 @@ TEST(ShellOpening, QuittingDuringTheTutorialReplaysTheOpeningWithTheNamesSent) {
   ASSERT_EQ(second.label(), "opening");
   EXPECT_EQ(opening(second)->currentFrame(), 1);
   handOver(second);
-  EXPECT_EQ(fieldText(second, "fnameText"), game::config().defaultFamilyName);
+  EXPECT_EQ(fieldText(second, "fnameText"), game::Config{}.defaultFamilyName);
   EXPECT_EQ(fieldText(second, "mnameText"), "ひより");
   EXPECT_FALSE(second.store().has("ft"));
 }

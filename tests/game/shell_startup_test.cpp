@@ -9,6 +9,7 @@
 
 #include "ShellRoads.h"
 #include "game/Config.h"
+#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/TitleScreen.h"
 #include "platform/Stage.h"
@@ -27,10 +28,10 @@ TEST(ShellStartup, LaunchRunsTheStartUpStepOnTheTitle) {
   EXPECT_EQ(root.currentFrame(), game::AppRoot::kFirstHalt);
   EXPECT_FALSE(root.isPlaying());
   EXPECT_TRUE(root.opf);
-  EXPECT_EQ(root.appid, game::config().appId);
+  EXPECT_EQ(root.appid, game::Config{}.appId);
   EXPECT_EQ(root.so, &game.store());
   EXPECT_TRUE(game.sound().ambient());
-  EXPECT_EQ(game.video().appIds(), game::config().videoAppIds);
+  EXPECT_EQ(game.video().appIds(), game::Config{}.videoAppIds);
   EXPECT_EQ(game.video().startCalls(), 1);
   // Every other flag starts false or 0.
   EXPECT_FALSE(root.m1flag || root.m2flag || root.aflag || root.bflag || root.mflag);
@@ -174,7 +175,7 @@ TEST(ShellTitle, TheSocialButtonOpensThePageEveryTimeAndStays) {
     ASSERT_TRUE(game.tap("twitterBtn"));
     game.wait(kSettleMs);
     EXPECT_EQ(game.browser().opened().size(), static_cast<size_t>(press));
-    EXPECT_EQ(game.browser().opened().back(), game::config().socialUrl);
+    EXPECT_EQ(game.browser().opened().back(), game::Config{}.socialUrl);
     EXPECT_EQ(game.label(), "title");
   }
   size_t presses = 0;

@@ -8,6 +8,7 @@
 #include "ShellRoads.h"
 #include "game/Config.h"
 #include "game/Game.h"
+#include "game/GameData.h"
 #include "game/shell/PageHost.h"
 #include "game/shell/TypingTextBox.h"
 #include "game/shell/Utf16.h"
@@ -148,7 +149,7 @@ class PageHostClip : public platform::Clip, public game::PageHost {
 class ShellTextBoxAlone : public ::testing::Test {
  protected:
   void start(const std::string& boxSymbol, std::string page) {
-    ts.assets = platform::AssetLibrary::loadDir(game::config().dataDir + "/assets");
+    ts.assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
     platform::Symbol host = testing_support::makeSymbol("ページ台", 3, {{"end", 3}});
     host.placements.push_back(testing_support::place("box", boxSymbol, "1-3"));
     ts.add(host);
@@ -156,7 +157,7 @@ class ShellTextBoxAlone : public ::testing::Test {
     root.placements.push_back(testing_support::place("host", "ページ台", "1"));
     ts.add(root);
     ts.assets.check();
-    game::registerShellClasses(ts.classes);
+    game::registerShellClasses(ts.classes, game::GameData::load({}));
     ts.classes.bind("ページ台", [this, page] {
       auto clip = std::make_unique<PageHostClip>();
       clip->myData = page;

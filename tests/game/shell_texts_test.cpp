@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/Config.h"
+#include "game/GameData.h"
 #include "game/shell/TextTables.h"
 #include "game/shell/Utf16.h"
 
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ShellTexts, TheShippedTablesHoldEveryPage) {
-  const game::TextTables& t = game::TextTables::get();
+  const game::TextTables t = game::GameData::load({})->texts;
   EXPECT_FALSE(t.prologue.empty());
   EXPECT_FALSE(t.warning.empty());
   ASSERT_EQ(t.tutorialPages.size(), 14u);

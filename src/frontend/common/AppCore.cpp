@@ -14,8 +14,9 @@ AppCore::AppCore(const CoreOptions& options, platform::Clock& clock, platform::S
   if (options.registerClasses) {
     options.registerClasses(classes_);
   } else {
-    game::config().dataDir = options.dataDir;
-    game::registerGameClasses(classes_);
+    game::Config config;
+    config.dataDir = options.dataDir;
+    game::registerGameClasses(classes_, config);
   }
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);
@@ -28,7 +29,7 @@ AppCore::AppCore(const CoreOptions& options, platform::Clock& clock, platform::S
   screen.resolutionX = options.screenWidth;
   screen.resolutionY = options.screenHeight;
   screen.maker = options.ios ? "iOS" : "Android";
-  services_.appId = game::config().appId;
+  services_.appId = game::Config{}.appId;
   services_.stores = stores_.get();
   services_.sound = &sound;
   services_.webViews = &webViews;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/Config.h"
+#include "game/GameData.h"
 #include "game/floor/CoinPop.h"
 #include "game/floor/DayButton.h"
 #include "game/floor/FloorActor.h"
@@ -605,8 +605,8 @@ void ShopFloor::createBanner() {
     viewport = {-(width - ssw) / 2, ssh - 100.0, width, 100};
   }
   const char* os = services.screen.maker.find("iOS") != std::string::npos ? "ios" : "android";
-  bannerUrl =
-      config().adHost + "/ad/" + os + "/velkorn/" + page + "?" + std::to_string(stage().clock().wallMs());
+  bannerUrl = GameData::of(*this).config.adHost + "/ad/" + os + "/velkorn/" + page + "?" +
+              std::to_string(stage().clock().wallMs());
 
   banner_ = services.webViews->create();
   if (!banner_) return;

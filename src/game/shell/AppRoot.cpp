@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "game/Config.h"
+#include "game/GameData.h"
 #include "platform/Defect.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
@@ -11,7 +11,7 @@
 
 namespace game {
 
-AppRoot::AppRoot() {
+AppRoot::AppRoot(std::shared_ptr<const GameData> data) : data_(std::move(data)) {
   // Frames 1 to 4 carry nothing and play through once; every fifth frame from 5 on halts.
   for (int frame = kFirstHalt; frame <= kLastHalt; frame += 5) {
     frameScript(frame, [this] { stop(); });
@@ -39,7 +39,7 @@ void AppRoot::startUp() {
   // The game runs on without rewarded videos when the service cannot start; nothing is reported.
   if (services.video != nullptr) {
     try {
-      services.video->start(config().videoAppIds);
+      services.video->start(data().config.videoAppIds);
     } catch (...) {
     }
   }

@@ -7,6 +7,7 @@
 // the shared random draw.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,18 @@
 
 namespace game {
 
+struct GameData;
+
 // The root of the game. It owns the start-up step (run each time it enters "title"), the flags that
 // screens leave for one another during a run (never stored), and the shared random draw. The screens
 // themselves are placed on its labelled frames by the asset library.
 class AppRoot : public platform::Clip {
  public:
-  // Registers the halts and the start-up step.
-  AppRoot();
+  // Registers the halts and the start-up step; holds the game's data for every screen.
+  explicit AppRoot(std::shared_ptr<const GameData> data);
+
+  // The configuration and texts of this game.
+  const GameData& data() const { return *data_; }
 
   // The first frame AppRoot halts on, labelled "title", which holds the start-up step.
   static constexpr int kFirstHalt = 5;
@@ -53,6 +59,8 @@ class AppRoot : public platform::Clip {
   int rand_old = 0;
 
  private:
+  std::shared_ptr<const GameData> data_;
+
   // Frame 5: ambient audio, the store, the launch interstitial due, the video-advert service.
   void startUp();
 };

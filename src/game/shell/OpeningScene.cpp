@@ -1,10 +1,9 @@
 // The opening scene: its eighteen frames, the name entry's send and the new game.
 #include "game/shell/OpeningScene.h"
 
-#include "game/Config.h"
+#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/NameRules.h"
-#include "game/shell/SaveKeys.h"
 #include "game/shell/SaveKeys.h"
 #include "game/shell/TextTables.h"
 #include "game/shell/TypingTextBox.h"
@@ -59,7 +58,7 @@ void OpeningScene::prologue() {
   stop();
   metrics = ScreenMetrics::measure(stage().services().screen);
   if (TypingTextBox* textBox = box()) textBox->y = metrics.bottomY(kBoxLift);
-  showPage(TextTables::get().prologue);
+  showPage(GameData::of(*this).texts.prologue);
 }
 
 void OpeningScene::nameEntry() {
@@ -70,8 +69,8 @@ void OpeningScene::nameEntry() {
     fname = store.getText("fname").value_or("");
     mname = store.getText("mname").value_or("");
   } else {
-    fname = config().defaultFamilyName;
-    mname = config().defaultGivenName;
+    fname = GameData::of(*this).config.defaultFamilyName;
+    mname = GameData::of(*this).config.defaultGivenName;
   }
   for (auto [instance, name] : {std::pair{"fnameText", &fname}, std::pair{"mnameText", &mname}}) {
     if (platform::TextField* field = nameField(instance)) {
@@ -97,7 +96,8 @@ void OpeningScene::sendBtnClick() {
   if (f.empty() || m.empty()) {
     if (platform::Clip* arat = child("arat")) {
       arat->gotoAndStop(2);
-      if (platform::TextField* msg = arat->textField(kWarningField)) msg->text = TextTables::get().warning;
+      if (platform::TextField* msg = arat->textField(kWarningField))
+        msg->text = GameData::of(*this).texts.warning;
     }
     return;
   }
@@ -116,12 +116,12 @@ void OpeningScene::namingPage() {
   platform::Store& store = SaveStore(*this);
   fname = store.getText("fname").value_or("");
   mname = store.getText("mname").value_or("");
-  showPage(TextTables::get().naming(fname, mname));
+  showPage(GameData::of(*this).texts.naming(fname, mname));
 }
 
 void OpeningScene::tutorialPage(int page) {
   stop();
-  showPage(TextTables::get().tutorialPages.at(static_cast<size_t>(page - 1)));
+  showPage(GameData::of(*this).texts.tutorialPages.at(static_cast<size_t>(page - 1)));
 }
 
 void OpeningScene::newGame() {

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "game/Game.h"
+#include "game/GameData.h"
 #include "game/shell/AdvanceClip.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/HaltingClip.h"
@@ -21,10 +22,8 @@ namespace {
 constexpr const char* kHaltingArt[] = {"警告表示", "テキスト送りマーク"};
 }  // namespace
 
-void registerShellClasses(platform::ClassRegistry& registry) {
-  // Load the texts now, so a broken text file stops the game at start, naming the file and entry.
-  TextTables::get();
-  registry.bind<AppRoot>(kRootSymbol);
+void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data) {
+  registry.bind(kRootSymbol, [data] { return std::make_unique<AppRoot>(data); });
   registry.bind<StartupRouter>(StartupRouter::kSymbol);
   registry.bind<TitleScreen>(TitleScreen::kSymbol);
   registry.bind<OpeningScene>(OpeningScene::kSymbol);

@@ -5,8 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "game/Config.h"
-
 namespace game {
 
 namespace {
@@ -73,11 +71,6 @@ TextTables TextTables::loadDir(const std::string& dir) {
     t.tutorialPages.push_back(narration(pages[i], tutorial, std::to_string(i + 1)));
   }
   return t;
-}
-
-const TextTables& TextTables::get() {
-  static const TextTables tables = loadDir(config().dataDir + "/text");
-  return tables;
 }
 
 std::string TextTables::naming(const std::string& fname, const std::string& mname) const {

@@ -16,8 +16,6 @@ class TextTables {
 
   // Loads and checks both files of a folder; throws std::runtime_error "FILE: entry E: what".
   static TextTables loadDir(const std::string& dir);
-  // The tables of the running game, loaded from config().dataDir + "/text" on first use.
-  static const TextTables& get();
 
   // The naming page with the family name directly followed by the given name in its 『』.
   std::string naming(const std::string& fname, const std::string& mname) const;

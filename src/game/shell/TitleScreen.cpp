@@ -1,7 +1,7 @@
 // The title screen: its buttons' handlers and the way out to the start-up router.
 #include "game/shell/TitleScreen.h"
 
-#include "game/Config.h"
+#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "platform/Defect.h"
 #include "platform/Stage.h"
@@ -36,7 +36,8 @@ void TitleScreen::startBtnClick() {
 
 void TitleScreen::twitterBtnClick() {
   if (platform::Clip* twitter = child("twitterBtn")) twitter->gotoAndPlay("off");
-  if (platform::Browser* browser = stage().services().browser) browser->open(config().socialUrl);
+  if (platform::Browser* browser = stage().services().browser)
+    browser->open(GameData::of(*this).config.socialUrl);
 }
 
 void TitleScreen::Reset() {

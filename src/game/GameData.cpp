@@ -1,0 +1,19 @@
+// Loading one game's data, and finding it from any of its clips.
+#include "game/GameData.h"
+
+#include "game/shell/AppRoot.h"
+
+namespace game {
+
+std::shared_ptr<const GameData> GameData::load(Config config) {
+  auto data = std::make_shared<GameData>();
+  data->texts = TextTables::loadDir(config.dataDir + "/text");
+  data->config = std::move(config);
+  return data;
+}
+
+const GameData& GameData::of(const platform::Clip& clip) {
+  return AppRoot::of(clip).data();
+}
+
+}  // namespace game

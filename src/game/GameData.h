@@ -1,0 +1,28 @@
+// What one running game holds besides its clips: its configuration and the texts loaded for it.
+#pragma once
+
+#include <memory>
+
+#include "game/Config.h"
+#include "game/shell/TextTables.h"
+
+namespace platform {
+class Clip;
+}
+
+namespace game {
+
+// The configuration and the checked text tables of one game instance. It is loaded once when the
+// game's classes are bound (so a broken text file stops the game at start) and held by that game's
+// AppRoot; two games in one process (two test harnesses) each have their own.
+struct GameData {
+  Config config;
+  TextTables texts;
+
+  // Loads the texts of config.dataDir + "/text"; throws std::runtime_error naming the file and entry.
+  static std::shared_ptr<const GameData> load(Config config);
+  // The data of the game a clip belongs to, held by the AppRoot of its stage.
+  static const GameData& of(const platform::Clip& clip);
+};
+
+}  // namespace game
