@@ -150,4 +150,30 @@ TEST_F(ShellTextsBroken, APageListThatDisagreesWithTheOpeningsTimelineStopsTheSt
   }
 }
 
+TEST_F(ShellTextsBroken, ATutorialFrameWithoutTheTextBoxStopsTheStart) {
+  // The shipped library, but the box leaves the opening one frame early.
+  const fs::path assets = dir / "short-box";
+  fs::create_directories(assets);
+  for (const auto& file : fs::directory_iterator(fs::path(KC_DATA_DIR) / "assets")) {
+    std::ifstream in(file.path());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from =
+        "\"name\": \"textBox\",\n     \"symbol\": \"シンボル526_9\",\n     \"frames\": \"1-17\"";
+    if (const size_t at = text.find(from); at != std::string::npos)
+      text.replace(at + from.size() - 5, 4, "1-16");
+    std::ofstream(assets / file.path().filename()) << text;
+  }
+  write("opening.json", opening());
+  write("tutorial.json", pages(14));
+  game::Config config;
+  config.dataDir = dir.string();
+  platform::ClassRegistry registry;
+  game::registerGameClasses(registry, config);
+  const std::vector<std::string> faults = registry.check(platform::AssetLibrary::loadDir(assets.string()));
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0],
+            "class bound to シンボル187_8: symbol シンボル187_8 places no instance \"textBox\" on tutorial "
+            "frame 17");
+}
+
 }  // namespace
