@@ -32,7 +32,8 @@ platform::Wiring openingWiring(const ShellTexts& texts) {
     wiring.labels.push_back({label, ""});
   }
   wiring.labels.push_back({"game", kRootSymbol});
-  for (const char* frame : {O::kPrologueLabel, O::kNamingLabel, O::kTutorialLabel})
+  // The name entry hides the box; the page frames show it.
+  for (const char* frame : {O::kPrologueLabel, O::kNameEntryLabel, O::kNamingLabel, O::kTutorialLabel})
     wiring.instances.push_back({frame, "textBox", ""});
   for (const char* name : {"fnameText", "mnameText", "sendBtn", "arat"})
     wiring.instances.push_back({O::kNameEntryLabel, name, ""});
