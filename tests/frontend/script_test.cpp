@@ -298,6 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{"--seed x", "", 2, "--seed: expected a whole number"},
                       CliCase{"--clock", "", 2, "--clock: missing value"},
                       CliCase{"--help", "", 0, "usage: kitchencar"},
+                      CliCase{"--headless --data /nonexistent/data", "wait 10\\n", 2,
+                              "/nonexistent/data/assets"},
                       CliCase{"--headless --script /nonexistent/s.txt", "", 2, "cannot read script"},
                       CliCase{"--headless --script /", "", 2, "cannot read script /"},
                       CliCase{"--headless", "wait 10\\nfly away\\n", 2, "stdin:2: unknown command \"fly\""},
