@@ -447,21 +447,22 @@ int ShopFloor::coinsInFlight() const {
 
 void ShopFloor::pauseControl() {
   saveFields();
-  const auto actors = fruitMcList;
-  for (const auto& handle : actors) {
-    if (FloorActor* actor = handle.get()) actor->Pause();
-  }
+  everyActor(&FloorActor::Pause);
   Pause();
 }
 
 void ShopFloor::unPauseControl() {
   AddSet();
   cuSet();
-  const auto actors = fruitMcList;
-  for (const auto& handle : actors) {
-    if (FloorActor* actor = handle.get()) actor->unPause();
-  }
+  everyActor(&FloorActor::unPause);
   unPause();
+}
+
+void ShopFloor::everyActor(void (FloorActor::*call)()) {
+  const auto actors = fruitMcList;  // an actor may leave the list as it is called
+  for (const auto& handle : actors) {
+    if (FloorActor* actor = handle.get()) (actor->*call)();
+  }
 }
 
 void ShopFloor::Pause() {

@@ -130,6 +130,8 @@ class ShopFloor : public platform::Clip {
   void bsttHandler() { ++bstcount; }
   // Disposes the banner and its reload tick (nothing when there is none).
   void adoff() { swv.dispose(); }
+  // Calls Pause or unPause on every actor of the list.
+  void everyActor(void (FloorActor::*call)());
   // The floor's own pause: no main loop, no spawn or boy ticks.
   void Pause();
   // The floor's own resume: the charges again, the main loop and the two ticks.
