@@ -13,10 +13,10 @@ namespace game {
 namespace {
 
 constexpr std::array<BoyRow, VisitingBoy::kBoys> kBoyTable{{
-    {1, "k1Mc", "k1lev", "k1c", "k1a"},
-    {2, "k2Mc", "k2lev", "k2c", "k2a"},
-    {3, "k3Mc", "k3lev", "k3c", "k3a"},
-    {4, "k4Mc", "k4lev", "k4c", "k4a"},
+    {1, "k1Mc", "k1Art", "k1lev", "k1c", "k1a"},
+    {2, "k2Mc", "k2Art", "k2lev", "k2c", "k2a"},
+    {3, "k3Mc", "k3Art", "k3lev", "k3c", "k3a"},
+    {4, "k4Mc", "k4Art", "k4lev", "k4c", "k4a"},
 }};
 
 // Where a swiped boy walks to, and how near counts as there.

@@ -11,6 +11,7 @@ namespace game {
 struct BoyRow {
   int number;                   // 1 to 4
   std::string_view symbol;      // his floor actor, `k1Mc` to `k4Mc`
+  std::string_view art;         // the actor's art `app`, with the poses "lm" and "ls"
   std::string_view levelKey;    // `k1lev` to `k4lev`
   std::string_view storyLabel;  // AppRoot label of his level stories, for a first meeting
   std::string_view visitLabel;  // AppRoot label of his visit screen
