@@ -69,9 +69,9 @@ class WebAdvert {
   std::unique_ptr<platform::Timer> adtimer;  // the banner's 1 s reload tick
   int adtm = 0;                              // seconds since the last load or reload
   bool loaded_ = false;                      // the page's first load has completed
-  std::string url_;
+  std::string url_;                          // the address of the last creation
   // Read by the view's event handlers, which may outlive this component inside the view's service.
-  std::shared_ptr<WebAdvert*> self_ = std::make_shared<WebAdvert*>(this);
+  std::shared_ptr<WebAdvert*> self_ = std::make_shared<WebAdvert*>(this);  // null once destroyed
 };
 
 }  // namespace game

@@ -25,9 +25,9 @@ class FloorActor : public platform::Clip {
   // walk-off; `moveStage4` and `hitFruit` are the customer's pull and counter test.
   enum class Step { moveStage, moveStage2, moveStage3, moveStage4, hitFruit };
 
-  double moveX = 1;  // pixels per frame
-  double moveY = 1;
-  int count = 0;  // frames left in the current wander phase
+  double moveX = 1;  // horizontal pixels per frame
+  double moveY = 1;  // vertical pixels per frame
+  int count = 0;     // frames left in the current wander phase
 
   // Freezes the actor when the floor saves and pauses: no swipes, no walking (a counter test goes on).
   virtual void Pause();

@@ -25,8 +25,9 @@ class FloorActor;
 // The shop floor (`ゲーム画面_39`, AppRoot `game` on "game"), made afresh on every entry. It owns the
 // floor's live state while AppRoot shows "game": the actors on the floor (`fruitMcList`, customers and
 // the visiting boy in order of creation; coin pops are not listed), the coin balance, the visit
-// charges and their recharge, the spawn, boy, rush and banner ticks, the per-frame main loop, the
-// bottom banner, and the taps of AppRoot's floor buttons. It rebuilds itself from SaveStore on entry
+// charges and their recharge, the spawn, boy and rush ticks, the per-frame main loop, the bottom
+// banner (a web-view advert with its own reload tick), and the taps of AppRoot's floor buttons. It rebuilds
+// itself from SaveStore on entry
 // (`SetUP`, with the customers who arrived meanwhile) and saves on every exit (`Reset`) and when the
 // app goes to the background. Its placed children are the background `bg`, the counter `dBox` and
 // the icon advert `iconad`; actors and coin pops are added in front of them.
@@ -183,14 +184,15 @@ class ShopFloor : public platform::Clip {
   void loadFields();
   // Saves the stored fields that a save point writes, each to its key, then flushes once.
   void saveFields();
+
   // The delayed openings; stopped when the floor is left, so none fires over a floor being left.
   std::unique_ptr<platform::Timer> movedouTimer_, rebdouTimer_, cm1Timer_;
   // One opening per raised flag: set when it is scheduled, cleared once the flag is seen down.
-  bool movedouScheduled_ = false;
-  bool rebdouScheduled_ = false;
-  // Depth-sort scratch, and the coin text last written.
+  bool movedouScheduled_ = false;  // the video request's opening
+  bool rebdouScheduled_ = false;   // the review request's opening
+  // Depth-sort scratch: each actor with its y.
   std::vector<std::pair<double, platform::Clip*>> order_;
-  int shownCoin_ = -1;
+  // AppRoot's coin display, read on every frame.
   platform::Handle<> bar1_;
 };
 
