@@ -497,25 +497,33 @@ void ShopFloor::Reset() {
 // Buttons, hooks and the video reward
 
 void ShopFloor::bton() {
-  for (const char* name : kButtons) {
-    if (platform::Clip* clip = rootInstance(name)) clip->visible = true;
-  }
-  if (platform::Clip* iconad = instance("iconad")) iconad->gotoAndStop(1);
+  showButtons(true);
 }
 
 void ShopFloor::btoff() {
+  showButtons(false);
+}
+
+void ShopFloor::showButtons(bool shown) {
   for (const char* name : kButtons) {
-    if (platform::Clip* clip = rootInstance(name)) clip->visible = false;
+    if (platform::Clip* clip = rootInstance(name)) clip->visible = shown;
   }
-  if (platform::Clip* iconad = instance("iconad")) iconad->gotoAndStop(2);
+  // The icon advert loads on its frame 1 and is disposed on its frame 2.
+  if (platform::Clip* iconad = instance("iconad")) iconad->gotoAndStop(shown ? 1 : 2);
+}
+
+void ShopFloor::openPanel(const char* pressed, const char* panel) {
+  if (pressed != nullptr) {
+    if (platform::Clip* button = rootInstance(pressed)) button->gotoAndPlay("off");
+  }
+  btoff();
+  if (platform::Clip* opened = rootInstance(panel)) opened->gotoAndStop(2);
 }
 
 void ShopFloor::cusBtnClick() {
-  if (platform::Clip* button = rootInstance("cusBtn")) button->gotoAndPlay("off");
-  btoff();
   so->setInt("coin", coin);
   so->flush();
-  if (platform::Clip* panel = rootInstance("shopwin")) panel->gotoAndStop(2);
+  openPanel("cusBtn", "shopwin");
 }
 
 void ShopFloor::albumBtnClick() {
@@ -525,19 +533,15 @@ void ShopFloor::albumBtnClick() {
 }
 
 void ShopFloor::setupBtnClick() {
-  if (platform::Clip* button = rootInstance("setupBtn")) button->gotoAndPlay("off");
-  btoff();
-  if (platform::Clip* panel = rootInstance("setup")) panel->gotoAndStop(2);
+  openPanel("setupBtn", "setup");
 }
 
 void ShopFloor::moveadClick() {
-  btoff();
-  if (platform::Clip* panel = rootInstance("movew")) panel->gotoAndStop(2);
+  openPanel(nullptr, "movew");
 }
 
 void ShopFloor::dayBtnClick() {
-  btoff();
-  if (platform::Clip* panel = rootInstance("dayw")) panel->gotoAndStop(2);
+  openPanel(nullptr, "dayw");
 }
 
 void ShopFloor::hookButtons(bool on, std::initializer_list<std::string_view> buttons) {

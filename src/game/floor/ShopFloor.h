@@ -168,6 +168,11 @@ class ShopFloor : public platform::Clip {
   void openLater(std::unique_ptr<platform::Timer>& timer, int64_t delayMs, const char* panel);
   // Hooks or unhooks the taps of the named buttons among the five.
   void hookButtons(bool on, std::initializer_list<std::string_view> buttons);
+  // Shows or hides AppRoot's floor buttons and coin display, and loads or disposes the icon advert.
+  void showButtons(bool shown);
+  // Hides the buttons and opens an AppRoot panel (its frame 2), after the press animation "off" of
+  // the tapped button when it has one.
+  void openPanel(const char* pressed, const char* panel);
   // Hooks or unhooks the three reports of the video-advert service.
   void hookVideo(bool on);
   // Hooks or unhooks the app's deactivate and activate events.
