@@ -161,7 +161,9 @@ void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
     }
     // The caret after the last character, on the last line.
     if (op.caret && i + 1 == laid.lines.size()) {
-      const double at = lineX + offsetX(full, l, l.end, op.size, measure) * scale;
+      // A small gap keeps it clear of the last glyph.
+      const double at =
+          lineX + offsetX(full, l, l.end, op.size, measure) * scale + (l.end > l.begin ? px / 16.0 : 0);
       SDL_Rect caret{static_cast<int>(std::lround(at)), static_cast<int>(std::lround(glyphTop)),
                      std::max(1, static_cast<int>(std::lround(px / 14.0))), fontHeight};
       SDL_SetRenderDrawColor(renderer_, redOf(op.fill), greenOf(op.fill), blueOf(op.fill), alphaOf(op.fill));
