@@ -150,7 +150,7 @@ void ShopFloor::SetUP() {
   if (oldt1 == 0) {
     // The first entry ever: the floor opens full.
     so->setInt("oldtime", now());
-    so->flush();
+    so->flushOrRetryLater();
     fruitSet(maxFruitCount);
   } else {
     fruitSet(OfflineArrivals::onEntry(num1, oldt1, now(), maxFruitCount, ttime));
@@ -188,10 +188,10 @@ void ShopFloor::cuSet() {
   kpkp = recount.kpkp;
   if (recount.clockMoved) {
     so->setInt("coldt", recount.coldt);
-    so->flush();
+    so->flushOrRetryLater();
   }
   so->setInt("kpkp", kpkp);
-  so->flush();
+  so->flushOrRetryLater();
 }
 
 void ShopFloor::AddSet() {
@@ -206,7 +206,7 @@ void ShopFloor::recharge() {
   const int64_t ctime = VisitCharges::secondsToNext(tt, kpc);
   if (VisitCharges::chargeDue(tt, chaflag, kpc)) {
     so->setInt("coldt", coldt + kpc);
-    so->flush();
+    so->flushOrRetryLater();
     kpkp += 1;  // stored at the next save point
     chaflag = 1;
   }
@@ -423,7 +423,7 @@ void ShopFloor::pauseControl() {
   so->setInt("cp", cp);
   so->setInt("kpkp", kpkp);
   so->setInt("cmc", cmc);
-  so->flush();
+  so->flushOrRetryLater();
   const auto actors = fruitMcList;
   for (const auto& handle : actors) {
     if (FloorActor* actor = handle.get()) actor->Pause();
@@ -490,7 +490,7 @@ void ShopFloor::cusBtnClick() {
   if (platform::Clip* button = rootChild("cusBtn")) button->gotoAndPlay("off");
   btoff();
   so->setInt("coin", coin);
-  so->flush();
+  so->flushOrRetryLater();
   if (platform::Clip* panel = rootChild("shopwin")) panel->gotoAndStop(2);
 }
 
@@ -576,7 +576,7 @@ void ShopFloor::onAdFinished() {
     if (platform::Clip* eff2 = rootChild("eff2")) eff2->gotoAndPlay(2);
     kpkp = VisitCharges::kMax;
     so->setInt("coldt", coldt - VisitCharges::kMax * kpc);
-    so->flush();
+    so->flushOrRetryLater();
     app.m1flag = false;
   }
   if (app.m2flag) {
