@@ -57,17 +57,17 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
       : root_(root), file_(file), handler_(std::move(handler)) {}
 
   // Scalars: placed where the parser is, and handed over at once when one is a member itself.
-  bool null() override { return value(Json()); }
-  bool boolean(bool v) override { return value(Json(v)); }
-  bool number_integer(number_integer_t v) override { return value(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) override { return value(Json(v)); }
-  bool number_float(number_float_t v, const string_t& /*text*/) override { return value(Json(v)); }
-  bool string(string_t& v) override { return value(Json(std::move(v))); }
-  bool binary(binary_t& v) override { return value(Json(std::move(v))); }
+  bool null() override { return value(nullptr); }
+  bool boolean(bool v) override { return value(v); }
+  bool number_integer(number_integer_t v) override { return value(v); }
+  bool number_unsigned(number_unsigned_t v) override { return value(v); }
+  bool number_float(number_float_t v, const string_t& /*text*/) override { return value(v); }
+  bool string(string_t& v) override { return value(v); }
+  bool binary(binary_t& v) override { return value(v); }
 
   // Opens a list where the parser is.
   bool start_array(std::size_t /*size*/) override {
-    open(Json::array());
+    open(Json::value_t::array);
     return true;
   }
   bool end_array() override {
@@ -77,7 +77,7 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
 
   // Opens an object where the parser is, with a fresh list of the keys it has seen.
   bool start_object(std::size_t /*size*/) override {
-    open(Json::object());
+    open(Json::value_t::object);
     if (objectDepth_ == levels_.size()) levels_.emplace_back();
     levels_[objectDepth_++].keys.clear();
     return true;
@@ -96,7 +96,7 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
     if (open_.size() == 1) {
       members_ = key == "symbols" ? Members::Symbols : key == "extends" ? Members::Extends : Members::None;
     }
-    slot_ = &(*open_.back())[std::move(key)];
+    slot_ = &open_.back()->emplace(key, nullptr).first.value();  // new: a repeat was refused above
     return true;
   }
 
@@ -120,35 +120,34 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
            open_[1]->is_object();
   }
 
-  // Puts a value where the parser is (the root, the next item of a list, or the member of an object
-  // whose key was just read) and returns it there.
-  Json& place(Json&& v) {
+  // Builds a value where the parser is (the root, the next item of a list, or the member of an
+  // object whose key was just read) and returns it there.
+  template <class Value>
+  Json& place(Value&& v) {
     if (open_.empty()) {
-      root_ = std::move(v);
+      root_ = Json(std::forward<Value>(v));
       return root_;
     }
     Json& container = *open_.back();
-    if (container.is_array()) {
-      container.push_back(std::move(v));
-      return container.back();
-    }
-    *slot_ = std::move(v);
+    if (container.is_array()) return container.emplace_back(std::forward<Value>(v));
+    *slot_ = Json(std::forward<Value>(v));
     return *slot_;
   }
 
   // Places a scalar; one that is a member ends where it begins.
-  bool value(Json&& v) {
+  template <class Value>
+  bool value(Value&& v) {
     const bool member = atMember();
-    Json& placed = place(std::move(v));
+    Json& placed = place(std::forward<Value>(v));
     if (member) handOver(placed);
     return true;
   }
 
   // Places an empty list or object and makes it the container the next values go into.
-  void open(Json&& empty) {
+  void open(Json::value_t kind) {
     if (open_.size() >= kMaxDepth) tooDeep();
     const bool member = atMember();
-    Json& placed = place(std::move(empty));
+    Json& placed = place(kind);
     if (member) member_ = &placed;
     open_.push_back(&placed);
   }

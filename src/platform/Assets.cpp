@@ -14,12 +14,6 @@ const Look& Symbol::lookAt(int frame) const {
   return look;
 }
 
-// The frame of the label, 0 when the symbol has no such label.
-int Symbol::frameOf(std::string_view label) const {
-  const auto it = labels.find(label);
-  return it == labels.end() ? 0 : it->second;
-}
-
 // The label on the frame or the nearest labelled frame before it.
 std::string Symbol::labelAt(int frame) const {
   const std::string* best = nullptr;
@@ -37,12 +31,6 @@ std::string Symbol::labelAt(int frame) const {
 void AssetLibrary::add(Symbol symbol) {
   std::string name = symbol.name;
   symbols_[std::move(name)] = std::move(symbol);
-}
-
-// The symbol of that name, or nullptr.
-const Symbol* AssetLibrary::find(std::string_view name) const {
-  const auto it = symbols_.find(name);
-  return it == symbols_.end() ? nullptr : &it->second;
 }
 
 // The symbol of that name; throws AssetError naming the library when it has none.
