@@ -145,7 +145,7 @@ void ShopFloor::SetUP() {
   if (oldt1 == 0) {
     // The first entry ever: the floor opens full.
     so->setInt("oldtime", now());
-    so->flush();
+    so->flushOrRetryLater();
     fruitSet(maxFruitCount);
   } else {
     fruitSet(OfflineArrivals::onEntry(num1, oldt1, now(), maxFruitCount, ttime));
@@ -201,7 +201,7 @@ void ShopFloor::saveFields() {
     }
     so->setInt(stored.key, value);
   }
-  so->flush();
+  so->flushOrRetryLater();
 }
 
 void ShopFloor::carset() {
@@ -219,10 +219,10 @@ void ShopFloor::cuSet() {
   kpkp = recount.kpkp;
   if (recount.clockMoved) {
     so->setInt("coldt", recount.coldt);
-    so->flush();
+    so->flushOrRetryLater();
   }
   so->setInt("kpkp", kpkp);
-  so->flush();
+  so->flushOrRetryLater();
 }
 
 void ShopFloor::AddSet() {
@@ -237,7 +237,7 @@ void ShopFloor::recharge() {
   const int64_t ctime = VisitCharges::secondsToNext(tt, kpc);
   if (VisitCharges::chargeDue(tt, chaflag, kpc)) {
     so->setInt("coldt", coldt + kpc);
-    so->flush();
+    so->flushOrRetryLater();
     kpkp += 1;  // stored at the next save point
     chaflag = 1;
   }
@@ -522,7 +522,7 @@ void ShopFloor::openPanel(const char* pressed, const char* panel) {
 
 void ShopFloor::cusBtnClick() {
   so->setInt("coin", coin);
-  so->flush();
+  so->flushOrRetryLater();
   openPanel("cusBtn", "shopwin");
 }
 
@@ -604,7 +604,7 @@ void ShopFloor::onAdFinished() {
     if (platform::Clip* eff2 = rootInstance("eff2")) eff2->gotoAndPlay(2);
     kpkp = VisitCharges::kMax;
     so->setInt("coldt", coldt - VisitCharges::kMax * kpc);
-    so->flush();
+    so->flushOrRetryLater();
     app.m1flag = false;
   }
   if (app.m2flag) {

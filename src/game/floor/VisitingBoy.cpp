@@ -74,7 +74,7 @@ void VisitingBoy::arrive() {
     if (platform::Clip* bgmc = root.instance("bgmc")) bgmc->gotoAndStop(2);
     platform::Store& store = SaveStore(*this);
     store.setInt(boy_.levelKey, 1);
-    store.flush();
+    store.flushOrRetryLater();
     root.kflag = 1;
     root.aflag = false;
   }

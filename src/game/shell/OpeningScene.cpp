@@ -105,7 +105,7 @@ void OpeningScene::sendBtnClick() {
   platform::Store& store = SaveStore(*this);
   store.setText("fname", fname);
   store.setText("mname", mname);
-  store.flush();
+  store.flushOrRetryLater();
   if (send != nullptr) send->removeTouch(platform::TouchType::Tap, kSendTag);
   nextFrame();
 }
@@ -131,7 +131,7 @@ void OpeningScene::newGame() {
   platform::Store& store = SaveStore(*this);
   writeNewGame(store);
   metrics.store(store);
-  store.flush();
+  store.flushOrRetryLater();
   root.moveTo("game");
 }
 
