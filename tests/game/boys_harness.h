@@ -119,6 +119,8 @@ class BoysGame {
     store().setInt("k" + n + "lev", level);
     store().setInt("k" + n + "exp", points);
     store().setInt("kpkp", charges);
+    // AppRoot never moves to the label it shows: a second visit in a row passes by the floor.
+    if (game.label() == "k" + n + "a") go("game");
     go("k" + n + "a");
   }
 };
