@@ -116,11 +116,11 @@ class BoysGame {
   // Opens the visit screen of a boy who has been met, with the charges and points given.
   void visitBoy(int boy, int64_t level, int64_t charges, int64_t points = 0) {
     const std::string n = std::to_string(boy);
+    // AppRoot never moves to the label it shows: a second visit in a row passes by the floor.
+    if (game.label() == "k" + n + "a") go("game");
     store().setInt("k" + n + "lev", level);
     store().setInt("k" + n + "exp", points);
     store().setInt("kpkp", charges);
-    // AppRoot never moves to the label it shows: a second visit in a row passes by the floor.
-    if (game.label() == "k" + n + "a") go("game");
     go("k" + n + "a");
   }
 };
