@@ -19,6 +19,7 @@ constexpr const char* kRoot = "AppRoot";
 // The stand-in of the interstitial screen on AppRoot's "cm".
 constexpr const char* kInterstitialStandIn = "準備中_広告画面";
 
+// A visit screen moves to its topic frames and reaches its buttons, bar and shop on its menu frame.
 platform::Wiring visitWiring() {
   platform::Wiring w;
   for (int topic = 1; topic <= VisitScreen::kTopics; ++topic)
@@ -27,6 +28,7 @@ platform::Wiring visitWiring() {
   return w;
 }
 
+// A router moves to its episode frames, or sends AppRoot to the floor.
 platform::Wiring routerWiring(const EpisodeRouter::Member& m) {
   platform::Wiring w;
   for (size_t k = 1; k <= m.episodes.size(); ++k) {
