@@ -9,6 +9,7 @@ namespace game {
 void registerGameClasses(platform::ClassRegistry& registry, const Config& config) {
   registerShellClasses(registry, GameData::load(config));
   registerFloorClasses(registry);
+  registerBoysClasses(registry);
 }
 
 std::map<std::string, std::string> rootFlags(const platform::Clip& root) {
@@ -25,6 +26,7 @@ std::map<std::string, std::string> rootFlags(const platform::Clip& root) {
       {"pflag", std::to_string(app->pflag)},
       {"kflag", std::to_string(app->kflag)},
       {"rand_old", std::to_string(app->rand_old)},
+      {"visitBoy", std::to_string(app->visitBoy)},
   };
 }
 

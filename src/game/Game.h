@@ -25,9 +25,10 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
 // Each area binds its own classes. The shell's AppRoot holds the game's data.
 void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
 void registerFloorClasses(platform::ClassRegistry& registry);
+void registerBoysClasses(platform::ClassRegistry& registry);
 
 // AppRoot's shared flags by name (opf, m1flag, m2flag, aflag, bflag, mflag as "true"/"false"; pflag,
-// kflag, rand_old in decimal). Empty when root is not an AppRoot.
+// kflag, rand_old, visitBoy in decimal). Empty when root is not an AppRoot.
 std::map<std::string, std::string> rootFlags(const platform::Clip& root);
 
 }  // namespace game

@@ -152,15 +152,17 @@ TEST(ShellMusic, APlayerThatLeavesTheDisplayStops) {
   GameHarness game;
   start(game);
   ASSERT_EQ(game.sound().playing(), Files{"bgm1.mp3"});
-  // A host that forgets to stop the main music before moving to a screen without it.
+  // A host that forgets to stop the main music before moving to a screen without it (a first
+  // meeting, which plays its own music).
+  app(game).kflag = 1;
   app(game).moveTo("k2c");
-  EXPECT_EQ(game.sound().playing(), Files{});
+  EXPECT_EQ(game.sound().playing(), Files{"bgm10.mp3"});
   game.wait(kSettleMs);
-  EXPECT_EQ(game.sound().playing(), Files{});
+  EXPECT_EQ(game.sound().playing(), Files{"bgm10.mp3"});
   // Nor does an app event wake it.
   game.deactivate();
   game.activate();
-  EXPECT_EQ(game.sound().playing(), Files{});
+  EXPECT_EQ(game.sound().playing(), Files{"bgm10.mp3"});
 }
 
 TEST(ShellMusic, EachReturnToTheTitleStartsItsMusicAfresh) {

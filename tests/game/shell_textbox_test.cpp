@@ -124,11 +124,11 @@ TEST_F(ShellTextBoxRoad, ABoxLeftWithItsScreenStopsAtOnce) {
   game.wait(200);
   platform::Handle<game::TypingTextBox> handle(box(game));
   // The host screen goes (AppRoot moves on) in the middle of a page.
-  app(game).moveTo("k1c");
+  app(game).moveTo("album");
   EXPECT_FALSE(handle);
   tapAnywhere(game);
   game.wait(500);
-  EXPECT_EQ(game.label(), "k1c");
+  EXPECT_EQ(game.label(), "album");
 }
 
 // A small stage for the box alone: a host of a few frames that serves a given page.

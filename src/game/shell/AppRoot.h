@@ -57,6 +57,8 @@ class AppRoot : public platform::Clip {
   int pflag = 0;
   int kflag = 0;
   int rand_old = 0;
+  // The boy (1 to 4) whose visit screen opened last, for the video request; 0 before any visit.
+  int visitBoy = 0;
 
  private:
   std::shared_ptr<const GameData> data_;

@@ -1,0 +1,81 @@
+// Affection bars: the table of the four bars and their update.
+#include "game/boys/AffectionBar.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "game/shell/AppRoot.h"
+
+namespace game {
+
+const std::vector<AffectionBar::Member>& AffectionBar::members() {
+  // Boy1 and Boy2 need 60 points a level; Boy3 and Boy4 follow their own steps.
+  static const std::vector<Member> table = {
+      {"シンボル796_89", 1, "k1exp", "k1lev", {60, 120, 180, 240, 300, 360, 420}},
+      {"シンボル952_109", 2, "k2exp", "k2lev", {60, 120, 180, 240, 300, 360, 420}},
+      {"シンボル983_121", 3, "k3exp", "k3lev", {100, 160, 220, 280, 340}},
+      {"シンボル1014_135", 4, "k4exp", "k4lev", {100, 160, 220, 280, 340}},
+  };
+  return table;
+}
+
+const AffectionBar::Member& AffectionBar::of(int boy) {
+  for (const Member& m : members()) {
+    if (m.boy == boy) return m;
+  }
+  throw std::out_of_range("AffectionBar::of: no boy " + std::to_string(boy));
+}
+
+AffectionBar::Outcome AffectionBar::apply(const Member& member, platform::Store& store, int64_t award) {
+  const int64_t points = store.getInt(member.pointsKey);
+  const int64_t level = store.getInt(member.levelKey);
+  if (level < 1 || level > member.cap()) return {Outcome::Kind::OutOfRange, points, 0, level};
+  const int need = member.needs[static_cast<size_t>(level - 1)];
+  if (level == member.cap()) return {Outcome::Kind::Cap, need, need, level};
+  const int64_t total = points + award;
+  if (total >= need) {
+    // The remainder and the next level travel in one flush, so a crash never keeps one without the other.
+    store.setInt(member.pointsKey, total - need);
+    store.setInt(member.levelKey, level + 1);
+    store.flush();
+    return {Outcome::Kind::LevelUp, need, need, level};
+  }
+  store.setInt(member.pointsKey, total);
+  store.flush();
+  return {Outcome::Kind::Below, total, need, level};
+}
+
+AffectionBar::AffectionBar(const Member& member) : member_(member) {
+  frameScript(2, [this] { update(); });
+}
+
+void AffectionBar::update() {
+  stop();
+  const Outcome out = apply(member_, SaveStore(*this), exp);
+  platform::TextField* hp = textField("hpText");
+  platform::TextField* shin = textField("shinText");
+  const std::string level = "親愛" + std::to_string(out.level);
+  switch (out.kind) {
+    case Outcome::Kind::Below:
+    case Outcome::Kind::LevelUp:
+      if (Clip* fill = instance("bar2")) {
+        fill->scaleX = std::clamp(static_cast<double>(out.shown) / out.need, 0.0, 1.0);
+      }
+      if (hp) hp->text = std::to_string(out.shown) + "/" + std::to_string(out.need);
+      if (shin) shin->text = level;
+      if (out.kind == Outcome::Kind::LevelUp) flag = true;
+      break;
+    case Outcome::Kind::Cap:
+      // The fill is left as it is and the award is dropped.
+      if (hp) hp->text = std::to_string(out.need) + "/" + std::to_string(out.need);
+      if (shin) shin->text = "MAX";
+      break;
+    case Outcome::Kind::OutOfRange:
+      // No need belongs to such a level: the points are shown alone and the fill is left alone.
+      if (hp) hp->text = std::to_string(out.shown);
+      if (shin) shin->text = level;
+      break;
+  }
+}
+
+}  // namespace game

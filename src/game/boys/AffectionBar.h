@@ -1,0 +1,63 @@
+// Affection bars: a boy's points towards his next level and his level, shown and stored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clip.h"
+#include "platform/Store.h"
+
+namespace game {
+
+// One AffectionBar class runs the four boys' bars; each member is a row of the table: the bar's
+// symbol, the boy's points and level keys and the points each level needs. The bar halts on frame 2
+// and runs its update there, once by itself when first shown and again each time its host sets
+// `exp` and replays it from frame 1. Below the cap the update adds `exp` to the stored points; when
+// the level's need is reached it stores the remainder and the next level (one flush for both) and
+// raises `flag`. At the cap it shows "MAX" and stores nothing. A level outside 1..cap (a save edited
+// by hand) is shown as it stands and nothing is written.
+class AffectionBar : public platform::Clip {
+ public:
+  struct Member {
+    std::string symbol;
+    int boy;                 // 1 to 4
+    std::string pointsKey;   // `k1exp` to `k4exp`
+    std::string levelKey;    // `k1lev` to `k4lev`
+    std::vector<int> needs;  // the need of level 1, 2, ...; the last level listed is the cap
+    // The highest level.
+    int cap() const { return static_cast<int>(needs.size()); }
+  };
+  // The four bars, Boy1 to Boy4.
+  static const std::vector<Member>& members();
+  // The bar of boy 1 to 4.
+  static const Member& of(int boy);
+
+  // What one update shows, and whether it raised the level.
+  struct Outcome {
+    enum class Kind { Below, LevelUp, Cap, OutOfRange } kind;
+    int64_t shown;  // the total shown before "/" (the need after a level-up, at the cap)
+    int need;       // the need shown after "/" (0 when the level is out of range)
+    int64_t level;  // the level read
+  };
+  // The update's rule on a store: reads the boy's points and level, and below the cap stores the
+  // new points (and level) with one flush. Nothing is written at the cap or outside 1..cap.
+  static Outcome apply(const Member& member, platform::Store& store, int64_t award);
+
+  // A bar of one member; registers its update on frame 2.
+  explicit AffectionBar(const Member& member);
+
+  int exp = 0;        // the award the next update adds; set by the host only
+  bool flag = false;  // true once an update of this bar raised the level
+
+  const Member& member() const { return member_; }
+
+ private:
+  // Frame 2: the update, shown on the fill and the two texts.
+  void update();
+
+  const Member& member_;
+};
+
+}  // namespace game

@@ -1,0 +1,50 @@
+// Present shops: the table of the four shops, opening and closing.
+#include "game/boys/PresentShop.h"
+
+#include "game/shell/AppRoot.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kTapTag = "PresentShop";
+}  // namespace
+
+const std::vector<PresentShop::Member>& PresentShop::members() {
+  static const std::vector<Member> table = {
+      {1, "シンボル798_151"},
+      {2, "シンボル953_171"},
+      {3, "シンボル985_187"},
+      {4, "シンボル1017_202"},
+  };
+  return table;
+}
+
+PresentShop::PresentShop(const Member& member) : member_(member) {
+  frameScript(1, [this] { stop(); });
+  frameScript(2, [this] { open(); });
+}
+
+void PresentShop::open() {
+  stop();
+  // The floor saved its coins when the boy was swiped, so the stored balance is current.
+  coin = static_cast<int>(SaveStore(*this).getInt("coin"));
+  if (Clip* display = instance("bar1")) {
+    if (platform::TextField* field = display->textField("scoreTextField")) field->text = std::to_string(coin);
+  }
+  if (Clip* back = instance("backBtn")) {
+    back->addTouch(platform::TouchType::Tap, kTapTag,
+                   [this](const platform::TouchEvent&) { backBtnClick(); });
+  }
+}
+
+void PresentShop::Reset() {
+  if (currentFrame() != 2) return;  // the back button exists on the open frame only
+  if (Clip* back = instance("backBtn")) back->removeTouch(platform::TouchType::Tap, kTapTag);
+}
+
+void PresentShop::backBtnClick() {
+  Reset();
+  gotoAndStop(1);
+}
+
+}  // namespace game

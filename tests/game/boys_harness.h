@@ -1,0 +1,128 @@
+// Test support for the boys' screens: a store that writes down every write and flush in order, and
+// the real game booted headless on a finished new game, from whose floor AppRoot is sent to the
+// boys' labels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/boys/AffectionBar.h"
+#include "game/boys/EpisodeRouter.h"
+#include "game/boys/StandIn.h"
+#include "game/boys/VisitScreen.h"
+#include "game/shell/AppRoot.h"
+#include "game/shell/SaveKeys.h"
+#include "platform/Stage.h"
+#include "platform/Store.h"
+#include "support/GameHarness.h"
+
+namespace boys_test {
+
+// An in-memory store that logs "key=value" for each write and "flush" for each flush, in order.
+class RecordingStore : public platform::Store {
+ public:
+  std::vector<std::string> log;
+
+  int64_t getInt(std::string_view key) const override {
+    auto it = values_.find(std::string(key));
+    return it == values_.end() ? 0 : it->second;
+  }
+  double getReal(std::string_view key) const override {
+    auto it = values_.find(std::string(key));
+    return it == values_.end() ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(it->second);
+  }
+  bool getBool(std::string_view key) const override { return getInt(key) != 0; }
+  std::optional<std::string> getText(std::string_view key) const override {
+    auto it = values_.find(std::string(key));
+    if (it == values_.end()) return std::nullopt;
+    return std::to_string(it->second);
+  }
+  bool has(std::string_view key) const override { return values_.contains(std::string(key)); }
+  void setInt(std::string_view key, int64_t value) override { write(key, value); }
+  void setReal(std::string_view key, double value) override { write(key, static_cast<int64_t>(value)); }
+  void setBool(std::string_view key, bool value) override { write(key, value ? 1 : 0); }
+  void setText(std::string_view key, std::string value) override { write(key, std::stoll(value)); }
+  bool flush() override {
+    log.push_back("flush");
+    return true;
+  }
+  std::map<std::string, platform::StoreValue> entries() const override {
+    std::map<std::string, platform::StoreValue> out;
+    for (const auto& [k, v] : values_) out[k] = v;
+    return out;
+  }
+  // Sets a value without logging it (what the save held before the test).
+  void preset(const std::string& key, int64_t value) { values_[key] = value; }
+
+ private:
+  void write(std::string_view key, int64_t value) {
+    values_[std::string(key)] = value;
+    log.push_back(std::string(key) + "=" + std::to_string(value));
+  }
+  std::map<std::string, int64_t> values_;
+};
+
+// The game on a new-game store, standing on the floor, with helpers to reach the boys' screens.
+class BoysGame {
+ public:
+  explicit BoysGame(testing_support::HarnessOptions options = {}) : game(options) {}
+
+  testing_support::GameHarness game;
+
+  // Fills the store (a new game with names, then any extra keys), starts, and waits on the floor.
+  void enter(const std::function<void(platform::Store&)>& extra = nullptr) {
+    game.frames(10);
+    platform::Store& store = game.store();
+    game::writeNewGame(store);
+    store.setText("fname", "山田");
+    store.setText("mname", "花子");
+    if (extra) extra(store);
+    store.flush();
+    ASSERT_TRUE(game.tap("startBtn"));
+    game.wait(300);
+    ASSERT_EQ(game.label(), "game");
+  }
+
+  game::AppRoot& app() { return game::AppRoot::of(game.root()); }
+  platform::Store& store() { return game.store(); }
+
+  // Moves AppRoot to a label and lets a few frames run (lead-ins, the bar's first update).
+  void go(const std::string& label, int frames = 3) {
+    app().moveTo(label);
+    game.frames(frames);
+  }
+
+  // The screen on AppRoot's current label: the visit screen, a router or the interstitial stand-in.
+  game::VisitScreen* visit() { return app().childAs<game::VisitScreen>("visit"); }
+  game::EpisodeRouter* storyRouter() { return app().childAs<game::EpisodeRouter>("storyRouter"); }
+  game::EpisodeRouter* presentRouter() { return app().childAs<game::EpisodeRouter>("presentRouter"); }
+  game::StandIn* talk() { return visit() ? visit()->childAs<game::StandIn>("talk") : nullptr; }
+  game::AffectionBar* bar() {
+    if (visit() == nullptr) return nullptr;
+    if (auto* b = visit()->childAs<game::AffectionBar>("bar1")) return b;
+    return talk() ? talk()->childAs<game::AffectionBar>("bar1") : nullptr;
+  }
+  std::string text(platform::Clip* clip, const std::string& field) {
+    if (clip == nullptr || clip->textField(field) == nullptr) return "<no " + field + ">";
+    return clip->textField(field)->text;
+  }
+
+  // Opens the visit screen of a boy who has been met, with the charges and points given.
+  void visitBoy(int boy, int64_t level, int64_t charges, int64_t points = 0) {
+    const std::string n = std::to_string(boy);
+    // AppRoot never moves to the label it shows: a second visit in a row passes by the floor.
+    if (game.label() == "k" + n + "a") go("game");
+    store().setInt("k" + n + "lev", level);
+    store().setInt("k" + n + "exp", points);
+    store().setInt("kpkp", charges);
+    go("k" + n + "a");
+  }
+};
+
+}  // namespace boys_test
