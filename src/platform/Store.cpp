@@ -240,7 +240,7 @@ class SqliteStore final : public Store {
   void setBool(std::string_view key, bool value) override { set(key, value); }
   void setText(std::string_view key, std::string value) override { set(key, std::move(value)); }
 
-  [[nodiscard]] bool flush() override {
+  bool persist() override {
     if (dirty_.empty()) return true;
     // A file removed or replaced under the open connection would swallow the writes unseen: start
     // again at the path, where the new file has none of the values yet.

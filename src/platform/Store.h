@@ -53,12 +53,18 @@ class Store {
   // standard error, once however often the flush is retried. A file removed or replaced while the
   // store is open is made again at its path, with every value. Nothing is flushed on destruction:
   // what was never flushed is lost.
-  [[nodiscard]] virtual bool flush() = 0;
+  // (A public non-virtual call over the store's own persist(), so that every caller is warned when it
+  // drops the result: compilers do not check [[nodiscard]] through a virtual call.)
+  [[nodiscard]] bool flush() { return persist(); }
   // A flush for callers that carry on whatever happens: a failure has been reported and the values
   // wait for the next flush, so there is nothing more to do with the result.
   void flushOrRetryLater() { static_cast<void>(flush()); }
   // Every key with its value as written (for dumps and tests).
   virtual std::map<std::string, StoreValue> entries() const = 0;
+
+ protected:
+  // What flush() does, as each kind of store does it.
+  virtual bool persist() = 0;
 };
 
 // Opens stores by application identifier; every open of one identifier returns the same store.

@@ -48,7 +48,7 @@ class RecordingStore : public platform::Store {
   void setReal(std::string_view key, double value) override { write(key, static_cast<int64_t>(value)); }
   void setBool(std::string_view key, bool value) override { write(key, value ? 1 : 0); }
   void setText(std::string_view key, std::string value) override { write(key, std::stoll(value)); }
-  bool flush() override {
+  bool persist() override {
     log.push_back("flush");
     return true;
   }
@@ -83,7 +83,7 @@ class BoysGame {
     store.setText("fname", "山田");
     store.setText("mname", "花子");
     if (extra) extra(store);
-    store.flush();
+    ASSERT_TRUE(store.flush());
     ASSERT_TRUE(game.tap("startBtn"));
     game.wait(300);
     ASSERT_EQ(game.label(), "game");

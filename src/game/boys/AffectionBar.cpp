@@ -37,11 +37,11 @@ AffectionBar::Outcome AffectionBar::apply(const Member& member, platform::Store&
     // The remainder and the next level travel in one flush, so a crash never keeps one without the other.
     store.setInt(member.pointsKey, total - need);
     store.setInt(member.levelKey, level + 1);
-    store.flush();
+    store.flushOrRetryLater();
     return {Outcome::Kind::LevelUp, need, need, level};
   }
   store.setInt(member.pointsKey, total);
-  store.flush();
+  store.flushOrRetryLater();
   return {Outcome::Kind::Below, total, need, level};
 }
 

@@ -78,12 +78,12 @@ int64_t VisitScreen::spendCharge(platform::Store& store, int64_t now) {
   if (held == kFullStock) {
     // The first visit from a full stock starts the recharge clock.
     store.setInt("coldt", now);
-    store.flush();
+    store.flushOrRetryLater();
   }
   // A visit is only sent while a charge is left; a save that says otherwise still never goes below 0.
   const int64_t left = std::max<int64_t>(0, held - 1);
   store.setInt("kpkp", left);
-  store.flush();
+  store.flushOrRetryLater();
   return left;
 }
 
