@@ -5,6 +5,7 @@
 
 #include "game/Config.h"
 #include "game/shell/ShellTexts.h"
+#include "game/text/BoyLabels.h"
 
 namespace platform {
 class Clip;
@@ -18,6 +19,7 @@ namespace game {
 struct GameData {
   Config config;
   ShellTexts texts;
+  BoyLabels boys;  // the boys' name labels (data/text/boys.json)
 
   // Loads the texts of config.dataDir + "/text"; throws TextError (a std::runtime_error) naming the
   // file, the entry and the field.

@@ -38,6 +38,7 @@ class ShellTextsBroken : public ::testing::Test {
     dir = fs::temp_directory_path() / ("shell_texts_" + std::to_string(::getpid()) + "_" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir / "text");
+    fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
   }
   void TearDown() override { fs::remove_all(dir); }

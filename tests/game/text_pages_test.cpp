@@ -1,10 +1,14 @@
 // The page model and the text loader: what a page record composes to, and every fault of a text
 // file refused with a message naming the file, the entry and the field.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "game/text/BoyLabels.h"
 #include "game/text/PageRecord.h"
 #include "game/text/TextFile.h"
 
@@ -151,6 +155,42 @@ TEST(TextPages, EachFaultNamesTheFileTheEntryAndTheField) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The boys' labels file: what loads, and each fault named with file, entry and field.
+TEST(BoyLabels, LoadsFourLabelsAndNamesEachFault) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("boys_" + std::to_string(::getpid()) + ".json");
+  auto load = [&](const std::string& text) -> std::string {
+    std::ofstream(file) << text;
+    try {
+      game::BoyLabels labels = game::BoyLabels::load(file.string());
+      return "ok:" + labels.of(1) + "," + labels.of(4) + "," + labels.of(5);
+    } catch (const game::TextError& e) {
+      return std::string(e.what()).substr(file.string().size());
+    }
+  };
+  const std::string four = R"({"boys": [{"label": "航"}, {"label": "b"}, {"label": "c"}, {"label": "d"}]})";
+  EXPECT_EQ(load(four), "ok:航,d,");
+  const std::pair<std::string, std::string> faults[] = {
+      {R"({"boys": [{"label": "a"}]})", ": boys: must be a list of 4 boys"},
+      {R"({"boys": [{"label": "a"}, {"label": ""}, {"label": "c"}, {"label": "d"}]})",
+       ": boy 2: label: is empty"},
+      {R"({"boys": [{"label": "a"}, {"label": "b"}, {"label": 3}, {"label": "d"}]})",
+       ": boy 3: label: must be a text"},
+      {R"({"boys": [{"label": "a\n"}, {"label": "b"}, {"label": "c"}, {"label": "d"}]})",
+       ": boy 1: label: holds a control character"},
+      {R"({"boys": [{"name": "a"}, {"label": "b"}, {"label": "c"}, {"label": "d"}]})",
+       ": boy 1: must be an object holding only \"label\""},
+      {R"({"boys": [[[[[]]]]]})", ": nests deeper than 3 levels"},
+      {R"({"boys": )", ": not valid JSON"},
+  };
+  for (const auto& [text, message] : faults) EXPECT_EQ(load(text), message) << text;
+  fs::remove(file);
 }
 
 }  // namespace

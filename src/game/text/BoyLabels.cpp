@@ -1,0 +1,68 @@
+// Loading the boys' name labels.
+#include "game/text/BoyLabels.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "game/text/TextFile.h"
+#include "platform/Utf8.h"
+
+namespace game {
+
+namespace {
+
+// The file, a list, a boy's object: nothing deeper.
+constexpr int kMaxDepth = 3;
+
+[[noreturn]] void fail(const std::string& path, const std::string& entry, const std::string& field,
+                       const std::string& what) {
+  throw TextError(TextFile::message(path, entry, field, what));
+}
+
+}  // namespace
+
+const std::string& BoyLabels::of(int boy) const {
+  static const std::string none;
+  return boy >= 1 && boy <= kBoys ? labels[static_cast<size_t>(boy - 1)] : none;
+}
+
+BoyLabels BoyLabels::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail(path, "", "", "cannot be read");
+  std::stringstream text;
+  text << in.rdbuf();
+  bool tooDeep = false;
+  // Anything nested deeper than the format is left unbuilt and refused below.
+  nlohmann::json doc = nlohmann::json::parse(
+      text.str(),
+      [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return depth <= kMaxDepth;
+      },
+      false);
+  if (doc.is_discarded()) fail(path, "", "", "not valid JSON");
+  if (tooDeep) fail(path, "", "", "nests deeper than " + std::to_string(kMaxDepth) + " levels");
+  if (!doc.is_object() || doc.size() != 1 || !doc.contains("boys"))
+    fail(path, "", "", "must be an object holding only \"boys\"");
+  const nlohmann::json& boys = doc["boys"];
+  if (!boys.is_array() || boys.size() != kBoys)
+    fail(path, "boys", "", "must be a list of " + std::to_string(kBoys) + " boys");
+  BoyLabels result;
+  for (size_t i = 0; i < boys.size(); ++i) {
+    const std::string entry = "boy " + std::to_string(i + 1);
+    const nlohmann::json& boy = boys[i];
+    if (!boy.is_object() || boy.size() != 1 || !boy.contains("label"))
+      fail(path, entry, "", "must be an object holding only \"label\"");
+    if (!boy["label"].is_string()) fail(path, entry, "label", "must be a text");
+    std::string label = boy["label"].get<std::string>();
+    if (label.empty()) fail(path, entry, "label", "is empty");
+    for (char32_t cp : platform::utf8::decode(label)) {
+      if (platform::utf8::isUnsafeInLine(cp)) fail(path, entry, "label", "holds a control character");
+    }
+    result.labels[i] = std::move(label);
+  }
+  return result;
+}
+
+}  // namespace game
