@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/GameModule.h"
 #include "frontend/headless/HeadlessApp.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
@@ -22,7 +23,7 @@ namespace {
 
 // The game on the floor: a new game's store with the extra keys, the title's start tapped.
 std::unique_ptr<frontend::HeadlessApp> floorApp(const std::function<void(platform::Store&, int64_t)>& keys) {
-  auto app = std::make_unique<frontend::HeadlessApp>();
+  auto app = std::make_unique<frontend::HeadlessApp>(program::gameModule());
   app->frames(10);
   platform::Store& s = app->store();
   game::writeNewGame(s);

@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config clang-format
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libfontconfig-dev fontconfig fonts-vlgothic
+  libfontconfig-dev fontconfig fonts-vlgothic libicu-dev
 )
 missing=()
 for p in "${packages[@]}"; do

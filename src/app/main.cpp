@@ -1,11 +1,14 @@
-// The program: reads the flags and runs the desktop window or the headless script player.
+// The program: reads the flags and runs the game's module in the desktop window or the headless
+// script player.
 #include <SDL.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
+#include "app/GameModule.h"
 #include "frontend/common/AppOptions.h"
 #include "frontend/desktop/DesktopApp.h"
 #include "frontend/headless/HeadlessApp.h"
@@ -14,8 +17,8 @@
 
 namespace {
 
-// Plays a headless script; returns the exit code.
-int runHeadless(const frontend::AppOptions& o) {
+// Plays a headless script on the game; returns the exit code.
+int runHeadless(frontend::GameModule game, const frontend::AppOptions& o) {
   frontend::ScriptPlayer player;
   const bool fromStdin = o.scriptPath.empty() || o.scriptPath == "-";
   bool parsed = false;
@@ -38,18 +41,7 @@ int runHeadless(const frontend::AppOptions& o) {
   }
   if (!parsed) return frontend::ScriptPlayer::kBadScript;
 
-  frontend::HeadlessOptions h;
-  h.dataDir = o.dataDir;
-  h.screenWidth = o.screenWidth;
-  h.screenHeight = o.screenHeight;
-  h.ios = o.ios;
-  h.savePath = o.savePath;
-  h.seed = o.seed;
-  if (o.clockStartSeconds) h.clockStartSeconds = *o.clockStartSeconds;
-  h.offline = o.offline;
-  h.video = o.videoFail ? frontend::VideoMode::FailToStart : frontend::VideoMode::Available;
-  h.shotsDir = o.shotsDir;
-  frontend::HeadlessApp app(h);
+  frontend::HeadlessApp app(std::move(game), o.device);
   return player.play(app, std::cout, std::cerr);
 }
 
@@ -68,10 +60,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    if (options.headless) return runHeadless(options);
+    if (options.headless) return runHeadless(program::gameModule(), options);
     int rc = 0;
     {
-      frontend::DesktopApp app(options);
+      frontend::DesktopApp app(program::gameModule(), options.device);
       rc = app.run();
     }
     SDL_Quit();  // after the window, the sound and the game are gone

@@ -1,5 +1,6 @@
-// Configured values: identifiers, hosts and URLs, kept together in one place. The values are
-// placeholders under reserved example domains; the desktop front end may override them by flag.
+// Configured values: identifiers, hosts and URLs, the save folder and the data folder, kept together in
+// one place. The values are placeholders under reserved example domains; the game's module hands them
+// to the front ends, which may override them (the desktop by flag) before the game is bound with them.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ namespace game {
 // Every value the game takes from configuration rather than from its store or its data files.
 struct Config {
   std::string appId = "jp.example.kitchencar";
+  // The folder under the user's data directory that holds the game's saves.
+  std::string storeFolder = "kitchencar";
   // The video-advert service's two application identifiers (24 hexadecimal digits each), in order.
   std::vector<std::string> videoAppIds = {"0123456789abcdef01234567", "89abcdef0123456789abcdef"};
   std::string adHost = "https://ads.example.com";
@@ -24,7 +27,7 @@ struct Config {
   // The names shown in the name fields until the player has stored her own (4 characters at most).
   std::string defaultFamilyName = "山田";
   std::string defaultGivenName = "花子";
-  // The data folder (asset library, texts); the front ends set it from their --data flag.
+  // The data folder (asset library, texts, music); the front ends may override it (--data).
   std::string dataDir = KC_DATA_DIR;
 };
 

@@ -1,5 +1,5 @@
-// The game's entry points for the front ends: which classes run which symbols, the root symbol, and
-// what a dump of the running game shows of AppRoot.
+// The game's entry points, which its module (src/app/GameModule.cpp) hands to the front ends: which
+// classes run which symbols, the root symbol, and what a dump of the running game shows of AppRoot.
 #pragma once
 
 #include <map>

@@ -54,7 +54,7 @@ struct TextFieldDef {
   std::string text;            // initial text
   std::string align = "left";  // left | center | right
   bool input = false;          // an input field the player types into
-  int maxChars = 0;            // 0 = no limit; counts characters (code points)
+  int maxChars = 0;            // 0 = no limit; counts characters as a reader sees them
   bool multiline = true;       // false: line feeds and other control characters never enter
 };
 

@@ -2,6 +2,8 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <cstdint>
+#include <string>
 
 #include "platform/Defect.h"
 
@@ -13,6 +15,14 @@ namespace {
 int64_t steadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// a + b, held at the ends of the int64 range; reports when it had to.
+int64_t checkedSum(int64_t a, int64_t b, const char* what) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  reportDefect(std::string(what) + ": the clock would overflow; it stops at the end of its range");
+  return b > 0 ? INT64_MAX : INT64_MIN;
 }
 
 }  // namespace
@@ -42,8 +52,12 @@ void VirtualClock::advance(int64_t ms) {
     reportDefect("VirtualClock::advance by a negative time; run time only moves forward");
     return;
   }
-  wallMs_ += ms;
-  runMs_ += ms;
+  wallMs_ = checkedSum(wallMs_, ms, "VirtualClock::advance");
+  runMs_ = checkedSum(runMs_, ms, "VirtualClock::advance");
+}
+
+void VirtualClock::jumpWall(int64_t ms) {
+  wallMs_ = checkedSum(wallMs_, ms, "VirtualClock::jumpWall");
 }
 
 }  // namespace platform

@@ -37,10 +37,11 @@ class VirtualClock : public Clock {
   explicit VirtualClock(int64_t startWallMs = 1'700'000'000'000);
   int64_t wallMs() const override { return wallMs_; }
   int64_t runMs() const override { return runMs_; }
-  // Time passes inside the app: both readings move.
+  // Time passes inside the app: both readings move. Both sums are checked: a reading that would
+  // overflow stops at the end of the range, and the move is reported as a defect of the caller.
   void advance(int64_t ms);
   // Time passes outside the app: only the wall clock moves (may be negative: a clock set back).
-  void jumpWall(int64_t ms) { wallMs_ += ms; }
+  void jumpWall(int64_t ms);
 
  private:
   int64_t wallMs_;
@@ -49,6 +50,8 @@ class VirtualClock : public Clock {
 
 // Frames run at 30 a second. Frame n starts at frameStartMs(n) so that 30 frames take exactly 1 s.
 inline constexpr int kFrameRate = 30;
-inline constexpr int64_t frameStartMs(int64_t frame) { return frame * 1000 / kFrameRate; }
+inline constexpr int64_t frameStartMs(int64_t frame) {
+  return frame * 1000 / kFrameRate;
+}
 
 }  // namespace platform

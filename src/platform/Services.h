@@ -17,11 +17,11 @@ class StoreHub;
 
 // What the game can measure of the device.
 struct ScreenInfo {
-  double visibleWidth = 640;   // the main screen's visible area, in screen pixels
+  double visibleWidth = 640;  // the main screen's visible area, in screen pixels
   double visibleHeight = 960;
-  double resolutionX = 640;    // the screen resolution, in pixels
+  double resolutionX = 640;  // the screen resolution, in pixels
   double resolutionY = 960;
-  double stageWidth = 640;     // the stage, in stage units
+  double stageWidth = 640;  // the stage, in stage units
   double stageHeight = 960;
   std::string maker = "Android";  // contains "iOS" on an iPhone or iPad
 };
@@ -100,7 +100,7 @@ bool isWebUrl(std::string_view url);
 // Everything a front end hands to the stage.
 struct Services {
   ScreenInfo screen;
-  std::string appId = "jp.example.kitchencar";
+  std::string appId;  // the application identifier, from the game's configuration
   StoreHub* stores = nullptr;
   Sound* sound = nullptr;
   WebViews* webViews = nullptr;

@@ -348,17 +348,24 @@ void Stage::textInput(std::string_view text) {
   TextField* field = typingField();
   if (!field) return;
   const bool singleLine = !field->def().multiline;
-  int length = utf8::count(field->text);
+  std::string added;
   for (char32_t cp : utf8::decode(text)) {
-    if (singleLine && utf8::isControl(cp)) continue;
-    if (field->maxChars > 0 && length >= field->maxChars) break;  // the excess is refused
-    utf8::append(field->text, cp);
-    ++length;
+    if (singleLine && utf8::isUnsafeInLine(cp)) continue;
+    utf8::append(added, cp);
   }
+  if (added.empty()) return;
+  const size_t before = field->text.size();
+  field->text += added;
+  if (field->maxChars <= 0) return;
+  // The limit counts characters as a reader sees them, so a cut never leaves a dangling joiner or
+  // a mark without its letter. Text the program wrote beyond the limit stays; only input is refused.
+  std::vector<size_t> ends = utf8::characterEnds(field->text);
+  const size_t limit = static_cast<size_t>(field->maxChars);
+  if (ends.size() > limit) field->text.resize(std::max(before, ends[limit - 1]));
 }
 
 void Stage::backspace() {
-  if (TextField* field = typingField()) utf8::popBack(field->text);
+  if (TextField* field = typingField()) utf8::popCharacter(field->text);
 }
 
 void Stage::enter() {

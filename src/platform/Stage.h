@@ -62,8 +62,10 @@ class Stage {
   void focus(Clip* owner, std::string_view fieldName);
   void clearFocus();
   TextField* focusedField() const;
-  // Inserts text at the end of the focused field: control characters never enter a single-line
-  // field, and the field's character limit holds (the rest is refused). A hidden field, or one of a
+  // Inserts text at the end of the focused field: control characters, bidirectional formatting,
+  // byte-order marks and noncharacters never enter a single-line field, and the field's character
+  // limit holds, counted in characters as a reader sees them (the rest is refused). A backspace
+  // removes the last such character. A hidden field, or one of a
   // hidden clip, takes nothing (nor a backspace) until it shows again.
   void textInput(std::string_view utf8);
   // Removes the focused field's last character.

@@ -24,6 +24,7 @@
 #include <iostream>
 #include <limits>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 
 namespace platform {
@@ -462,8 +463,11 @@ std::unique_ptr<StoreHub> StoreHub::forFile(std::string path) {
   return hub;
 }
 
-// The user's data folder for the game, created when missing.
-std::string StoreHub::defaultDir() {
+// The app's folder in the user's data directory, created when missing.
+std::string StoreHub::defaultDir(const std::string& folder) {
+  if (folder.empty() || folder == "." || folder == ".." || folder.find('/') != std::string::npos) {
+    throw std::invalid_argument("store folder: expected one plain folder name, got \"" + folder + "\"");
+  }
   fs::path base;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg == '/') {
@@ -476,7 +480,7 @@ std::string StoreHub::defaultDir() {
     }
     base = fs::path(home) / ".local" / "share";
   }
-  const fs::path dir = base / "kitchencar";
+  const fs::path dir = base / folder;
   std::error_code ec;
   fs::create_directories(dir, ec);
   return dir.string();

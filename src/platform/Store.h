@@ -64,8 +64,10 @@ class StoreHub {
   Store& open(const std::string& appId);
   // Uses exactly this file: every identifier opens the one store it holds (the --save flag).
   static std::unique_ptr<StoreHub> forFile(std::string path);
-  // $XDG_DATA_HOME/kitchencar, or ~/.local/share/kitchencar (created when missing).
-  static std::string defaultDir();
+  // The app's folder under the user's data directory: $XDG_DATA_HOME/<folder>, or
+  // ~/.local/share/<folder> (created when missing). folder is one plain name (the configuration's);
+  // throws std::invalid_argument when it is empty, ".", ".." or holds a slash.
+  static std::string defaultDir(const std::string& folder);
 
  private:
   struct Impl;

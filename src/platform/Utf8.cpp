@@ -1,6 +1,11 @@
 // UTF-8 decoding and trimming for player text input.
 #include "platform/Utf8.h"
 
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
 namespace platform::utf8 {
 
 std::vector<char32_t> decode(std::string_view text) {
@@ -66,24 +71,57 @@ void append(std::string& out, char32_t cp) {
   }
 }
 
-int count(std::string_view text) {
-  int n = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
-
-void popBack(std::string& text) {
-  while (!text.empty()) {
-    unsigned char c = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((c & 0xC0) != 0x80) return;
-  }
-}
-
 bool isControl(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
+}
+
+bool isUnsafeInLine(char32_t cp) {
+  if (isControl(cp)) return true;
+  // Bidirectional marks, embeddings, overrides and isolates.
+  if (cp == 0x061C || cp == 0x200E || cp == 0x200F) return true;
+  if ((cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069)) return true;
+  if (cp == 0xFEFF) return true;                  // byte-order mark
+  if (cp >= 0xFDD0 && cp <= 0xFDEF) return true;  // noncharacters of the Arabic block
+  return (cp & 0xFFFE) == 0xFFFE;                 // the last two code points of every plane
+}
+
+std::vector<size_t> characterEnds(std::string_view text) {
+  std::vector<size_t> ends;
+  if (text.empty()) return ends;
+  UErrorCode status = U_ZERO_ERROR;
+  // ICU walks the UTF-8 bytes in place; its offsets are byte offsets into text.
+  std::unique_ptr<UText, decltype(&utext_close)> ut(
+      utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
+  std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> it(
+      ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status), &ubrk_close);
+  if (U_SUCCESS(status)) ubrk_setUText(it.get(), ut.get(), &status);
+  if (U_FAILURE(status)) {
+    // Without ICU's data every code point stands alone, which never cuts one in half.
+    for (size_t i = 1; i <= text.size(); ++i) {
+      if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    }
+    return ends;
+  }
+  ubrk_first(it.get());
+  for (int32_t end = ubrk_next(it.get()); end != UBRK_DONE; end = ubrk_next(it.get())) {
+    ends.push_back(static_cast<size_t>(end));
+  }
+  return ends;
+}
+
+size_t countCharacters(std::string_view text) {
+  return characterEnds(text).size();
+}
+
+std::string_view firstCharacters(std::string_view text, size_t n) {
+  if (n == 0) return text.substr(0, 0);
+  std::vector<size_t> ends = characterEnds(text);
+  return ends.size() <= n ? text : text.substr(0, ends[n - 1]);
+}
+
+void popCharacter(std::string& text) {
+  std::vector<size_t> ends = characterEnds(text);
+  text.resize(ends.size() >= 2 ? ends[ends.size() - 2] : 0);
 }
 
 }  // namespace platform::utf8

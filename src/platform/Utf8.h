@@ -1,4 +1,5 @@
-// UTF-8 helpers for player text: decoding, encoding, counting and trimming by code point.
+// UTF-8 helpers for player text: decoding, encoding, counting and trimming by code point, and by
+// character as a reader sees it (grapheme clusters, found by ICU).
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,22 @@ namespace platform::utf8 {
 std::vector<char32_t> decode(std::string_view text);
 // Appends one code point to a UTF-8 string.
 void append(std::string& out, char32_t cp);
-// The number of code points in a UTF-8 text.
-int count(std::string_view text);
-// Removes the last code point of a UTF-8 string (nothing when empty).
-void popBack(std::string& text);
 // True for characters that would break a single-line field (C0 and C1 controls, line separators).
 bool isControl(char32_t cp);
+// True for code points that must never enter a line of player text such as a name: the controls
+// above, the bidirectional formatting characters (they reorder the text around them: a speaker
+// label would read backwards), the byte-order mark and the noncharacters.
+bool isUnsafeInLine(char32_t cp);
+
+// The byte offsets where each character as a reader sees it (an extended grapheme cluster: a letter
+// with its combining marks, an emoji with its joiners and modifiers) ends, in order. Malformed UTF-8
+// is not expected here (decode() the text first).
+std::vector<size_t> characterEnds(std::string_view text);
+// The number of characters as a reader sees them.
+size_t countCharacters(std::string_view text);
+// The text cut after its first n characters as a reader sees them (never inside one).
+std::string_view firstCharacters(std::string_view text, size_t n);
+// Removes the last character as a reader sees it (nothing when empty).
+void popCharacter(std::string& text);
 
 }  // namespace platform::utf8

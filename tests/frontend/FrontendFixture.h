@@ -3,19 +3,30 @@
 
 #include <string>
 
+#include "frontend/common/DeviceOptions.h"
+#include "frontend/common/GameModule.h"
 #include "frontend/headless/HeadlessApp.h"
 
 namespace frontend_test {
 
-// Headless options for the test library's root, with an optional class binding.
-inline frontend::HeadlessOptions testOptions(int width = 640, int height = 960) {
-  frontend::HeadlessOptions o;
-  o.dataDir = KC_TEST_DATA_DIR;
-  o.rootSymbol = "TestRoot";
-  o.registerClasses = [](platform::ClassRegistry&) {};
-  o.screenWidth = width;
-  o.screenHeight = height;
-  return o;
+// A module for the test library: its root, no classes of its own (a test binds its own), a test
+// identifier and store folder, and tests/data as its data folder.
+inline frontend::GameModule testGame() {
+  frontend::GameModule game;
+  game.config.appId = "jp.example.frontend-test";
+  game.config.storeFolder = "kc-frontend-test";
+  game.config.dataDir = KC_TEST_DATA_DIR;
+  game.rootSymbol = "TestRoot";
+  game.bindClasses = [](platform::ClassRegistry&, const frontend::GameConfig&) {};
+  return game;
+}
+
+// A device of that screen, otherwise the defaults.
+inline frontend::DeviceOptions testDevice(int width = 640, int height = 960) {
+  frontend::DeviceOptions device;
+  device.screenWidth = width;
+  device.screenHeight = height;
+  return device;
 }
 
 }  // namespace frontend_test

@@ -22,7 +22,7 @@ namespace {
 // A panel loads on the next frame; a click inside it is a link the program may cancel or allow;
 // clicks elsewhere and on disposed panels fall through to the game.
 TEST(DesktopWebViews, PanelsLoadAndTurnClicksIntoLinks) {
-  frontend::HeadlessApp app(frontend_test::testOptions());
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
   frontend::DesktopWebViews web(false);
   web.attach(app.stage());
   std::vector<std::string> heard;
@@ -60,7 +60,7 @@ TEST(DesktopWebViews, PanelsLoadAndTurnClicksIntoLinks) {
 
 // Offline, loads fail on the next frame and the panel says so.
 TEST(DesktopWebViews, OfflineLoadsFail) {
-  frontend::HeadlessApp app(frontend_test::testOptions());
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
   frontend::DesktopWebViews web(true);
   web.attach(app.stage());
   int errors = 0;
@@ -81,7 +81,7 @@ TEST(DesktopWebViews, OfflineLoadsFail) {
 // The video placeholder shows for its length, counting down, then reports the finish; a service
 // that fails to start throws and never has a video.
 TEST(DesktopVideo, CountsDownThenFinishes) {
-  frontend::HeadlessApp app(frontend_test::testOptions());
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
   frontend::DesktopVideo video(app.clock(), false);
   video.attach(app.stage());
   int finished = 0;

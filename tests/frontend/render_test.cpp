@@ -42,7 +42,7 @@ TEST_P(StagePlacement, ShowAllPlacesTheStageAndKeepsTheMargins) {
   EXPECT_DOUBLE_EQ(v.offsetX, c.offsetX);
   EXPECT_DOUBLE_EQ(v.offsetY, c.offsetY);
 
-  frontend::HeadlessApp app(frontend_test::testOptions(c.width, c.height));
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice(c.width, c.height));
   std::vector<DrawOp> ops;
   platform::buildDisplayList(app.root(), ops);
   std::vector<uint8_t> rgba = frontend::Screenshot::render(ops, c.width, c.height);
@@ -107,7 +107,7 @@ const DrawOp* boxOf(const std::vector<DrawOp>& ops, platform::Color fill) {
 
 // Containers' positions, scales (flips too), tints and fades reach the children's draw operations.
 TEST(DisplayList, ContainersTransformsReachTheirChildren) {
-  frontend::HeadlessApp app(frontend_test::testOptions());
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
   platform::Clip* panel = app.stage().findVisible("panel");
   ASSERT_NE(panel, nullptr);
   panel->x = 200;
@@ -141,7 +141,7 @@ TEST(DisplayList, ContainersTransformsReachTheirChildren) {
 
 // Hidden clips draw nothing, nor do their children; a clip faded to 0 neither.
 TEST(DisplayList, HiddenAndTransparentClipsDrawNothing) {
-  frontend::HeadlessApp app(frontend_test::testOptions());
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
   std::vector<DrawOp> ops;
   platform::buildDisplayList(app.root(), ops);
   ASSERT_NE(boxOf(ops, 0xFFF0F0F0), nullptr);  // the panel
@@ -163,7 +163,7 @@ TEST(DisplayList, HiddenAndTransparentClipsDrawNothing) {
 
 // Input fields get a background; what the player typed is drawn in them.
 TEST(DisplayList, InputFieldsShowABackgroundAndTheirText) {
-  frontend::HeadlessApp app(frontend_test::testOptions());
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
   ASSERT_TRUE(app.type("nameIn", "はなこ"));
   std::vector<DrawOp> ops;
   platform::buildDisplayList(app.root(), ops);

@@ -65,13 +65,14 @@ class ScriptTest : public ::testing::Test {
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() / ("kc-script-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    frontend::HeadlessOptions o = frontend_test::testOptions();
-    o.registerClasses = [](platform::ClassRegistry& r) {
+    frontend::GameModule game = frontend_test::testGame();
+    game.bindClasses = [](platform::ClassRegistry& r, const frontend::GameConfig&) {
       r.bind<CountingButton>("Button");
       r.bind<CountingRoot>("TestRoot");
     };
-    o.shotsDir = dir.string();
-    app = std::make_unique<frontend::HeadlessApp>(o);
+    frontend::DeviceOptions device = frontend_test::testDevice();
+    device.shotsDir = dir.string();
+    app = std::make_unique<frontend::HeadlessApp>(game, device);
   }
   void TearDown() override {
     app.reset();
@@ -259,9 +260,11 @@ class BrokenButton : public platform::Clip {
 // A defect reported while a command runs stops the script there, naming the line, as a test would
 // fail; the defect handler in force before the script is back once it has stopped.
 TEST(ScriptDefects, StopTheScriptAtTheirLine) {
-  frontend::HeadlessOptions o = frontend_test::testOptions();
-  o.registerClasses = [](platform::ClassRegistry& r) { r.bind<BrokenButton>("Button"); };
-  frontend::HeadlessApp app(o);
+  frontend::GameModule game = frontend_test::testGame();
+  game.bindClasses = [](platform::ClassRegistry& r, const frontend::GameConfig&) {
+    r.bind<BrokenButton>("Button");
+  };
+  frontend::HeadlessApp app(game, frontend_test::testDevice());
   std::vector<std::string> outside;
   platform::DefectHandler previous =
       platform::setDefectHandler([&](const std::string& message) { outside.push_back(message); });
@@ -336,6 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{"--seed x", "", 2, "--seed: expected a whole number"},
                       CliCase{"--clock", "", 2, "--clock: missing value"},
                       CliCase{"--help", "", 0, "usage: kitchencar"},
+                      CliCase{"--headless --data /nonexistent/data", "wait 10\\n", 2,
+                              "/nonexistent/data/assets"},
                       CliCase{"--headless --script /nonexistent/s.txt", "", 2, "cannot read script"},
                       CliCase{"--headless --script /", "", 2, "cannot read script /"},
                       CliCase{"--headless", "wait 10\\nfly away\\n", 2, "stdin:2: unknown command \"fly\""},

@@ -59,7 +59,7 @@ class SdlSoundTest : public ::testing::Test {
     }
   }
 
-  frontend::HeadlessApp app{frontend_test::testOptions()};
+  frontend::HeadlessApp app{frontend_test::testGame(), frontend_test::testDevice()};
   std::filesystem::path dir;
   std::unique_ptr<frontend::SdlSound> sound;
 };

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A headless app over the test library, with the web views left to the test.
 class WebViewFake : public ::testing::Test {
  protected:
-  frontend::HeadlessApp app{frontend_test::testOptions()};
+  frontend::HeadlessApp app{frontend_test::testGame(), frontend_test::testDevice()};
   HeadlessWebViews& web = app.web();
   std::vector<std::string> heard;
   bool allow = false;
@@ -146,7 +146,7 @@ TEST_F(WebViewFake, OfflineLoadsFail) {
 // The music ledger over a clock the test moves, and a stage to deliver completions.
 class MusicLedger : public ::testing::Test {
  protected:
-  frontend::HeadlessApp app{frontend_test::testOptions()};
+  frontend::HeadlessApp app{frontend_test::testGame(), frontend_test::testDevice()};
   frontend::HeadlessSound& sound = app.sound();
 };
 
@@ -209,7 +209,7 @@ TEST_F(MusicLedger, VolumeZeroSilencesEffects) {
 
 // The video fake: available, none, failing to start; finish reaches the game's listeners.
 TEST(VideoFake, ModesAndFinish) {
-  frontend::HeadlessApp app(frontend_test::testOptions());
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
   frontend::HeadlessVideo& video = app.video();
   int finished = 0, started = 0;
   app.root().addAppListener(platform::AppEvent::VideoFinished, "t", [&] { ++finished; });

@@ -153,7 +153,7 @@ TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {
   // the new game among them: here the floor's art stays inert, so what is stored on arrival at
   // "game" is the opening's work alone.
   HarnessOptions options;
-  options.registerClasses = [](platform::ClassRegistry& r) {
+  options.game.bindClasses = [](platform::ClassRegistry& r, const frontend::GameConfig&) {
     game::registerShellClasses(r, game::GameData::load({}));
   };
   GameHarness game(options);

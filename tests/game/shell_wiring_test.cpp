@@ -13,8 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "game/Config.h"
-#include "game/Game.h"
+#include "app/GameModule.h"
 #include "game/shell/TitleScreen.h"
 #include "platform/Assets.h"
 #include "platform/ClassRegistry.h"
@@ -67,12 +66,19 @@ void renameInstance(nlohmann::json& symbols, const std::string& symbol, const st
   FAIL() << symbol << " places no " << from;
 }
 
-// The message the real start-up gives for a library and a registration (empty when it starts).
+// The message the real start-up gives for a library, with more bindings after the game's own when
+// given (empty when it starts).
 std::string startUpFault(const std::string& dataDir,
-                         std::function<void(platform::ClassRegistry&)> registerClasses = {}) {
+                         std::function<void(platform::ClassRegistry&)> more = {}) {
   testing_support::HarnessOptions options;
   options.dataDir = dataDir;
-  options.registerClasses = std::move(registerClasses);
+  if (more) {
+    options.game.bindClasses = [game = options.game.bindClasses, more](platform::ClassRegistry& registry,
+                                                                       const frontend::GameConfig& config) {
+      game(registry, config);
+      more(registry);
+    };
+  }
   try {
     testing_support::GameHarness game(options);
   } catch (const platform::AssetError& e) {
@@ -81,17 +87,12 @@ std::string startUpFault(const std::string& dataDir,
   return {};
 }
 
-// The real game's classes, for a registration callback that adds to them.
-void gameClasses(platform::ClassRegistry& registry) {
-  game::Config config;
-  config.dataDir = KC_DATA_DIR;
-  game::registerGameClasses(registry, config);
-}
-
 TEST(ShellWiring, TheGamesBindingsHoldAgainstItsLibrary) {
   platform::AssetLibrary assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
   platform::ClassRegistry registry;
-  gameClasses(registry);
+  frontend::GameModule module = program::gameModule();
+  module.config.dataDir = KC_DATA_DIR;
+  module.bindClasses(registry, module.config);
   std::vector<std::string> faults = registry.check(assets);
   EXPECT_TRUE(faults.empty()) << faults.front();
   EXPECT_EQ(startUpFault(KC_DATA_DIR), "");
@@ -100,7 +101,7 @@ TEST(ShellWiring, TheGamesBindingsHoldAgainstItsLibrary) {
 struct StartUpFaultCase {
   const char* what;
   std::function<void(nlohmann::json&)> edit;              // of the shell's library
-  std::function<void(platform::ClassRegistry&)> classes;  // null: the game's own
+  std::function<void(platform::ClassRegistry&)> classes;  // more bindings after the game's, or null
   std::vector<std::string> named;                         // parts of the message
 };
 
@@ -123,13 +124,11 @@ TEST_P(ShellWiringFaults, StopTheStartNamingTheBindingAndWhatIsMissing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ShellWiringFaults,
     ::testing::Values(
-        StartUpFaultCase{"a misspelt binding",
-                         [](nlohmann::json&) {},
-                         [](platform::ClassRegistry& registry) {
-                           gameClasses(registry);
-                           registry.bind<game::TitleScreen>("シンボル853_l");
-                         },
-                         {"class bound to シンボル853_l", "the library has no symbol シンボル853_l"}},
+        StartUpFaultCase{
+            "a misspelt binding",
+            [](nlohmann::json&) {},
+            [](platform::ClassRegistry& registry) { registry.bind<game::TitleScreen>("シンボル853_l"); },
+            {"class bound to シンボル853_l", "the library has no symbol シンボル853_l"}},
         StartUpFaultCase{
             "the title's social button renamed",
             [](nlohmann::json& s) { renameInstance(s, "シンボル853_1", "twitterBtn", "twiterBtn"); },

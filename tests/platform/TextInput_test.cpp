@@ -64,6 +64,27 @@ TEST_F(TextInput, TypedTextKeepsTheFieldsLimits) {
       {"a line feed never enters a single-line field", {"a\nb", "\r\t"}, "name", "ab"},
       {"a multi-line field keeps line feeds", {"a\nb"}, "note", "a\nb"},
       {"a multi-line field without a limit takes everything", {"abcdefgh"}, "note", "abcdefgh"},
+      {"a letter with its combining mark counts one", {"e\u0301abc", "d"}, "name", "e\u0301abc"},
+      {"a mark typed after the last letter joins it", {"abcd", "\u0301"}, "name", "abcd\u0301"},
+      {"an emoji family with its joiners counts one",
+       {"\U0001F468\u200D\U0001F469\u200D\U0001F467abc", "d"},
+       "name",
+       "\U0001F468\u200D\U0001F469\u200D\U0001F467abc"},
+      {"a paste is cut before a cluster, not inside it",
+       {"abc\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+       "name",
+       "abc\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+      {"the fifth cluster goes whole, its joiner with it",
+       {"abcd\U0001F468\u200D\U0001F469"},
+       "name",
+       "abcd"},
+      {"a flag counts one", {"\U0001F1EF\U0001F1F5abcd"}, "name", "\U0001F1EF\U0001F1F5abc"},
+      {"bidirectional overrides, isolates and marks never enter a single-line field",
+       {"a\u202Eb\u2066c\u200Fd"},
+       "name",
+       "abcd"},
+      {"a byte-order mark and noncharacters never enter", {"\uFEFFa\uFFFEb\uFDD0c\U0010FFFF"}, "name", "abc"},
+      {"a multi-line field keeps bidirectional marks", {"a\u200Fb"}, "note", "a\u200Fb"},
       {"malformed bytes are dropped",
        {"a\xff"
         "b"},
@@ -85,6 +106,14 @@ TEST_F(TextInput, BackspaceRemovesOneCharacter) {
   t.stage->backspace();
   t.stage->backspace();
   EXPECT_EQ(form->textField("name")->text, "");
+}
+
+TEST_F(TextInput, BackspaceRemovesACharacterAsAReaderSeesIt) {
+  typed({"a\U0001F468\u200D\U0001F469\u200D\U0001F467e\u0301"});
+  t.stage->backspace();
+  EXPECT_EQ(form->textField("name")->text, "a\U0001F468\u200D\U0001F469\u200D\U0001F467");
+  t.stage->backspace();
+  EXPECT_EQ(form->textField("name")->text, "a");
 }
 
 TEST_F(TextInput, ReturnEndsASingleLineFieldAndBreaksAMultiLineOne) {

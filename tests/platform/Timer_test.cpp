@@ -183,6 +183,23 @@ TEST(Clocks, VirtualTimeMovesOnlyWhenTold) {
   EXPECT_EQ(clock.runMs(), 1500);
 }
 
+TEST(Clocks, SumsThatWouldOverflowStopAtTheEndOfTheRangeAndAreReported) {
+  testing_support::DefectCatcher defects;
+  VirtualClock clock(1'700'000'000'000);
+  clock.jumpWall(INT64_MAX);  // a script's "clock +9223372036854775807"
+  EXPECT_EQ(clock.wallMs(), INT64_MAX);
+  EXPECT_EQ(defects.messages.size(), 1u);
+  clock.jumpWall(-INT64_MAX);  // back to 0: in range
+  clock.jumpWall(-INT64_MAX);
+  EXPECT_EQ(defects.messages.size(), 1u);
+  clock.jumpWall(-2);  // one past the start of the range
+  EXPECT_EQ(clock.wallMs(), INT64_MIN);
+  clock.advance(INT64_MAX);
+  clock.advance(1);  // run time would pass its end
+  EXPECT_EQ(clock.runMs(), INT64_MAX);
+  EXPECT_EQ(defects.messages.size(), 3u);
+}
+
 struct NowCase {
   int64_t wallMs;
   int64_t seconds;

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace platform {
@@ -243,19 +244,30 @@ TEST_F(StoreTest, DefaultDirFollowsXdgDataHomeElseHome) {
   ScopedEnv home("HOME", dir + "/home");
   {
     ScopedEnv xdg("XDG_DATA_HOME", dir + "/xdg");
-    EXPECT_EQ(StoreHub::defaultDir(), dir + "/xdg/kitchencar");
-    EXPECT_TRUE(fs::is_directory(dir + "/xdg/kitchencar"));
+    EXPECT_EQ(StoreHub::defaultDir("some-app"), dir + "/xdg/some-app");
+    EXPECT_TRUE(fs::is_directory(dir + "/xdg/some-app"));
   }
-  const std::string fallback = dir + "/home/.local/share/kitchencar";
+  const std::string fallback = dir + "/home/.local/share/some-app";
   {
     ScopedEnv xdg("XDG_DATA_HOME", "relative/path");  // not absolute: ignored, as the XDG rules say
-    EXPECT_EQ(StoreHub::defaultDir(), fallback);
+    EXPECT_EQ(StoreHub::defaultDir("some-app"), fallback);
   }
   {
     ScopedEnv xdg("XDG_DATA_HOME", "");
-    EXPECT_EQ(StoreHub::defaultDir(), fallback);
+    EXPECT_EQ(StoreHub::defaultDir("some-app"), fallback);
     EXPECT_TRUE(fs::is_directory(fallback));
   }
+}
+
+// The folder is the caller's one plain name: nothing that would leave the data directory or name it.
+TEST_F(StoreTest, DefaultDirRefusesAFolderThatIsNotOnePlainName) {
+  ScopedEnv home("HOME", dir + "/home");
+  ScopedEnv xdg("XDG_DATA_HOME", dir + "/xdg");
+  for (const char* folder : {"", ".", "..", "a/b", "/abs"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_THROW(StoreHub::defaultDir(folder), std::invalid_argument);
+  }
+  EXPECT_FALSE(fs::exists(dir + "/xdg"));
 }
 
 // Every key holds the number of one flush: the child writes kKeys keys per flush, all set to its

@@ -5,6 +5,7 @@
 
 namespace testing_support {
 
-GameHarness::GameHarness(HarnessOptions options) : app_(std::move(options)) {}
+GameHarness::GameHarness(HarnessOptions options)
+    : app_(std::move(options.game), static_cast<frontend::DeviceOptions&&>(std::move(options))) {}
 
 }  // namespace testing_support

@@ -8,7 +8,9 @@
 //   EXPECT_EQ(game.store().getInt("kpkp"), 3);
 //   EXPECT_EQ(game.sound().playing(), std::vector<std::string>{"bgm1.mp3"});
 //
-// A relaunch on the same save: give both harnesses the same savePath (e.g. first.savePath()).
+// A relaunch on the same save: give both harnesses the same savePath (e.g. first.savePath()). Another
+// configuration (a data folder, an identifier, a URL) goes in options.game.config; a test that needs
+// other classes or another root swaps options.game.bindClasses and options.game.rootSymbol.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +18,19 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameModule.h"
+#include "frontend/common/DeviceOptions.h"
+#include "frontend/common/GameModule.h"
 #include "frontend/headless/HeadlessApp.h"
 
 namespace testing_support {
 
-// How the harness boots the game: the headless app's own options (the defaults boot the real game
-// on a fresh store in a temporary folder, removed with the harness).
-using HarnessOptions = frontend::HeadlessOptions;
+// How the harness boots the game: the device (the defaults boot on a fresh store in a temporary
+// folder, removed with the harness) and the game, by default the real game's module as main hands it
+// to the front ends.
+struct HarnessOptions : frontend::DeviceOptions {
+  frontend::GameModule game = program::gameModule();
+};
 
 // Owns one headless run of the real game (the same HeadlessApp the script player drives). Nothing
 // runs until the test asks: the root has entered its frame 1 when the constructor returns.

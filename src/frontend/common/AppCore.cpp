@@ -1,35 +1,43 @@
-// Building a run: library, bindings, store, random source, services and stage.
+// Building a run of a game module: library, bindings, store, random source, services and stage.
 #include "frontend/common/AppCore.h"
 
-#include "game/Config.h"
-#include "game/Game.h"
+#include <stdexcept>
 
 namespace frontend {
 
-AppCore::AppCore(const CoreOptions& options, platform::Clock& clock, platform::Sound& sound,
-                 platform::WebViews& webViews, platform::VideoAds& video, platform::Browser& browser)
-    : rootSymbol_(options.rootSymbol.empty() ? std::string(game::kRootSymbol) : options.rootSymbol),
-      assets_(platform::AssetLibrary::loadDir(options.dataDir + "/assets")),
-      random_(options.seed) {
-  if (options.registerClasses) {
-    options.registerClasses(classes_);
-  } else {
-    game::Config config;
-    config.dataDir = options.dataDir;
-    game::registerGameClasses(classes_, config);
-  }
+GameModule AppCore::resolve(GameModule game, const DeviceOptions& device) {
+  if (!device.dataDir.empty()) game.config.dataDir = device.dataDir;
+  auto require = [](bool present, const char* what) {
+    if (!present) throw std::invalid_argument(std::string("the game module has no ") + what);
+  };
+  require(!game.rootSymbol.empty(), "root symbol");
+  require(static_cast<bool>(game.bindClasses), "class bindings");
+  require(!game.config.appId.empty(), "application identifier");
+  require(!game.config.dataDir.empty(), "data folder");
+  return game;
+}
+
+AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::Clock& clock,
+                 platform::Sound& sound, platform::WebViews& webViews, platform::VideoAds& video,
+                 platform::Browser& browser)
+    : game_(game),
+      assets_(platform::AssetLibrary::loadDir(game_.config.dataDir + "/assets")),
+      random_(device.seed) {
+  game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);
-  stores_ = options.savePath.empty() ? std::make_unique<platform::StoreHub>(options.storeDir)
-                                     : platform::StoreHub::forFile(options.savePath);
+  stores_ =
+      device.savePath.empty()
+          ? std::make_unique<platform::StoreHub>(platform::StoreHub::defaultDir(game_.config.storeFolder))
+          : platform::StoreHub::forFile(device.savePath);
 
   platform::ScreenInfo& screen = services_.screen;
-  screen.visibleWidth = options.screenWidth;
-  screen.visibleHeight = options.screenHeight;
-  screen.resolutionX = options.screenWidth;
-  screen.resolutionY = options.screenHeight;
-  screen.maker = options.ios ? "iOS" : "Android";
-  services_.appId = game::Config{}.appId;
+  screen.visibleWidth = device.screenWidth;
+  screen.visibleHeight = device.screenHeight;
+  screen.resolutionX = device.screenWidth;
+  screen.resolutionY = device.screenHeight;
+  screen.maker = device.ios ? "iOS" : "Android";
+  services_.appId = game_.config.appId;
   services_.stores = stores_.get();
   services_.sound = &sound;
   services_.webViews = &webViews;
@@ -42,7 +50,7 @@ AppCore::AppCore(const CoreOptions& options, platform::Clock& clock, platform::S
 AppCore::~AppCore() = default;
 
 platform::Clip* AppCore::start() {
-  return stage_->start(rootSymbol_);
+  return stage_->start(game_.rootSymbol);
 }
 
 platform::Store& AppCore::store() {

@@ -2,11 +2,11 @@
 // random source, the services record and the stage.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "frontend/common/DeviceOptions.h"
+#include "frontend/common/GameModule.h"
 #include "platform/Assets.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
@@ -17,28 +17,21 @@
 
 namespace frontend {
 
-// The parts of a run that do not depend on the front end.
-struct CoreOptions {
-  std::string dataDir;     // holds assets/ (the library) and music/
-  std::string rootSymbol;  // the outermost clip
-  // Binds classes to symbols; null binds the game's own (and points the game's config at dataDir).
-  std::function<void(platform::ClassRegistry&)> registerClasses;
-  int screenWidth = 640;  // the device's visible area, in pixels
-  int screenHeight = 960;
-  bool ios = false;      // the device maker string: "iOS" or "Android"
-  std::string savePath;  // the store file; empty: one file per identifier under storeDir
-  std::string storeDir;  // used when savePath is empty
-  uint64_t seed = 1;
-};
-
-// Owns the library, bindings, store hub, random source, services record and stage of one run. The
-// front end owns the clock and the services and hands them in; it starts the root once it has
-// attached its services to the stage.
+// Owns the library, bindings, store hub, random source, services record and stage of one run of the
+// game a module describes. The front end owns the clock and the services and hands them in; it starts
+// the root once it has attached its services to the stage.
 class AppCore {
  public:
-  // Loads data/assets (throws platform::AssetError) and binds the classes (the game's throw
-  // std::runtime_error for a broken data file).
-  AppCore(const CoreOptions& options, platform::Clock& clock, platform::Sound& sound,
+  // The module with the device's flags laid over its configuration (today the data folder), checked:
+  // throws std::invalid_argument naming what a module lacks (root symbol, bindings, identifier or
+  // data folder). A front end resolves first, so its own services use the same folders.
+  static GameModule resolve(GameModule game, const DeviceOptions& device);
+
+  // Loads config.dataDir/assets (throws platform::AssetError) and binds the classes with the
+  // module's configuration (the game's bindings throw std::runtime_error for a broken data file).
+  // game must be resolved. The store is device.savePath, or else one file per identifier under the
+  // user's data directory in the configured store folder.
+  AppCore(const GameModule& game, const DeviceOptions& device, platform::Clock& clock, platform::Sound& sound,
           platform::WebViews& webViews, platform::VideoAds& video, platform::Browser& browser);
   // Ends the stage (and the game) before the store and the services it uses.
   ~AppCore();
@@ -55,9 +48,11 @@ class AppCore {
   const platform::Services& services() const { return services_; }
   // The loaded library.
   const platform::AssetLibrary& assets() const { return assets_; }
+  // The game being run, as resolved.
+  const GameModule& game() const { return game_; }
 
  private:
-  std::string rootSymbol_;
+  GameModule game_;
   platform::AssetLibrary assets_;
   platform::ClassRegistry classes_;
   std::unique_ptr<platform::StoreHub> stores_;

@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "game/Config.h"
-
 namespace frontend {
 
 namespace {
@@ -27,7 +25,7 @@ T number(std::string_view flag, std::string_view text, std::string_view expected
 
 AppOptions AppOptions::parse(int argc, const char* const* argv) {
   AppOptions o;
-  o.dataDir = KC_DATA_DIR;
+  DeviceOptions& d = o.device;
   for (int i = 0; i < argc; ++i) {
     std::string_view flag = argv[i];
     // The value of a flag that takes one.
@@ -44,31 +42,31 @@ AppOptions AppOptions::parse(int argc, const char* const* argv) {
       size_t x = v.find_first_of("xX");
       if (x == std::string_view::npos)
         throw std::invalid_argument("--screen: expected WxH, got \"" + std::string(v) + "\"");
-      o.screenWidth = number<int>("--screen", v.substr(0, x), "WxH");
-      o.screenHeight = number<int>("--screen", v.substr(x + 1), "WxH");
-      if (o.screenWidth <= 0 || o.screenHeight <= 0 || o.screenWidth > 8192 || o.screenHeight > 8192) {
+      d.screenWidth = number<int>("--screen", v.substr(0, x), "WxH");
+      d.screenHeight = number<int>("--screen", v.substr(x + 1), "WxH");
+      if (d.screenWidth <= 0 || d.screenHeight <= 0 || d.screenWidth > 8192 || d.screenHeight > 8192) {
         throw std::invalid_argument("--screen: each side must be 1 to 8192 pixels");
       }
     } else if (flag == "--device") {
       std::string_view v = value();
       if (v != "ios" && v != "android") throw std::invalid_argument("--device: expected ios or android");
-      o.ios = v == "ios";
+      d.ios = v == "ios";
     } else if (flag == "--save") {
-      o.savePath = value();
+      d.savePath = value();
     } else if (flag == "--seed") {
-      o.seed = number<uint64_t>("--seed", value(), "a whole number");
+      d.seed = number<uint64_t>("--seed", value(), "a whole number");
     } else if (flag == "--clock") {
-      o.clockStartSeconds = number<int64_t>("--clock", value(), "seconds since 1970");
+      d.clockStartSeconds = number<int64_t>("--clock", value(), "seconds since 1970");
     } else if (flag == "--offline") {
-      o.offline = true;
+      d.offline = true;
     } else if (flag == "--video") {
       std::string_view v = value();
       if (v != "ok" && v != "fail") throw std::invalid_argument("--video: expected ok or fail");
-      o.videoFail = v == "fail";
+      d.video = v == "fail" ? VideoMode::FailToStart : VideoMode::Available;
     } else if (flag == "--data") {
-      o.dataDir = value();
+      d.dataDir = value();
     } else if (flag == "--shots") {
-      o.shotsDir = value();
+      d.shotsDir = value();
     } else if (flag == "--help" || flag == "-h") {
       o.help = true;
     } else {

@@ -44,12 +44,13 @@ struct DesktopApp::Window {
   }
 };
 
-DesktopApp::DesktopApp(const AppOptions& options)
+DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
     : options_(options),
+      game_(AppCore::resolve(std::move(game), options)),
       clock_(options.clockStartSeconds),
-      sound_(options.dataDir + "/music"),
+      sound_(game_.config.dataDir + "/music"),
       web_(options.offline),
-      video_(clock_, options.videoFail) {
+      video_(clock_, options.video == VideoMode::FailToStart) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   }
@@ -78,15 +79,7 @@ DesktopApp::DesktopApp(const AppOptions& options)
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   window_->painter = std::make_unique<Painter>(window_->renderer);
 
-  CoreOptions core;
-  core.dataDir = options.dataDir;
-  core.screenWidth = options.screenWidth;
-  core.screenHeight = options.screenHeight;
-  core.ios = options.ios;
-  core.savePath = options.savePath;
-  if (core.savePath.empty()) core.storeDir = platform::StoreHub::defaultDir();
-  core.seed = options.seed;
-  core_ = std::make_unique<AppCore>(core, clock_, sound_, web_, video_, browser_);
+  core_ = std::make_unique<AppCore>(game_, options_, clock_, sound_, web_, video_, browser_);
   sound_.attach(core_->stage());
   web_.attach(core_->stage());
   video_.attach(core_->stage());

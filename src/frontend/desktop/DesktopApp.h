@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "frontend/common/AppCore.h"
-#include "frontend/common/AppOptions.h"
+#include "frontend/common/DeviceOptions.h"
+#include "frontend/common/GameModule.h"
 #include "frontend/desktop/DesktopVideo.h"
 #include "frontend/desktop/DesktopWebViews.h"
 #include "frontend/desktop/OffsetClock.h"
@@ -23,8 +24,10 @@ namespace frontend {
 // deactivates and restoring activates; closing the window deactivates (so the game saves) and quits.
 class DesktopApp {
  public:
-  // Boots the game (throws platform::AssetError or std::runtime_error on bad data or no display).
-  explicit DesktopApp(const AppOptions& options);
+  // Boots the game of the module on the device (throws platform::AssetError or std::runtime_error on
+  // bad data or no display, std::invalid_argument for a module that lacks a part). Without a save
+  // path the store lives in the configured store folder of the user's data directory.
+  DesktopApp(GameModule game, const DeviceOptions& options);
   // Ends the game, then the window.
   ~DesktopApp();
   // Not copied: it owns the window.
@@ -43,7 +46,8 @@ class DesktopApp {
   // A window point (in window coordinates) in stage units.
   platform::Point toStage(int x, int y) const;
 
-  AppOptions options_;
+  DeviceOptions options_;
+  GameModule game_;  // resolved: the device's flags over the module's configuration
   OffsetClock clock_;
   SdlSound sound_;
   DesktopWebViews web_;

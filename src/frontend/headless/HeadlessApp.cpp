@@ -7,8 +7,6 @@
 #include <stdexcept>
 
 #include "frontend/common/Screenshot.h"
-#include "game/Config.h"
-#include "game/Game.h"
 #include "platform/Render.h"
 #include "platform/Stage.h"
 
@@ -16,16 +14,19 @@ namespace frontend {
 
 namespace {
 
-// Fills in the defaults that depend on the build.
-HeadlessOptions resolve(HeadlessOptions o) {
-  if (o.dataDir.empty()) o.dataDir = KC_DATA_DIR;
-  if (o.rootSymbol.empty()) o.rootSymbol = game::kRootSymbol;
+// The wall clock at launch when the device gives none: a fixed time, so runs repeat.
+constexpr int64_t kDefaultClockStartSeconds = 1'700'000'000;
+
+// Fills in the headless defaults of the device.
+DeviceOptions withDefaults(DeviceOptions o) {
+  if (!o.clockStartSeconds) o.clockStartSeconds = kDefaultClockStartSeconds;
   return o;
 }
 
-// A new empty folder under the system's temporary folder.
-std::filesystem::path makeTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kitchencar-XXXXXX").string();
+// A new empty folder under the system's temporary folder, named after the game's store folder.
+std::filesystem::path makeTempDir(const std::string& storeFolder) {
+  const std::string stem = storeFolder.empty() ? std::string("store") : storeFolder;
+  std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder for the store");
   return pattern;
 }
@@ -62,29 +63,23 @@ platform::Clip* fieldIn(platform::Clip& clip, std::string_view field) {
 
 }  // namespace
 
-HeadlessApp::HeadlessApp(HeadlessOptions options)
-    : options_(resolve(std::move(options))),
-      clock_(options_.clockStartSeconds * 1000),
-      sound_(clock_, options_.dataDir + "/music"),
+HeadlessApp::HeadlessApp(GameModule game, DeviceOptions device)
+    : options_(withDefaults(std::move(device))),
+      game_(AppCore::resolve(std::move(game), options_)),
+      clock_(*options_.clockStartSeconds * 1000),
+      sound_(clock_, game_.config.dataDir + "/music"),
       web_(options_.offline ? HeadlessWebViews::LoadPolicy::Fail : HeadlessWebViews::LoadPolicy::Complete),
       video_(options_.video) {
   if (options_.savePath.empty()) {
-    tempDir_ = makeTempDir();
+    tempDir_ = makeTempDir(game_.config.storeFolder);
     savePath_ = (tempDir_ / "save.sqlite").string();
   } else {
     savePath_ = options_.savePath;
   }
-  CoreOptions core;
-  core.dataDir = options_.dataDir;
-  core.rootSymbol = options_.rootSymbol;
-  core.registerClasses = options_.registerClasses;
-  core.screenWidth = options_.screenWidth;
-  core.screenHeight = options_.screenHeight;
-  core.ios = options_.ios;
-  core.savePath = savePath_;
-  core.seed = options_.seed;
+  DeviceOptions onSave = options_;
+  onSave.savePath = savePath_;
   try {
-    core_ = std::make_unique<AppCore>(core, clock_, sound_, web_, video_, browser_);
+    core_ = std::make_unique<AppCore>(game_, onSave, clock_, sound_, web_, video_, browser_);
   } catch (...) {
     if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
     throw;
@@ -213,7 +208,9 @@ void HeadlessApp::shot(const std::string& path) {
 
 nlohmann::json HeadlessApp::dump() {
   nlohmann::json flags = nlohmann::json::object();
-  for (const auto& [name, value] : game::rootFlags(root())) flags[name] = flagJson(value);
+  if (game_.rootFlags) {
+    for (const auto& [name, value] : game_.rootFlags(root())) flags[name] = flagJson(value);
+  }
   nlohmann::json store = nlohmann::json::object();
   for (const auto& [key, value] : core_->store().entries()) store[key] = toJson(value);
   nlohmann::json sound = sound_.ledger();

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "frontend/common/AppCore.h"
+#include "frontend/common/DeviceOptions.h"
+#include "frontend/common/GameModule.h"
 #include "frontend/headless/HeadlessBrowser.h"
 #include "frontend/headless/HeadlessSound.h"
 #include "frontend/headless/HeadlessVideo.h"
@@ -19,29 +20,15 @@
 
 namespace frontend {
 
-// How a headless run is set up. The defaults boot the real game on a 640 x 960 Android screen.
-struct HeadlessOptions {
-  std::string dataDir;     // empty: the build's data folder (KC_DATA_DIR)
-  std::string rootSymbol;  // empty: the game's root symbol
-  std::function<void(platform::ClassRegistry&)> registerClasses;  // null: the game's classes
-  int screenWidth = 640;
-  int screenHeight = 960;
-  bool ios = false;      // device maker "iOS" (true) or "Android"
-  std::string savePath;  // empty: a fresh store in a temporary folder, removed at the end
-  uint64_t seed = 1;
-  int64_t clockStartSeconds = 1'700'000'000;  // wall clock at launch, seconds since 1970
-  bool offline = false;                       // every web-view load fails
-  VideoMode video = VideoMode::Available;
-  std::string shotsDir;  // relative screenshot paths are taken from here
-};
-
 // Owns the virtual clock, the recording services and the running game. Frames run at 30 a second of
 // virtual time: frame n runs when the run clock reaches n * 1000 / 30 ms. Input is delivered between
-// frames, at once.
+// frames, at once. Headless defaults for the device: without a save path a fresh store in a temporary
+// folder, removed at the end; without a clock start 1'700'000'000 s (November 2023).
 class HeadlessApp {
  public:
-  // Boots the app up to its frame 1 (throws platform::AssetError or std::runtime_error on bad data).
-  explicit HeadlessApp(HeadlessOptions options = {});
+  // Boots the game of the module on the device up to its frame 1 (throws platform::AssetError or
+  // std::runtime_error on bad data, std::invalid_argument for a module that lacks a part).
+  explicit HeadlessApp(GameModule game, DeviceOptions device = {});
   // Ends the game, then removes the temporary store.
   ~HeadlessApp();
   // Not copied: it owns the game.
@@ -95,12 +82,14 @@ class HeadlessApp {
   HeadlessVideo& video() { return video_; }
   // The browser ledger.
   HeadlessBrowser& browser() { return browser_; }
-  // The options, defaults filled in.
-  const HeadlessOptions& options() const { return options_; }
+  // The device options, defaults filled in.
+  const DeviceOptions& options() const { return options_; }
+  // The game being run, its configuration resolved.
+  const GameModule& game() const { return game_; }
   // Writes a PNG of the visible screen (screenWidth x screenHeight pixels), drawn like the window.
   // A relative path is taken from shotsDir. Throws std::runtime_error when it cannot be written.
   void shot(const std::string& path);
-  // Everything a tester needs in one JSON object: label, flag (AppRoot's flags), store, music,
+  // Everything a tester needs in one JSON object: label, flag (the game's root flags), store, music,
   // effects, web, video, browser, frame, wallMs.
   nlohmann::json dump();
   // The store file of this run.
@@ -112,7 +101,8 @@ class HeadlessApp {
   // Finds the clip holding a visible input field of that name, front-most first.
   platform::Clip* findField(std::string_view field) const;
 
-  HeadlessOptions options_;
+  DeviceOptions options_;
+  GameModule game_;
   std::filesystem::path tempDir_;  // the fresh store's folder, when no savePath was given
   std::string savePath_;
   platform::VirtualClock clock_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/common/DeviceOptions.h"
 #include "platform/Services.h"
 
 namespace platform {
@@ -13,10 +14,6 @@ class Stage;
 }
 
 namespace frontend {
-
-// How the service behaves: videos available, none available, or the service fails to start (and so
-// never has a video).
-enum class VideoMode { Available, None, FailToStart };
 
 // Owns the service's state and its ledger (starts, queries, plays, finishes). A play reports "ad
 // started" on the main loop; "ad finished" comes only from finish().

@@ -6,17 +6,13 @@
 namespace game {
 
 std::string cleanName(std::string_view text) {
-  // The same rule the name fields apply to typed text: no control characters, at most four
-  // characters (a character outside the BMP counts as one).
+  // The same rule the name fields apply to typed text: nothing that breaks or reorders a line, at
+  // most four characters as a reader sees them.
   std::string kept;
-  size_t chars = 0;
   for (char32_t cp : platform::utf8::decode(text)) {
-    if (chars == kMaxNameChars) break;
-    if (platform::utf8::isControl(cp)) continue;
-    platform::utf8::append(kept, cp);
-    ++chars;
+    if (!platform::utf8::isUnsafeInLine(cp)) platform::utf8::append(kept, cp);
   }
-  return kept;
+  return std::string(platform::utf8::firstCharacters(kept, kMaxNameChars));
 }
 
 }  // namespace game
