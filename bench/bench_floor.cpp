@@ -30,7 +30,7 @@ std::unique_ptr<frontend::HeadlessApp> floorApp(const std::function<void(platfor
   s.setText("fname", "山田");
   s.setText("mname", "花子");
   keys(s, app->clock().nowSeconds());
-  s.flush();
+  if (!s.flush()) throw std::runtime_error("cannot save the new game");
   if (!app->tap("startBtn")) throw std::runtime_error("the title shows no start button");
   app->frames(5);
   if (app->label() != "game") throw std::runtime_error("the start did not reach the floor");

@@ -3,9 +3,10 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config clang-format
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libfontconfig-dev fontconfig fonts-vlgothic libicu-dev
+  libfontconfig-dev fontconfig fonts-vlgothic
+  libicu-dev fonts-symbola
 )
 missing=()
 for p in "${packages[@]}"; do

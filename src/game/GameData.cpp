@@ -7,7 +7,7 @@ namespace game {
 
 std::shared_ptr<const GameData> GameData::load(Config config) {
   auto data = std::make_shared<GameData>();
-  data->texts = TextTables::loadDir(config.dataDir + "/text");
+  data->texts = ShellTexts::load(config.dataDir + "/text");
   data->config = std::move(config);
   return data;
 }

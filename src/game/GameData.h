@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "game/Config.h"
-#include "game/shell/TextTables.h"
+#include "game/shell/ShellTexts.h"
 
 namespace platform {
 class Clip;
@@ -12,14 +12,15 @@ class Clip;
 
 namespace game {
 
-// The configuration and the checked text tables of one game instance. It is loaded once when the
+// The configuration and the checked page records of one game instance. It is loaded once when the
 // game's classes are bound (so a broken text file stops the game at start) and held by that game's
 // AppRoot; two games in one process (two test harnesses) each have their own.
 struct GameData {
   Config config;
-  TextTables texts;
+  ShellTexts texts;
 
-  // Loads the texts of config.dataDir + "/text"; throws std::runtime_error naming the file and entry.
+  // Loads the texts of config.dataDir + "/text"; throws TextError (a std::runtime_error) naming the
+  // file, the entry and the field.
   static std::shared_ptr<const GameData> load(Config config);
   // The data of the game a clip belongs to, held by the AppRoot of its stage.
   static const GameData& of(const platform::Clip& clip);

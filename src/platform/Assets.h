@@ -98,7 +98,10 @@ struct Symbol {
   // The look shown on a frame: the first frameLooks entry holding it, else the default.
   const Look& lookAt(int frame) const;
   // The frame of a label, or 0 when the symbol lacks it.
-  int frameOf(std::string_view label) const;
+  int frameOf(std::string_view label) const {
+    const auto it = labels.find(label);
+    return it == labels.end() ? 0 : it->second;
+  }
   // The label of the frame, or of the nearest labelled frame before it; empty if none.
   std::string labelAt(int frame) const;
 };
@@ -125,7 +128,11 @@ class AssetLibrary {
   // instance or text-field name on one frame). Throws AssetError naming the file.
   void check() const;
 
-  const Symbol* find(std::string_view name) const;
+  // The symbol of that name, or nullptr. Inline: the loader and the checks ask for every placement.
+  const Symbol* find(std::string_view name) const {
+    const auto it = symbols_.find(name);
+    return it == symbols_.end() ? nullptr : &it->second;
+  }
   const Symbol& get(std::string_view name) const;  // throws AssetError when missing
   size_t size() const { return symbols_.size(); }
   const std::string& source() const { return source_; }

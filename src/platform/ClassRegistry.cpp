@@ -68,6 +68,10 @@ std::vector<std::string> ClassRegistry::check(const AssetLibrary& assets) const 
         faults.push_back(who + ": symbol " + symbol->name + " places no instance \"" + need.name +
                          "\" on frame " + need.frame);
     }
+    if (binding.wiring.rule) {
+      for (const std::string& fault : binding.wiring.rule(*assets.find(name)))
+        faults.push_back(who + ": " + fault);
+    }
   }
   return faults;
 }

@@ -37,6 +37,10 @@ struct Wiring {
   };
   std::vector<Label> labels;
   std::vector<Instance> instances;
+  // What labels and instances cannot say: a rule of the bound symbol's timeline that the code takes
+  // from data (a page list that must fill the frames between two labels). Returns one message per
+  // fault, none when the symbol keeps it. Runs only when the library holds the bound symbol.
+  std::function<std::vector<std::string>(const Symbol& symbol)> rule = nullptr;
 };
 
 class ClassRegistry {

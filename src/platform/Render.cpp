@@ -93,7 +93,9 @@ void emit(const Clip& clip, const Place& outer, const ColorTransform& outerColor
       box.stroke = tint(&field == focused ? 0xFF2060E0 : 0xFF808080, color);
       out.push_back(std::move(box));
     }
-    if (field.text.empty()) continue;
+    // The focused field draws even when empty: its caret shows where the typing goes.
+    const bool caret = field.isInput() && &field == focused;
+    if (field.text.empty() && !caret) continue;
     DrawOp op;
     op.kind = DrawOp::Kind::Text;
     op.rect = toStage(at, d.x, d.y, d.w, d.h);
@@ -101,6 +103,8 @@ void emit(const Clip& clip, const Place& outer, const ColorTransform& outerColor
     op.text = field.text;
     op.size = d.size * textScale;
     op.align = d.align;
+    op.middle = !d.multiline;  // a one-line field holds its line in the middle of its box
+    op.caret = caret;
     out.push_back(std::move(op));
   }
   for (int i = 0; i < clip.numChildren(); ++i) emit(*clip.childAt(i), at, color, focused, out);
@@ -112,6 +116,22 @@ void buildDisplayList(const Clip& root, std::vector<DrawOp>& out) {
   const TextField* focused = nullptr;
   if (!root.discarded()) focused = root.stage().focusedField();
   emit(root, Place{}, ColorTransform{}, focused, out);
+}
+
+Rect ScreenFit::visibleStage() const {
+  const Point a = stage.toStage(screen.x, screen.y);
+  const Point b = stage.toStage(screen.x + screen.w, screen.y + screen.h);
+  return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+ScreenFit fitScreen(double windowW, double windowH, double screenW, double screenH) {
+  ScreenFit fit;
+  const Viewport s = showAll(windowW, windowH, screenW, screenH);
+  fit.screen = {s.offsetX, s.offsetY, screenW * s.scale, screenH * s.scale};
+  fit.stage = showAll(fit.screen.w, fit.screen.h);
+  fit.stage.offsetX += fit.screen.x;
+  fit.stage.offsetY += fit.screen.y;
+  return fit;
 }
 
 Viewport showAll(double windowW, double windowH, double stageW, double stageH) {

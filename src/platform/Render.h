@@ -20,20 +20,38 @@ struct DrawOp {
   std::string text;  // Text: UTF-8, may hold line feeds
   double size = 24;  // Text: font size in stage units
   std::string align = "left";
-  bool middle = false;  // Text: centred vertically in rect (captions); else from the top (fields)
+  bool middle = false;      // Text: centred vertically in rect (captions, input fields); else from the top
+  bool caret = false;       // Text: the focused input field; a caret shows after its text
+  std::string composition;  // Text: input-method text being composed at the caret, not yet committed
 };
 
 // Appends the visible tree under root, back to front.
 void buildDisplayList(const Clip& root, std::vector<DrawOp>& out);
 
 // Where the 640 x 960 stage sits in a window of w x h pixels, shown "show all": the whole stage fits,
-// centred; the margins still show what lies beyond the stage edges.
+// centred; the margins still show what lies beyond the stage edges. toPixels places what is drawn and
+// toStage finds what is hit: one is the other's inverse, so input lands where things are drawn.
 struct Viewport {
   double scale = 1;    // pixels per stage unit
   double offsetX = 0;  // window pixel of stage x 0
   double offsetY = 0;
   Point toStage(double px, double py) const { return {(px - offsetX) / scale, (py - offsetY) / scale}; }
+  Point toPixels(double x, double y) const { return {offsetX + x * scale, offsetY + y * scale}; }
+  Rect toPixels(const Rect& r) const {
+    return {offsetX + r.x * scale, offsetY + r.y * scale, r.w * scale, r.h * scale};
+  }
 };
 Viewport showAll(double windowW, double windowH, double stageW = 640, double stageH = 960);
+
+// The emulated device screen inside a window of any size and shape: the screen shown "show all"
+// (whole, centred, margins around it), and the stage shown "show all" inside the screen, as the
+// device would show it. Screenshots (window = screen) and the window use the same placement.
+struct ScreenFit {
+  Rect screen;     // the device screen, in window pixels
+  Viewport stage;  // the stage, in window pixels
+  // The device screen in stage units: what the player sees of the stage and around it.
+  Rect visibleStage() const;
+};
+ScreenFit fitScreen(double windowW, double windowH, double screenW, double screenH);
 
 }  // namespace platform

@@ -2,6 +2,9 @@
 #include "platform/Services.h"
 
 #include <cctype>
+#include <utility>
+
+#include "platform/Stage.h"
 
 namespace platform {
 
@@ -34,6 +37,45 @@ bool isWebUrl(std::string_view url) {
   std::string_view host = authority.substr(0, authority.find(':'));
   if (!authority.empty() && authority.front() == '[') host = authority.substr(0, authority.find(']') + 1);
   return !host.empty();
+}
+
+WebViewHandle::WebViewHandle(Clip& owner, std::unique_ptr<WebView> view)
+    : owner_(&owner), view_(std::move(view)) {
+  if (view_) owner.own(view_.get());  // a discarded owner disposes it at once
+}
+
+WebViewHandle::WebViewHandle(WebViewHandle&& other) noexcept
+    : owner_(std::exchange(other.owner_, {})), view_(std::move(other.view_)) {}
+
+WebViewHandle& WebViewHandle::operator=(WebViewHandle&& other) noexcept {
+  if (this != &other) {
+    reset();
+    owner_ = std::exchange(other.owner_, {});
+    view_ = std::move(other.view_);
+  }
+  return *this;
+}
+
+WebViewHandle::~WebViewHandle() {
+  reset();
+}
+
+WebView* WebViewHandle::get() const {
+  return view_ && !view_->disposed() ? view_.get() : nullptr;
+}
+
+void WebViewHandle::reset() {
+  if (!view_) return;
+  Clip* owner = owner_.get();
+  owner_.reset();
+  if (owner != nullptr) owner->disown(view_.get());
+  view_->dispose();
+  if (owner != nullptr) {
+    // The owner is still in the tree, so this may run inside one of the view's own events: the
+    // object goes once that event has returned.
+    owner->stage().post([view = std::shared_ptr<WebView>(std::move(view_))] {});
+  }
+  view_.reset();
 }
 
 }  // namespace platform

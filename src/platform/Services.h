@@ -76,6 +76,35 @@ class WebViews {
   virtual std::unique_ptr<WebView> create() = 0;
 };
 
+// The one owner of a web view. The view belongs to a clip as well: discarding the clip (or its
+// container) disposes the view with the clip's subtree, and resetting or destroying the handle
+// disposes it and lets the clip go of it. Move-only; an empty handle holds no view. The object
+// itself is freed after the event being handled, because a view's own error report may be what led
+// to the reset.
+class WebViewHandle {
+ public:
+  WebViewHandle() = default;
+  // Takes the view (nothing when it is null) and ties it to the owner clip.
+  WebViewHandle(Clip& owner, std::unique_ptr<WebView> view);
+  WebViewHandle(WebViewHandle&& other) noexcept;
+  WebViewHandle& operator=(WebViewHandle&& other) noexcept;
+  WebViewHandle(const WebViewHandle&) = delete;
+  WebViewHandle& operator=(const WebViewHandle&) = delete;
+  // Disposes the view, if any.
+  ~WebViewHandle();
+
+  // The view while it is held and not disposed (its owner discarded disposes it), else nullptr.
+  WebView* get() const;
+  WebView* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  // Disposes the view and lets its owner go of it; an empty handle does nothing.
+  void reset();
+
+ private:
+  Handle<> owner_;
+  std::unique_ptr<WebView> view_;
+};
+
 // Rewarded video adverts. Reports (playable, started, finished) reach clips as AppEvents.
 class VideoAds {
  public:

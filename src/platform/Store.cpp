@@ -6,12 +6,15 @@
 // process killed at any moment leaves the previous flush or this one. The file is marked with our
 // application_id and user_version; a file that fails SQLite's quick check, lacks the marks or holds
 // rows of the wrong shape is renamed aside (with its -wal, -shm and -journal companions) and the store
-// starts empty.
+// starts empty. A flush that fails keeps everything for the next one and is reported once until a
+// flush succeeds again; a file removed or replaced under the open connection (seen by its inode) is
+// made again from the values in memory.
 #include "platform/Store.h"
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -205,8 +208,8 @@ std::string moveAside(const std::string& path) {
 
 // One application's store: values in memory, changed keys flushed to its SQLite file.
 //
-// Owns the SQLite connection (opened lazily again by a flush when it could not be opened at first)
-// and the prepared statement that writes a key.
+// Owns the SQLite connection (opened again by a flush when it could not be opened at first, or when
+// the file it had open is no longer at its path) and the prepared statement that writes a key.
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(std::string path) : path_(std::move(path)) { openDatabase(); }
@@ -237,29 +240,18 @@ class SqliteStore final : public Store {
   void setBool(std::string_view key, bool value) override { set(key, value); }
   void setText(std::string_view key, std::string value) override { set(key, std::move(value)); }
 
-  bool flush() override {
+  [[nodiscard]] bool flush() override {
     if (dirty_.empty()) return true;
-    if (!db_ && !openDatabase()) return false;
-    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
-    sqlite3_stmt* st = upsert_.get();
-    for (const std::string& key : dirty_) {
-      const StoreValue& value = values_.find(key)->second;
-      sqlite3_reset(st);
-      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      sqlite3_bind_text(st, 2, kindOf(value), -1, SQLITE_STATIC);
-      bindValue(st, 3, value);
-      if (sqlite3_step(st) != SQLITE_DONE) {
-        sqlite3_reset(st);
-        rollback();
-        return false;
-      }
+    // A file removed or replaced under the open connection would swallow the writes unseen: start
+    // again at the path, where the new file has none of the values yet.
+    if (db_ && !stillAtPath()) closeDatabase();
+    if (!db_) {
+      if (!openDatabase()) return failed();
+      for (const auto& [key, value] : values_) dirty_.insert(key);
     }
-    sqlite3_reset(st);
-    if (exec(db_, "COMMIT") != SQLITE_OK) {
-      rollback();
-      return false;
-    }
+    if (!writeDirty()) return failed();
     dirty_.clear();
+    faultReported_ = false;
     return true;
   }
 
@@ -302,6 +294,53 @@ class SqliteStore final : public Store {
     }
   }
 
+  // Writes the keys changed since the last flush in one transaction; false (reason_ set) when it
+  // could not, with the transaction undone.
+  bool writeDirty() {
+    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return abandon();
+    sqlite3_stmt* st = upsert_.get();
+    for (const std::string& key : dirty_) {
+      const StoreValue& value = values_.find(key)->second;
+      sqlite3_reset(st);
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 2, kindOf(value), -1, SQLITE_STATIC);
+      bindValue(st, 3, value);
+      if (sqlite3_step(st) != SQLITE_DONE) {
+        reason_ = sqlite3_errmsg(db_);
+        sqlite3_reset(st);
+        rollback();
+        return false;
+      }
+    }
+    sqlite3_reset(st);
+    if (exec(db_, "COMMIT") != SQLITE_OK) return abandon();
+    return true;
+  }
+
+  // Notes SQLite's reason for the last failure and undoes the open transaction; returns false.
+  bool abandon() {
+    reason_ = sqlite3_errmsg(db_);
+    rollback();
+    return false;
+  }
+
+  // Reports a failed flush on standard error unless a fault was reported since the last successful
+  // flush (the game flushes often, so a lasting fault would otherwise fill the log); returns false.
+  bool failed() {
+    if (!faultReported_) {
+      std::cerr << "store: cannot save to " << path_ << ": " << reason_
+                << "; the values stay in memory and the next save tries again\n";
+      faultReported_ = true;
+    }
+    return false;
+  }
+
+  // True when the path still names the file the connection has open.
+  bool stillAtPath() const {
+    struct stat now {};
+    return ::stat(path_.c_str(), &now) == 0 && now.st_dev == fileDevice_ && now.st_ino == fileInode_;
+  }
+
   // Undoes a transaction a failed flush left open.
   void rollback() {
     if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
@@ -316,13 +355,25 @@ class SqliteStore final : public Store {
       const int rc =
           sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
       const OpenResult result = rc == SQLITE_OK ? prepareDatabase() : classify(rc);
-      if (result == OpenResult::Ok) return true;
+      struct stat file {};
+      if (result == OpenResult::Ok && ::stat(path_.c_str(), &file) == 0) {
+        fileDevice_ = file.st_dev;
+        fileInode_ = file.st_ino;
+        return true;
+      }
+      reason_ = result == OpenResult::Ok ? std::string("the file vanished as it was opened")
+                : db_                    ? std::string(sqlite3_errmsg(db_))
+                                         : std::string(sqlite3_errstr(rc));
       closeDatabase();
-      if (result == OpenResult::Unavailable || attempt > 0) return false;
+      if (result != OpenResult::Invalid || attempt > 0) return false;
       const std::string aside = moveAside(path_);
       if (aside.empty()) {
-        std::cerr << "store: " << path_ << " is not a valid store and could not be moved aside; "
-                  << "keeping values in memory only\n";
+        reason_ = "it is not a valid store and could not be moved aside";
+        if (!faultReported_) {
+          std::cerr << "store: " << path_ << " is not a valid store and could not be moved aside; "
+                    << "keeping values in memory only\n";
+          faultReported_ = true;
+        }
         return false;
       }
       std::cerr << "store: " << path_ << " is not a valid store; kept it as " << aside
@@ -428,6 +479,10 @@ class SqliteStore final : public Store {
   Statement upsert_;
   std::map<std::string, StoreValue, std::less<>> values_;
   std::set<std::string, std::less<>> dirty_;  // keys written since the last successful flush
+  dev_t fileDevice_ = 0;                      // the open file, to notice it removed or replaced
+  ino_t fileInode_ = 0;
+  std::string reason_;          // why the last open or write failed, for the report
+  bool faultReported_ = false;  // a fault was reported since the last successful flush
 };
 
 }  // namespace

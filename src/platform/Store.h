@@ -48,9 +48,15 @@ class Store {
   virtual void setText(std::string_view key, std::string value) = 0;
   // Persists every key written since the last successful flush in one durable transaction, so a
   // crash at any moment leaves the previous flush or this one, never a mix. Returns false when it
-  // failed (the file cannot be opened or written, or is locked): the values stay in memory and go
-  // with the next flush. Nothing is flushed on destruction: what was never flushed is lost.
-  virtual bool flush() = 0;
+  // failed (the file cannot be opened or written, the disk is full, the file is locked): the values
+  // stay in memory and go with the next flush. The first failure after a success is reported on
+  // standard error, once however often the flush is retried. A file removed or replaced while the
+  // store is open is made again at its path, with every value. Nothing is flushed on destruction:
+  // what was never flushed is lost.
+  [[nodiscard]] virtual bool flush() = 0;
+  // A flush for callers that carry on whatever happens: a failure has been reported and the values
+  // wait for the next flush, so there is nothing more to do with the result.
+  void flushOrRetryLater() { static_cast<void>(flush()); }
   // Every key with its value as written (for dumps and tests).
   virtual std::map<std::string, StoreValue> entries() const = 0;
 };

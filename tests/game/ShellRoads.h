@@ -37,6 +37,11 @@ inline void toTitle(GameHarness& game) {
   ASSERT_EQ(game.label(), "title");
 }
 
+// The opening's frame of one of its labels (OpeningScene::kNamingLabel, ...).
+inline int openingFrame(GameHarness& game, const char* label) {
+  return opening(game)->symbol().frameOf(label);
+}
+
 // From launch through the start button to wherever the router sends this run.
 inline void start(GameHarness& game) {
   toTitle(game);
@@ -77,7 +82,7 @@ inline void toNameEntry(GameHarness& game) {
   start(game);
   ASSERT_EQ(game.label(), "opening");
   handOver(game);
-  ASSERT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNameEntryFrame);
+  ASSERT_EQ(opening(game)->currentFrame(), openingFrame(game, game::OpeningScene::kNameEntryLabel));
 }
 
 // From the name entry (names as they stand) through the naming page and the fourteen tutorial pages.

@@ -109,3 +109,19 @@ TEST(FloorCharges, ADaySkipRestoresAllChargesAndMovesTheClockThreePeriodsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FloorCharges, TheSecondRechargeOfAVisitComesOnePeriodAfterTheFirst) {
+  FloorGame g;
+  enterWithCharges(g, 1, 1);  // the visit spent a charge a second ago
+  const int64_t start = g.game.store().getInt("coldt");
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->kpkp == 2; }, 30 * 310));
+  EXPECT_EQ(g.now(), start + 300);
+  EXPECT_EQ(g.game.store().getInt("coldt"), start + 300);
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->kpkp == 3; }, 30 * 310));
+  EXPECT_EQ(g.now(), start + 600);
+  EXPECT_EQ(g.game.store().getInt("coldt"), start + 600);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // loads, reloads, intercepts links and goes with the floor.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "game/floor/DayButton.h"
@@ -191,6 +192,29 @@ TEST(FloorExits, TheBannerReloadsEvery46SecondsAndSendsItsLinksToTheBrowser) {
   EXPECT_FALSE(g.game.web().linkTapped(view->id, "https://shop.example.com/item"));
   ASSERT_EQ(g.game.browser().opened().size(), 1u);
   EXPECT_EQ(g.game.browser().opened()[0], "https://shop.example.com/item");
+}
+
+TEST(FloorExits, TheBannerGoesWithADiscardedFloorAndStopsReloadingAfterAFailedLoad) {
+  struct Case {
+    const char* name;
+    std::function<void(FloorGame&, int id)> leave;
+  };
+  const Case cases[] = {
+      {"the floor discarded", [](FloorGame& g, int) { g.app().moveTo("album"); }},
+      {"a failed load", [](FloorGame& g, int id) { ASSERT_TRUE(g.game.web().raiseError(id)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FloorGame g;
+    g.enter();
+    frontend::WebViewRecord* view = banner(g);
+    ASSERT_NE(view, nullptr);
+    c.leave(g, view->id);
+    g.game.wait(100'000);
+    EXPECT_TRUE(view->disposed);
+    EXPECT_EQ(view->reloads, 0);
+    EXPECT_EQ(g.game.web().liveCount(), 0);
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ inline void newGame(platform::Store& store) {
   game::writeNewGame(store);
   store.setText("fname", "山田");
   store.setText("mname", "花子");
-  store.flush();
+  EXPECT_TRUE(store.flush());
 }
 
 // The game on a new-game store, with helpers to reach and inspect the floor.
@@ -43,7 +43,7 @@ class FloorGame {
     newGame(game.store());
     if (extra) {
       extra(game.store());
-      game.store().flush();
+      EXPECT_TRUE(game.store().flush());
     }
     ASSERT_TRUE(game.tap("startBtn"));
     // One frame at a time, so the floor's entry frame (when its ticks start) is known exactly.

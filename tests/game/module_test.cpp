@@ -23,7 +23,7 @@ using testing_support::HarnessOptions;
 // The prologue as a data folder's opening texts give it.
 std::string prologueIn(const fs::path& dataDir) {
   std::ifstream in(dataDir / "text" / "opening.json");
-  return nlohmann::json::parse(in).at("prologue").get<std::string>();
+  return nlohmann::json::parse(in).at("prologue").at("line").get<std::string>();
 }
 
 // Starts a first run and lets the prologue type out; returns what the text box shows.
@@ -45,7 +45,7 @@ class TwoGames : public ::testing::Test {
     std::ifstream in(other / "text" / "opening.json");
     nlohmann::json opening = nlohmann::json::parse(in);
     in.close();
-    opening["prologue"] = kOtherPrologue;
+    opening["prologue"]["line"] = kOtherPrologue;
     std::ofstream(other / "text" / "opening.json") << opening.dump(2);
   }
   void TearDown() override { fs::remove_all(other); }

@@ -1,6 +1,9 @@
 // The opening scene: name entry, the naming page, the tutorial pages and the new game it writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <variant>
@@ -12,7 +15,6 @@
 #include "game/GameData.h"
 #include "game/shell/NameRules.h"
 #include "game/shell/SaveKeys.h"
-#include "game/shell/TextTables.h"
 #include "game/shell/Utf16.h"
 #include "support/GameHarness.h"
 
@@ -81,17 +83,17 @@ TEST(ShellOpening, NameEntryTable) {
     game.frames(1);
     platform::Store& store = game.store();
     if (c.accepted) {
-      EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNamingFrame);
+      EXPECT_EQ(opening(game)->currentFrame(), openingFrame(game, game::OpeningScene::kNamingLabel));
       EXPECT_EQ(store.getText("fname").value_or("<absent>"), c.fname);
       EXPECT_EQ(store.getText("mname").value_or("<absent>"), c.mname);
     } else {
-      EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNameEntryFrame);
+      EXPECT_EQ(opening(game)->currentFrame(), openingFrame(game, game::OpeningScene::kNameEntryLabel));
       EXPECT_FALSE(store.has("fname"));
       EXPECT_FALSE(store.has("mname"));
       platform::Clip* warning = game.find("arat");
       ASSERT_NE(warning, nullptr);
       EXPECT_EQ(warning->currentFrame(), 2);
-      EXPECT_EQ(warning->textField("msg")->text, game::GameData::load({})->texts.warning);
+      EXPECT_EQ(warning->textField("msg")->text, game::GameData::load({})->texts.warning.compose({}));
     }
     // The send always plays its press.
     ASSERT_FALSE(game.sound().effects().empty());
@@ -109,7 +111,7 @@ TEST(ShellOpening, AfterTheWarningACorrectedSendGoesOn) {
   ASSERT_TRUE(game.type("mnameText", "かえで"));
   ASSERT_TRUE(game.tap("sendBtn"));
   game.frames(1);
-  EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNamingFrame);
+  EXPECT_EQ(opening(game)->currentFrame(), openingFrame(game, game::OpeningScene::kNamingLabel));
   EXPECT_EQ(game.store().getText("mname").value_or(""), "かえで");
 }
 
@@ -134,11 +136,14 @@ TEST(ShellOpening, ThePagesComeInOrderAndEndOnTheFloor) {
   ASSERT_TRUE(game.tap("sendBtn"));
   game.frames(1);
   handOver(game);  // the naming page
-  const std::vector<std::string> pages = game::GameData::load({})->texts.tutorialPages;
+  std::vector<std::string> pages;
+  const auto data = game::GameData::load({});
+  for (const game::PageRecord& page : data->texts.tutorial) pages.push_back(page.compose({}));
   ASSERT_EQ(pages.size(), 14u);
   for (size_t i = 0; i < pages.size(); ++i) {
     ASSERT_EQ(game.label(), "opening");
-    EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kFirstTutorialFrame + static_cast<int>(i));
+    EXPECT_EQ(opening(game)->currentFrame(),
+              openingFrame(game, game::OpeningScene::kTutorialLabel) + static_cast<int>(i));
     EXPECT_EQ(opening(game)->myData, pages[i]);
     EXPECT_EQ(box(game)->myData, game::toUtf16(pages[i]));
     handOver(game);
@@ -146,6 +151,43 @@ TEST(ShellOpening, ThePagesComeInOrderAndEndOnTheFloor) {
   EXPECT_EQ(game.label(), "game");
   // The launch interstitial is not due on the way to the floor.
   EXPECT_FALSE(app(game).opf);
+}
+
+TEST(ShellOpening, ThePagesOnScreenAreTheDataFoldersOwn) {
+  namespace fs = std::filesystem;
+  // A data folder with the shipped library and changed texts: the prologue, the naming page and the
+  // first tutorial page differ from the shipped ones.
+  const fs::path dir = fs::temp_directory_path() / ("opening_pages_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "text");
+  fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
+  std::ofstream(dir / "text" / "opening.json") << R"({
+    "prologue": {"speaker": "N", "line": "試験の前置き"},
+    "naming": {"speaker": "N", "line": "名は『{fname}{mname}』"},
+    "warning": {"speaker": "N", "line": "試験の注意"}})";
+  std::string tutorial = R"({"pages": [{"speaker": "N", "line": "試験の一頁目"})";
+  for (int page = 2; page <= 14; ++page) tutorial += R"(, {"speaker": "N", "line": "頁"})";
+  std::ofstream(dir / "text" / "tutorial.json") << tutorial + "]}";
+
+  {
+    HarnessOptions options;
+    options.dataDir = dir.string();
+    GameHarness game(options);
+    start(game);
+    ASSERT_EQ(game.label(), "opening");
+    // What the box shows once the page has typed.
+    auto shown = [&game] {
+      game.wait(50LL * (box(game)->dataLen + 1));
+      return box(game)->textField("myField")->text;
+    };
+    EXPECT_EQ(shown(), "試験の前置き");
+    handOver(game);
+    ASSERT_TRUE(game.tap("sendBtn"));
+    game.frames(1);
+    EXPECT_EQ(shown(), "名は『" + game::Config{}.defaultFamilyName + game::Config{}.defaultGivenName + "』");
+    handOver(game);
+    EXPECT_EQ(shown(), "試験の一頁目");
+  }
+  fs::remove_all(dir);
 }
 
 TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {

@@ -64,7 +64,7 @@ TEST_F(ShellTextBoxRoad, TypesOneUnitEvery50Ms) {
   EXPECT_EQ(textBox->cnt, textBox->dataLen);
   // One tap on a complete page hands over.
   tapAnywhere(game);
-  EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNameEntryFrame);
+  EXPECT_EQ(opening(game)->currentFrame(), openingFrame(game, game::OpeningScene::kNameEntryLabel));
 }
 
 TEST_F(ShellTextBoxRoad, TheFirstTapCompletesTheSecondHandsOver) {
@@ -81,10 +81,10 @@ TEST_F(ShellTextBoxRoad, TheFirstTapCompletesTheSecondHandsOver) {
   EXPECT_EQ(textBox->cnt, textBox->dataLen + 1);
   tapAnywhere(game);
   EXPECT_EQ(textBox->currentFrame(), 2);
-  EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNameEntryFrame);
+  EXPECT_EQ(opening(game)->currentFrame(), openingFrame(game, game::OpeningScene::kNameEntryLabel));
   // Idle: later taps do nothing.
   tapAnywhere(game);
-  EXPECT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNameEntryFrame);
+  EXPECT_EQ(opening(game)->currentFrame(), openingFrame(game, game::OpeningScene::kNameEntryLabel));
 }
 
 TEST_F(ShellTextBoxRoad, EachPageStartsTypingAfterTheTapThatShowedIt) {
@@ -92,7 +92,7 @@ TEST_F(ShellTextBoxRoad, EachPageStartsTypingAfterTheTapThatShowedIt) {
   ASSERT_TRUE(game.tap("sendBtn"));
   // The send tap started the naming page; that tap must not have completed it.
   game::TypingTextBox* textBox = box(game);
-  ASSERT_EQ(opening(game)->currentFrame(), game::OpeningScene::kNamingFrame);
+  ASSERT_EQ(opening(game)->currentFrame(), openingFrame(game, game::OpeningScene::kNamingLabel));
   EXPECT_TRUE(textBox->visible);
   EXPECT_EQ(textBox->cnt, 0);
   EXPECT_EQ(markerFrame(), 1);

@@ -1,4 +1,5 @@
-// The shell's text tables: the shipped files load, and a broken file is refused naming the entry.
+// The shell's pages: the shipped files load, a broken file is refused naming the file, the entry and
+// the field, and the opening's timeline is held to the tutorial's page list at start-up.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,72 +8,93 @@
 #include <string>
 
 #include "game/Config.h"
+#include "game/Game.h"
 #include "game/GameData.h"
-#include "game/shell/TextTables.h"
-#include "game/shell/Utf16.h"
+#include "game/shell/ShellTexts.h"
+#include "game/text/TextFile.h"
+#include "platform/Assets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(ShellTexts, TheShippedTablesHoldEveryPage) {
-  const game::TextTables t = game::GameData::load({})->texts;
-  EXPECT_FALSE(t.prologue.empty());
-  EXPECT_FALSE(t.warning.empty());
-  ASSERT_EQ(t.tutorialPages.size(), 14u);
-  const std::string naming = t.naming("山田", "花子");
+  const auto data = game::GameData::load({});
+  const game::ShellTexts& t = data->texts;
+  EXPECT_FALSE(t.prologue.compose({}).empty());
+  EXPECT_FALSE(t.warning.compose({}).empty());
+  ASSERT_EQ(t.tutorial.size(), 14u);
+  for (const game::PageRecord& page : t.tutorial) EXPECT_EQ(page.speaker, game::Speaker::Narration);
+  const std::string naming = t.naming.compose({"花子", "山田", ""});
   EXPECT_NE(naming.find("『山田花子』"), std::string::npos);
-  // A name that looks like a placeholder is shown as it stands.
-  EXPECT_NE(t.naming("{mname}", "x").find("『{mname}x』"), std::string::npos);
+  // A name that looks like a slot is shown as it stands.
+  EXPECT_NE(t.naming.compose({"x", "{mname}", ""}).find("『{mname}x』"), std::string::npos);
 }
 
-// A text folder of its own, with the two files written by the test.
+// A data folder of its own: text/ with the two files written by the test, assets/ the shipped one.
 class ShellTextsBroken : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("shell_texts_" + std::to_string(::getpid()) + "_" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    fs::create_directories(dir / "text");
+    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
   }
   void TearDown() override { fs::remove_all(dir); }
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir / "text" / name) << text; }
   // The loader's message for the two files, or "" when they load.
   std::string error(const std::string& opening, const std::string& tutorial) {
     write("opening.json", opening);
     write("tutorial.json", tutorial);
     try {
-      game::TextTables::loadDir(dir.string());
+      game::ShellTexts::load(textDir());
     } catch (const std::runtime_error& e) {
       return e.what();
     }
     return "";
   }
+  std::string textDir() const { return (dir / "text").string(); }
+  static std::string narration(const std::string& line) {
+    return R"({"speaker": "N", "line": )" + line + "}";
+  }
   static std::string pages(int n, const std::string& odd = "") {
     std::string list;
-    for (int i = 1; i <= n; ++i) list += (i > 1 ? "," : "") + (i == 3 && !odd.empty() ? odd : "\"ページ\"");
+    for (int i = 1; i <= n; ++i)
+      list += (i > 1 ? "," : "") + (i == 3 && !odd.empty() ? odd : narration("\"ページ\""));
     return "{\"pages\": [" + list + "]}";
+  }
+  static std::string opening(const std::string& naming = "\"『{fname}{mname}』です\"",
+                             const std::string& prologue = "\"はじまり\"") {
+    return "{\"prologue\": " + narration(prologue) + ", \"naming\": " + narration(naming) +
+           ", \"warning\": " + narration("\"入力して\"") + "}";
   }
   fs::path dir;
 };
 
 TEST_F(ShellTextsBroken, EachFaultNamesItsFileAndEntry) {
-  const std::string good =
-      R"({"prologue": "はじまり", "naming": "『{fname}{mname}』です", "warning": "入力して"})";
   struct Case {
     const char* what;
-    std::string opening, tutorial, message;
+    std::string opening, tutorial, message;  // message after the folder, "" when the files load
   } cases[] = {
-      {"good", good, pages(14), ""},
-      {"no prologue", R"({"naming": "『{fname}{mname}』", "warning": "w"})", pages(14),
-       "opening.json: entry prologue: missing"},
-      {"a number for a page", good, pages(14, "7"), "tutorial.json: entry 3: must be a string"},
-      {"an empty page", good, pages(14, "\"\""), "tutorial.json: entry 3: is empty"},
-      {"a line feed in narration", good, pages(14, "\"二行\\nの頁\""),
-       "tutorial.json: entry 3: holds a control"},
-      {"thirteen pages", good, pages(13), "tutorial.json: entry pages: must hold 14 pages, not 13"},
-      {"naming without its names", R"({"prologue": "p", "naming": "名前は{fname}", "warning": "w"})",
-       pages(14), "opening.json: entry naming: must hold 『{fname}{mname}』"},
-      {"not JSON", "{", pages(14), "opening.json: not valid JSON"},
+      {"good", opening(), pages(14), ""},
+      {"no prologue",
+       R"({"naming": {"speaker": "N", "line": "『{fname}{mname}』"}, "warning": {"speaker": "N", "line": "w"}})",
+       pages(14), "opening.json: prologue: missing"},
+      {"a number for a line", opening(), pages(14, narration("7")),
+       "tutorial.json: page 3: line: expected text, got a whole number"},
+      {"an empty line", opening(), pages(14, narration("\"\"")), "tutorial.json: page 3: line: is empty"},
+      {"a line feed in narration", opening(), pages(14, narration("\"二行\\nの頁\"")),
+       "tutorial.json: page 3: line: holds a control character (U+000A)"},
+      {"a speaker among the tutorial's narration", opening(),
+       pages(14, R"({"speaker": "P", "line": "はい"})"),
+       "tutorial.json: page 3: speaker: must be N: every page here is narration"},
+      {"naming without its names", opening("\"名前は{fname}\""), pages(14),
+       "opening.json: naming: line: must hold 『{fname}{mname}』 once, and no other slot"},
+      {"naming with a name twice", opening("\"『{fname}{mname}』、{mname}\""), pages(14),
+       "opening.json: naming: line: must hold 『{fname}{mname}』 once"},
+      {"a name in the prologue, typed before any is known", opening("\"『{fname}{mname}』\"", "\"{mname}\""),
+       pages(14), "opening.json: prologue: line: holds the slot {mname}, which this page does not fill"},
+      {"not JSON", "{", pages(14), "opening.json: not valid JSON at line 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,22 +102,78 @@ TEST_F(ShellTextsBroken, EachFaultNamesItsFileAndEntry) {
     if (c.message.empty()) {
       EXPECT_EQ(message, "");
     } else {
-      EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+      EXPECT_EQ(message.rfind(textDir() + "/" + c.message, 0), 0u) << message;
     }
   }
 }
 
 TEST_F(ShellTextsBroken, AMissingFileIsNamed) {
-  EXPECT_THROW(
-      {
-        try {
-          game::TextTables::loadDir(dir.string());
-        } catch (const std::runtime_error& e) {
-          EXPECT_NE(std::string(e.what()).find("opening.json"), std::string::npos);
-          throw;
-        }
-      },
-      std::runtime_error);
+  try {
+    game::ShellTexts::load(textDir());
+    ADD_FAILURE() << "loaded without files";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), textDir() + "/opening.json: cannot read the file");
+  }
+}
+
+// The tutorial's page list and the opening's timeline must agree; the start-up check of the bindings
+// says which list disagrees with which frames.
+TEST_F(ShellTextsBroken, APageListThatDisagreesWithTheOpeningsTimelineStopsTheStart) {
+  const platform::AssetLibrary assets = platform::AssetLibrary::loadDir((dir / "assets").string());
+  struct Case {
+    int pages;
+    std::string fault;  // "" when the bindings hold
+  } cases[] = {
+      {14, ""},
+      {13,
+       "/tutorial.json: pages: 13 pages, but symbol シンボル187_8 has 14 tutorial frames (label \"tutorial\" "
+       "on frame 4 up to label \"newgame\" on frame 18)"},
+      {15, "/tutorial.json: pages: 15 pages, but symbol シンボル187_8 has 14 tutorial frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pages);
+    write("opening.json", opening());
+    write("tutorial.json", pages(c.pages));
+    game::Config config;
+    config.dataDir = dir.string();
+    platform::ClassRegistry registry;
+    game::registerGameClasses(registry, config);
+    const std::vector<std::string> faults = registry.check(assets);
+    if (c.fault.empty()) {
+      EXPECT_TRUE(faults.empty()) << faults.front();
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("class bound to シンボル187_8: " + textDir() + c.fault), std::string::npos)
+        << faults[0];
+    EXPECT_THROW(registry.verify(assets), platform::AssetError);
+  }
+}
+
+TEST_F(ShellTextsBroken, ATutorialFrameWithoutTheTextBoxStopsTheStart) {
+  // The shipped library, but the box leaves the opening one frame early.
+  const fs::path assets = dir / "short-box";
+  fs::create_directories(assets);
+  for (const auto& file : fs::directory_iterator(fs::path(KC_DATA_DIR) / "assets")) {
+    std::ifstream in(file.path());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from =
+        "\"name\": \"textBox\",\n     \"symbol\": \"シンボル526_9\",\n     \"frames\": \"1-17\"";
+    if (const size_t at = text.find(from); at != std::string::npos)
+      text.replace(at + from.size() - 5, 4, "1-16");
+    std::ofstream(assets / file.path().filename()) << text;
+  }
+  write("opening.json", opening());
+  write("tutorial.json", pages(14));
+  game::Config config;
+  config.dataDir = dir.string();
+  platform::ClassRegistry registry;
+  game::registerGameClasses(registry, config);
+  const std::vector<std::string> faults = registry.check(platform::AssetLibrary::loadDir(assets.string()));
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0],
+            "class bound to シンボル187_8: symbol シンボル187_8 places no instance \"textBox\" on tutorial "
+            "frame 17");
 }
 
 }  // namespace

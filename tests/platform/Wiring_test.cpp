@@ -65,6 +65,26 @@ TEST(Wiring, StartUpCheckNamesEachMisfit) {
   }
 }
 
+// A timeline rule sees the bound symbol; its faults join the others under the binding's name, and a
+// binding of a missing symbol never runs it.
+TEST(Wiring, ATimelineRuleReportsUnderItsBinding) {
+  const platform::AssetLibrary assets = screens();
+  Wiring wiring;
+  std::vector<std::string> seen;
+  wiring.rule = [&seen](const platform::Symbol& symbol) {
+    seen.push_back(symbol.name);
+    return std::vector<std::string>{"pages.json: pages: 3 pages for " + std::to_string(symbol.frames) +
+                                    " frames"};
+  };
+  platform::ClassRegistry registry;
+  registry.bind<platform::Clip>("Screen", wiring);
+  registry.bind<platform::Clip>("Nowhere", wiring);
+  const std::vector<std::string> faults = registry.check(assets);
+  EXPECT_EQ(seen, std::vector<std::string>{"Screen"});
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(faults[1], "class bound to Screen: pages.json: pages: 3 pages for 2 frames");
+}
+
 TEST(Wiring, MissingInstanceIsADefectNamingScreenInstanceAndFrame) {
   TestStage t;
   t.assets = screens();

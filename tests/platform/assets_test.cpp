@@ -215,6 +215,9 @@ TEST(AssetLibraryTest, ABrokenFileStopsWithAMessageNamingFileSymbolAndField) {
       {R"({"symbols": {"A": {"frames": 3, "labels": {"a": 2, "b": 2}}}})",
        "symbol A: labels.b: frame 2 already has the label \"a\""},
       {R"({"symbols": {"A": {}, "A": {}}})", "symbols: \"A\" is given twice"},
+      {R"({"symbols": {"A": {}}, "extends": {"A": {"placements": [{"symbol": "A", "symbol": "A"}]}}})",
+       "symbol A: extends.placements: \"symbol\" is given twice"},
+      {R"({"symbols": {"A": {}}} {"symbols": {}})", "not valid JSON"},
       {R"({"symbols": {"A": {"placements": [{"symbol": "B"}]}}})",
        "symbol A: placements[0].symbol: unknown symbol \"B\""},
       {R"({"symbols": {"A": {"placements": [{"name": "b"}]}}})",
@@ -276,6 +279,27 @@ TEST(AssetLibraryTest, ABrokenFileStopsWithAMessageNamingFileSymbolAndField) {
       const std::string text = e.what();
       EXPECT_EQ(text.rfind("bad.json: ", 0), 0u) << text;
       EXPECT_NE(text.find(c.fragment), std::string::npos) << "expected \"" << c.fragment << "\" in: " << text;
+    }
+  }
+}
+
+// Lists nested inside a placement list: up to 64 lists and objects in all the reader builds the tree
+// (and the field reader refuses the list); one more stops the reader, naming where.
+TEST(AssetLibraryTest, NestingIsBoundedAndTheMessageNamesWhere) {
+  const auto nested = [](int lists) {
+    return R"({"symbols": {"A": {"placements": )" + std::string(lists, '[') + std::string(lists, ']') + "}}}";
+  };
+  const std::pair<int, const char*> cases[] = {
+      {61, "bad.json: symbol A: placements[0]: expected an object, got a list"},  // 64 in all
+      {62, "bad.json: symbol A: placements: lists and objects nested deeper than 64 levels"},
+      {100000, "bad.json: symbol A: placements: lists and objects nested deeper than 64 levels"},
+  };
+  for (const auto& [lists, expected] : cases) {
+    try {
+      AssetLibrary::loadText(nested(lists), "bad.json");
+      ADD_FAILURE() << lists << " nested lists were accepted";
+    } catch (const AssetError& e) {
+      EXPECT_EQ(std::string(e.what()), expected) << lists << " nested lists";
     }
   }
 }

@@ -447,5 +447,75 @@ TEST_F(StoreTest, AStoreWhoseFolderCannotBeMadeWorksInMemoryAndFlushesOnceItCan)
   EXPECT_EQ(StoreHub(blocked + "/saves").open("app").getInt("coin"), 7);
 }
 
+// How many lines of text hold fragment.
+int linesWith(const std::string& text, const std::string& fragment) {
+  std::istringstream lines(text);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) count += line.find(fragment) != std::string::npos;
+  return count;
+}
+
+// The store's folder taken away under an open store: its file removed and a plain file put where the
+// folder was (which stops root as well as anyone). Every flush fails while it lasts, reported once
+// however often the game retries; once it clears, the next flush writes every value, those flushed
+// before the fault too, and a fault after that success is reported again.
+TEST_F(StoreTest, AFailedFlushIsReportedOnceAndNothingIsLostOnceItClears) {
+  const std::string saves = dir + "/saves";
+  const std::string path = saves + "/app.sqlite";
+  const auto blockFolder = [&] {
+    fs::remove_all(saves);
+    writeBytes(saves, "a file where the folder was");
+  };
+  const auto expectOnDisk = [&](const Store& store) {
+    StoreHub reopened(saves);
+    EXPECT_EQ(reopened.open("app").entries(), store.entries());
+  };
+  StoreHub hub(saves);
+  Store& store = hub.open("app");
+  store.setInt("coin", 10);
+  store.setText("fname", "山田");
+  ASSERT_TRUE(store.flush());
+
+  for (int fault = 1; fault <= 2; ++fault) {
+    blockFolder();
+    store.setInt("coin", 10 + fault);
+    store.setReal("speed", 1.5 * fault);
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 30; ++frame) EXPECT_FALSE(store.flush()) << "fault " << fault;
+    const std::string reported = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(reported, "store: cannot save to " + path), 1)
+        << "fault " << fault << ": " << reported;
+    EXPECT_EQ(linesWith(reported, ""), 1) << reported;
+    EXPECT_EQ(store.getInt("coin"), 10 + fault);
+    EXPECT_EQ(store.getText("fname"), "山田");
+
+    fs::remove(saves);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.flush()) << "fault " << fault;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    expectOnDisk(store);
+    EXPECT_EQ(StoreHub(saves).open("app").getText("fname"), "山田");
+  }
+}
+
+// A file removed while the store has it open would take the writes with it: the flush makes the
+// file again at its path and writes every value there.
+TEST_F(StoreTest, AFileRemovedUnderAnOpenStoreIsMadeAgainWithEveryValue) {
+  StoreHub hub(dir);
+  Store& store = hub.open("app");
+  store.setInt("coin", 5);
+  store.setText("fname", "山田");
+  ASSERT_TRUE(store.flush());
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file() + suffix);
+
+  store.setBool("ft", true);
+  EXPECT_TRUE(store.flush());
+  StoreHub reopened(dir);
+  Store& again = reopened.open("app");
+  EXPECT_EQ(again.getInt("coin"), 5);
+  EXPECT_EQ(again.getText("fname"), "山田");
+  EXPECT_TRUE(again.getBool("ft"));
+}
+
 }  // namespace
 }  // namespace platform

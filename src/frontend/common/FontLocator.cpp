@@ -1,8 +1,10 @@
-// Japanese font lookup through fontconfig, cached for the run.
+// Font lookup through fontconfig (the Japanese font and per-character fallbacks), cached for the run.
 #include "frontend/common/FontLocator.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace frontend {
@@ -41,7 +43,56 @@ std::string lookUp() {
   return path;
 }
 
+// True when a matched font can be drawn and tinted like the Japanese one: scalable outlines, not
+// colour bitmaps (which come at one fixed size).
+bool drawable(FcPattern* font) {
+  FcBool scalable = FcFalse, color = FcFalse;
+  if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) return false;
+  return FcPatternGetBool(font, FC_COLOR, 0, &color) != FcResultMatch || !color;
+}
+
+// One fontconfig query: the best drawable font holding cp, or an empty string.
+std::string lookUpFor(char32_t cp) {
+  if (!FcInit()) return {};
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, cp);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcPatternAddBool(pattern, FC_COLOR, FcFalse);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  // Fonts in order of preference; the first that really holds cp and can be drawn wins.
+  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  std::string path;
+  for (int i = 0; fonts && i < fonts->nfont && path.empty(); ++i) {
+    FcPattern* font = fonts->fonts[i];
+    FcCharSet* chars = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && chars &&
+        FcCharSetHasChar(chars, cp) && drawable(font) &&
+        FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file) {
+      path = reinterpret_cast<const char*>(file);
+    }
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  FcFini();
+  return path;
+}
+
 }  // namespace
+
+std::string FontLocator::fontFor(char32_t cp) {
+  static std::mutex mutex;
+  static std::map<char32_t, std::string> found;
+  std::lock_guard lock(mutex);
+  auto it = found.find(cp);
+  if (it == found.end()) it = found.emplace(cp, lookUpFor(cp)).first;
+  return it->second;
+}
 
 std::string FontLocator::japaneseFont() {
   static const std::string found = lookUp();

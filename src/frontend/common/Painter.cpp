@@ -1,12 +1,9 @@
-// SDL drawing of display lists: boxes, ellipses and wrapped, aligned Japanese text.
+// SDL drawing of display lists: boxes, ellipses and laid-out, aligned Japanese text.
 #include "frontend/common/Painter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-
-#include "frontend/common/FontLocator.h"
-#include "platform/Utf8.h"
 
 namespace frontend {
 
@@ -26,40 +23,36 @@ uint8_t blueOf(platform::Color c) {
   return static_cast<uint8_t>(c);
 }
 
+// A pixel rectangle as SDL's float rectangle.
+SDL_FRect frect(const platform::Rect& r) {
+  return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+}
+
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer), fontPath_(FontLocator::japaneseFont()) {
-  if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 Painter::~Painter() {
   for (auto& [key, cached] : textCache_) SDL_DestroyTexture(cached.texture);
-  for (auto& [px, font] : fonts_) TTF_CloseFont(font);
 }
 
-TTF_Font* Painter::font(int px) {
-  px = std::clamp(px, 4, 400);
-  auto it = fonts_.find(px);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), px);
-  if (!f) throw std::runtime_error("cannot open font " + fontPath_ + ": " + TTF_GetError());
-  fonts_[px] = f;
-  return f;
+void Painter::trimCaches() {
+  if (textCache_.size() >= 512) {
+    for (auto& [key, cached] : textCache_) SDL_DestroyTexture(cached.texture);
+    textCache_.clear();
+  }
+  if (layouts_.size() >= 512) layouts_.clear();
 }
 
-void Painter::trimCache() {
-  if (textCache_.size() < 512) return;
-  for (auto& [key, cached] : textCache_) SDL_DestroyTexture(cached.texture);
-  textCache_.clear();
-}
-
-SDL_Texture* Painter::line(const std::string& text, int px, int& w, int& h) {
-  auto key = std::make_pair(text, px);
+SDL_Texture* Painter::texture(const FontSet::Run& run, int px, int& w, int& h) {
+  auto key = std::make_tuple(run.text, run.face, px);
   auto it = textCache_.find(key);
   if (it == textCache_.end()) {
-    trimCache();
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font(px), text.c_str(), SDL_Color{255, 255, 255, 255});
+    TTF_Font* f = fonts_.font(run.face, px);
+    if (!f) return nullptr;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(f, run.text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     Cached cached{texture, surface->w, surface->h};
@@ -73,33 +66,14 @@ SDL_Texture* Painter::line(const std::string& text, int px, int& w, int& h) {
   return it->second.texture;
 }
 
-std::vector<std::string> Painter::wrap(const std::string& text, TTF_Font* f, double maxWidth) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find('\n', start);
-    std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-    // Break between characters (Japanese has no spaces): the longest prefix that fits, at least one.
-    std::string current;
-    for (char32_t cp : platform::utf8::decode(paragraph)) {
-      std::string tried = current;
-      platform::utf8::append(tried, cp);
-      int w = 0;
-      TTF_SizeUTF8(f, tried.c_str(), &w, nullptr);
-      if (maxWidth > 0 && w > maxWidth && !current.empty()) {
-        lines.push_back(current);
-        current.clear();
-        platform::utf8::append(current, cp);
-      } else {
-        current = std::move(tried);
-      }
-    }
-    lines.push_back(current);
-    if (end == std::string::npos) break;
-    start = end + 1;
+const TextLayout& Painter::layout(const std::string& text, const platform::DrawOp& op) {
+  auto key = std::make_tuple(text, op.size, op.rect.w, op.rect.h, op.middle);
+  auto it = layouts_.find(key);
+  if (it == layouts_.end()) {
+    Measure measure = [this](std::string_view t, double size) { return fonts_.measure(t, size); };
+    it = layouts_.emplace(key, layoutText(text, op.size, op.rect.w, op.rect.h, op.middle, measure)).first;
   }
-  return lines;
+  return it->second;
 }
 
 void Painter::fillRect(const SDL_FRect& r, platform::Color c) {
@@ -129,38 +103,78 @@ void Painter::fillEllipse(const SDL_FRect& r, platform::Color c) {
 }
 
 void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
-  if (alphaOf(op.fill) == 0 || op.text.empty()) return;
-  const int px = static_cast<int>(std::lround(op.size * viewport_.scale));
+  if (alphaOf(op.fill) == 0 || (op.text.empty() && op.composition.empty() && !op.caret)) return;
+  const std::string full = op.text + op.composition;
+  const TextLayout& laid = layout(full, op);
+  std::vector<std::string>& record = lines_.emplace_back();
+  for (const TextLine& l : laid.lines) record.push_back(full.substr(l.begin, l.end - l.begin));
+
+  const double scale = fit_.stage.scale;
+  const int px = static_cast<int>(std::lround(op.size * scale));
   if (px < 2) return;
-  TTF_Font* f = font(px);
-  std::vector<std::string> lines = wrap(op.text, f, r.w);
-  const int skip = TTF_FontLineSkip(f);
-  double y = r.y;
-  if (op.middle) y = r.y + (r.h - skip * static_cast<double>(lines.size())) / 2;
-  for (const std::string& l : lines) {
-    if (!l.empty()) {
+  TTF_Font* primary = fonts_.font(0, px);
+  if (!primary) return;
+  const double lineHeight = laid.lineHeight * scale;
+  const int fontHeight = TTF_FontHeight(primary);
+  Measure measure = [this](std::string_view t, double size) { return fonts_.measure(t, size); };
+  const size_t composing = op.text.size();  // where the composition begins
+  for (size_t i = 0; i < laid.lines.size(); ++i) {
+    const TextLine& l = laid.lines[i];
+    const double top = r.y + (laid.top + static_cast<double>(i) * laid.lineHeight) * scale;
+    // Half the leading above the glyphs, half below; every face sits on the primary face's baseline.
+    const double glyphTop = top + (lineHeight - fontHeight) / 2;
+    const double baseline = glyphTop + TTF_FontAscent(primary);
+    // The runs of the line, rendered, then placed by their total width.
+    struct Piece {
+      SDL_Texture* texture;
+      int w, h, ascent;
+    };
+    std::vector<Piece> pieces;
+    int width = 0;
+    for (const FontSet::Run& run : fonts_.runs(std::string_view(full).substr(l.begin, l.end - l.begin))) {
       int w = 0, h = 0;
-      SDL_Texture* texture = line(l, px, w, h);
-      if (texture) {
-        double x = r.x;
-        if (op.align == "center") x = r.x + (r.w - w) / 2;
-        if (op.align == "right") x = r.x + r.w - w;
-        SDL_SetTextureColorMod(texture, redOf(op.fill), greenOf(op.fill), blueOf(op.fill));
-        SDL_SetTextureAlphaMod(texture, alphaOf(op.fill));
-        SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-                      static_cast<float>(h)};
-        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
-      }
+      SDL_Texture* t = texture(run, px, w, h);
+      if (!t) continue;
+      pieces.push_back({t, w, h, TTF_FontAscent(fonts_.font(run.face, px))});
+      width += w;
     }
-    y += skip;
+    double x = r.x;
+    if (op.align == "center") x = r.x + (r.w - width) / 2;
+    if (op.align == "right") x = r.x + r.w - width;
+    const double lineX = x;
+    for (const Piece& p : pieces) {
+      SDL_SetTextureColorMod(p.texture, redOf(op.fill), greenOf(op.fill), blueOf(op.fill));
+      SDL_SetTextureAlphaMod(p.texture, alphaOf(op.fill));
+      SDL_FRect dst{static_cast<float>(x), static_cast<float>(baseline - p.ascent), static_cast<float>(p.w),
+                    static_cast<float>(p.h)};
+      SDL_RenderCopyF(renderer_, p.texture, nullptr, &dst);
+      x += p.w;
+    }
+    // The text being composed is underlined, as input methods show it.
+    if (!op.composition.empty() && l.end > composing) {
+      const double from = lineX + offsetX(full, l, std::max(composing, l.begin), op.size, measure) * scale;
+      const double to = lineX + offsetX(full, l, l.end, op.size, measure) * scale;
+      const float thick = static_cast<float>(std::max(1.0, std::round(px / 16.0)));
+      fillRect({static_cast<float>(from), static_cast<float>(glyphTop + fontHeight) - thick,
+                static_cast<float>(to - from), thick},
+               op.fill);
+    }
+    // The caret after the last character, on the last line.
+    if (op.caret && i + 1 == laid.lines.size()) {
+      // A small gap keeps it clear of the last glyph.
+      const double at =
+          lineX + offsetX(full, l, l.end, op.size, measure) * scale + (l.end > l.begin ? px / 16.0 : 0);
+      SDL_Rect caret{static_cast<int>(std::lround(at)), static_cast<int>(std::lround(glyphTop)),
+                     std::max(1, static_cast<int>(std::lround(px / 14.0))), fontHeight};
+      SDL_SetRenderDrawColor(renderer_, redOf(op.fill), greenOf(op.fill), blueOf(op.fill), alphaOf(op.fill));
+      SDL_RenderFillRect(renderer_, &caret);
+      caret_ = caret;
+    }
   }
 }
 
 void Painter::draw(const platform::DrawOp& op) {
-  const platform::Viewport& v = viewport_;
-  SDL_FRect r{static_cast<float>(v.offsetX + op.rect.x * v.scale),
-              static_cast<float>(v.offsetY + op.rect.y * v.scale), static_cast<float>(op.rect.w * v.scale),
-              static_cast<float>(op.rect.h * v.scale)};
+  const SDL_FRect r = frect(fit_.stage.toPixels(op.rect));
   switch (op.kind) {
     case platform::DrawOp::Kind::Box:
       fillRect(r, op.fill);
@@ -176,9 +190,28 @@ void Painter::draw(const platform::DrawOp& op) {
 }
 
 void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int height) {
-  viewport_ = platform::showAll(width, height);
-  SDL_SetRenderDrawColor(renderer_, redOf(kMargin), greenOf(kMargin), blueOf(kMargin), 255);
+  paint(ops, width, height, platform::fitScreen(width, height, width, height));
+}
+
+void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int height,
+                    const platform::ScreenFit& fit) {
+  fit_ = fit;
+  lines_.clear();
+  caret_.reset();
+  trimCaches();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, redOf(kLetterbox), greenOf(kLetterbox), blueOf(kLetterbox), 255);
   SDL_RenderClear(renderer_);
+  // Nothing is drawn outside the device screen, as on the device.
+  const int x0 = std::clamp(static_cast<int>(std::lround(fit.screen.x)), 0, width);
+  const int y0 = std::clamp(static_cast<int>(std::lround(fit.screen.y)), 0, height);
+  const int x1 = std::clamp(static_cast<int>(std::lround(fit.screen.x + fit.screen.w)), x0, width);
+  const int y1 = std::clamp(static_cast<int>(std::lround(fit.screen.y + fit.screen.h)), y0, height);
+  const SDL_Rect screen{x0, y0, x1 - x0, y1 - y0};
+  SDL_RenderSetClipRect(renderer_, &screen);
+  fillRect(SDL_FRect{static_cast<float>(screen.x), static_cast<float>(screen.y), static_cast<float>(screen.w),
+                     static_cast<float>(screen.h)},
+           kMargin);
   platform::DrawOp stage;
   stage.rect = {0, 0, 640, 960};
   stage.fill = kStage;

@@ -9,12 +9,13 @@
 
 namespace frontend {
 
-// Draws through SDL's software renderer onto a surface of the visible screen's size.
+// Draws through SDL's software renderer onto a surface of the visible screen's size; SDL2_image
+// writes the file (compressed).
 class Screenshot {
  public:
   // The RGBA pixels (rows top to bottom) of the list drawn on a width x height screen.
   static std::vector<uint8_t> render(const std::vector<platform::DrawOp>& ops, int width, int height);
-  // Renders and writes a PNG; throws std::runtime_error naming the path on failure.
+  // Renders and writes a PNG; throws std::runtime_error naming the path when it cannot be written.
   static void write(const std::string& path, const std::vector<platform::DrawOp>& ops, int width, int height);
 };
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "frontend/common/Painter.h"
@@ -23,7 +24,8 @@ bool same(const std::vector<platform::DrawOp>& a, const std::vector<platform::Dr
     const platform::DrawOp& y = b[i];
     if (x.kind != y.kind || x.rect.x != y.rect.x || x.rect.y != y.rect.y || x.rect.w != y.rect.w ||
         x.rect.h != y.rect.h || x.fill != y.fill || x.stroke != y.stroke || x.text != y.text ||
-        x.size != y.size || x.align != y.align || x.middle != y.middle) {
+        x.size != y.size || x.align != y.align || x.middle != y.middle || x.caret != y.caret ||
+        x.composition != y.composition) {
       return false;
     }
   }
@@ -31,6 +33,13 @@ bool same(const std::vector<platform::DrawOp>& a, const std::vector<platform::Dr
 }
 
 }  // namespace
+
+platform::Point windowToStage(platform::Point window, int windowW, int windowH, int pixelW, int pixelH,
+                              int screenW, int screenH) {
+  const double px = window.x * pixelW / std::max(1, windowW);
+  const double py = window.y * pixelH / std::max(1, windowH);
+  return platform::fitScreen(pixelW, pixelH, screenW, screenH).stage.toStage(px, py);
+}
 
 // The SDL window, its renderer and the painter that draws into it.
 struct DesktopApp::Window {
@@ -51,6 +60,8 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
       sound_(game_.config.dataDir + "/music"),
       web_(options.offline),
       video_(clock_, options.video == VideoMode::FailToStart) {
+  // Long compositions arrive whole (SDL_TEXTEDITING_EXT) instead of cut at 32 bytes.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   }
@@ -92,13 +103,18 @@ DesktopApp::~DesktopApp() {
 }
 
 platform::Point DesktopApp::toStage(int x, int y) const {
-  // Window coordinates to renderer pixels (they differ on high-density screens), then to the stage.
   int ww = 1, wh = 1, pw = 1, ph = 1;
   SDL_GetWindowSize(window_->window, &ww, &wh);
   SDL_GetRendererOutputSize(window_->renderer, &pw, &ph);
-  const double px = static_cast<double>(x) * pw / std::max(1, ww);
-  const double py = static_cast<double>(y) * ph / std::max(1, wh);
-  return platform::showAll(pw, ph).toStage(px, py);
+  return windowToStage({static_cast<double>(x), static_cast<double>(y)}, ww, wh, pw, ph, options_.screenWidth,
+                       options_.screenHeight);
+}
+
+void DesktopApp::compose(std::string text) {
+  if (!core_->stage().focusedField()) text.clear();
+  if (text == composition_) return;
+  composition_ = std::move(text);
+  dirty_ = true;
 }
 
 namespace {
@@ -149,11 +165,20 @@ bool DesktopApp::handle(const SDL_Event& e) {
       if (!panelPressed_) stage.touchUp(toStage(e.button.x, e.button.y));
       panelPressed_ = false;
       break;
+    case SDL_TEXTEDITING:
+      compose(e.edit.text);
+      break;
+    case SDL_TEXTEDITING_EXT:
+      compose(e.editExt.text ? e.editExt.text : "");
+      SDL_free(e.editExt.text);
+      break;
     case SDL_TEXTINPUT:
+      compose({});  // committed: the composition becomes the field's text
       stage.textInput(e.text.text);
       break;
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_BACKSPACE) stage.backspace();
+      // While composing, the input method owns the backspace key.
+      if (e.key.keysym.sym == SDLK_BACKSPACE && composition_.empty()) stage.backspace();
       if (isPaste(e.key.keysym)) paste(stage);
       break;
     default:
@@ -163,20 +188,40 @@ bool DesktopApp::handle(const SDL_Event& e) {
 }
 
 void DesktopApp::draw() {
-  int pw = 1, ph = 1;
+  int ww = 1, wh = 1, pw = 1, ph = 1;
+  SDL_GetWindowSize(window_->window, &ww, &wh);
   SDL_GetRendererOutputSize(window_->renderer, &pw, &ph);
+  const platform::ScreenFit fit = platform::fitScreen(pw, ph, options_.screenWidth, options_.screenHeight);
+  // A composition belongs to the field it was started in.
+  const platform::TextField* focused = core_->stage().focusedField();
+  if (focused != composingIn_) {
+    composingIn_ = focused;
+    if (!composition_.empty()) SDL_ClearComposition();  // the input method starts over
+    compose({});
+  }
   std::vector<platform::DrawOp> ops;
   platform::buildDisplayList(*core_->root(), ops);
+  for (platform::DrawOp& op : ops) {
+    if (op.caret) op.composition = composition_;
+  }
   web_.draw(ops);
-  const platform::Viewport v = platform::showAll(pw, ph);
-  const platform::Point topLeft = v.toStage(0, 0), bottomRight = v.toStage(pw, ph);
-  video_.draw({topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y}, ops);
+  video_.draw(fit.visibleStage(), ops);
   // An unchanged picture is not drawn again: a still screen costs next to nothing.
   if (!dirty_ && same(ops, shown_)) return;
-  window_->painter->paint(ops, pw, ph);
+  Painter& painter = *window_->painter;
+  painter.paint(ops, pw, ph, fit);
   SDL_RenderPresent(window_->renderer);
   shown_ = std::move(ops);
   dirty_ = false;
+  // The input method shows its candidates beside the caret (window coordinates, not pixels).
+  if (std::optional<SDL_Rect> caret = painter.caret()) {
+    SDL_Rect r{caret->x * ww / std::max(1, pw), caret->y * wh / std::max(1, ph),
+               std::max(1, caret->w * ww / std::max(1, pw)), caret->h * wh / std::max(1, ph)};
+    if (r.x != imeRect_.x || r.y != imeRect_.y || r.w != imeRect_.w || r.h != imeRect_.h) {
+      imeRect_ = r;
+      SDL_SetTextInputRect(&imeRect_);
+    }
+  }
 }
 
 int DesktopApp::run() {

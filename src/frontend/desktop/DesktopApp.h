@@ -2,7 +2,10 @@
 // service stand-ins.
 #pragma once
 
+#include <SDL_rect.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frontend/common/AppCore.h"
@@ -17,11 +20,23 @@
 
 union SDL_Event;
 
+namespace platform {
+class TextField;
+}
+
 namespace frontend {
+
+// A point of the window (window coordinates, windowW x windowH) in stage units, for a window whose
+// renderer is pixelW x pixelH pixels (more on high-density screens) showing a device screen of
+// screenW x screenH: the inverse of where the painter draws (platform::fitScreen).
+platform::Point windowToStage(platform::Point window, int windowW, int windowH, int pixelW, int pixelH,
+                              int screenW, int screenH);
 
 // Owns the window, the real-time clock, the services and the game, and runs the loop: 30 frames a
 // second, sleeping in the event wait between frames. The mouse is the one touch point; minimising
 // deactivates and restoring activates; closing the window deactivates (so the game saves) and quits.
+// The window shows the emulated device screen whole at any size and shape, and text being composed
+// with an input method shows at the focused field's caret until it is committed.
 class DesktopApp {
  public:
   // Boots the game of the module on the device (throws platform::AssetError or std::runtime_error on
@@ -45,6 +60,8 @@ class DesktopApp {
   void draw();
   // A window point (in window coordinates) in stage units.
   platform::Point toStage(int x, int y) const;
+  // Sets the input method's composition shown at the caret (empty: none, or no field focused).
+  void compose(std::string text);
 
   DeviceOptions options_;
   GameModule game_;  // resolved: the device's flags over the module's configuration
@@ -57,8 +74,11 @@ class DesktopApp {
   std::unique_ptr<AppCore> core_;
   bool panelPressed_ = false;  // the current press went to a web panel, not to the game
   bool mouseDown_ = false;
-  std::vector<platform::DrawOp> shown_;  // what the window shows now
-  bool dirty_ = true;                    // the window needs drawing whatever the list says
+  std::vector<platform::DrawOp> shown_;               // what the window shows now
+  bool dirty_ = true;                                 // the window needs drawing whatever the list says
+  std::string composition_;                           // input-method text not yet committed
+  const platform::TextField* composingIn_ = nullptr;  // the field focused when composing began
+  SDL_Rect imeRect_{-1, -1, 0, 0};                    // where the input method was told the caret is
 };
 
 }  // namespace frontend

@@ -28,8 +28,20 @@ class SdlSound::Stream : public platform::MusicStream {
 };
 
 SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    std::cerr << "sound: no audio device (" << SDL_GetError() << "); playing silently\n";
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::cerr << "sound: no audio device (" << SDL_GetError() << "): the game runs silently\n";
+    return;
+  }
+  audioInit_ = true;
+  // The driver lists the devices quietly; opening one that is not there would have the audio library
+  // print its own errors first. -1 means the driver cannot tell, so opening is tried then.
+  if (SDL_GetNumAudioDevices(0) == 0) {
+    std::cerr << "sound: no audio device: the game runs silently\n";
+    return;
+  }
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    std::cerr << "sound: the audio device cannot be opened (" << Mix_GetError()
+              << "): the game runs silently\n";
     return;
   }
   open_ = true;
@@ -41,7 +53,10 @@ SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {
 
 SdlSound::~SdlSound() {
   *alive_ = false;
-  if (!open_) return;
+  if (!open_) {
+    if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
   Mix_HaltChannel(-1);
   for (auto& [file, chunk] : music_) {
     if (chunk) Mix_FreeChunk(chunk);
@@ -49,6 +64,7 @@ SdlSound::~SdlSound() {
   for (auto& [name, tone] : effects_) Mix_FreeChunk(tone.chunk);
   Mix_CloseAudio();
   Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlSound::synthesiseEffects() {

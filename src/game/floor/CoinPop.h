@@ -11,11 +11,11 @@ namespace game {
 // counts so that coins in flight are never lost.
 class CoinPop : public platform::Clip {
  public:
-  static constexpr int kCreditFrame = 10;
+  static constexpr int kCreditFrame = 10;  // the frame on which the coins are credited
 
   // Registers the credit on frame 10.
   CoinPop();
-  bool credited = false;
+  bool credited = false;  // its coins have been added to the floor's balance
 
  private:
   // Frame 10: the sound, the credit and the removal.

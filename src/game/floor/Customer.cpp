@@ -7,28 +7,15 @@
 
 namespace game {
 
-Customer::Customer() {
-  frameScript(1, [this] { setUp(); });
-}
-
-void Customer::setUp() {
-  stop();
-  moveX = 1;
-  moveY = 1;
-  count = 0;
+void Customer::setUpKind() {
   poji = 100 * (1 + static_cast<int>(random() * 6));
-  startStep(Step::moveStage);
-  listen(true);
 }
 
-void Customer::runStep(Step step) {
+void Customer::runKindStep(Step step) {
   switch (step) {
     case Step::moveStage:
-      walkIn(poji);
-      break;
     case Step::moveStage2:
-      wander();
-      break;
+      break;  // run by every actor
     case Step::moveStage3:
       walkOff();
       break;
@@ -56,21 +43,13 @@ void Customer::moveStage4() {
   if (counter == nullptr) return;
   // Dragged backwards: it faces away from the counter.
   face(counter->x < x ? -1 : 1);
-  x -= (x - counter->x) / 6;
-  y -= (y - counter->y) / 6;
+  approach({counter->x, counter->y}, 6, false);
 }
 
 void Customer::hitFruit() {
   ShopFloor* f = floor();
   platform::Clip* counter = f != nullptr ? f->dBox.get() : nullptr;
-  platform::Clip* counterBox = counter != nullptr ? counter->child("hitMc") : nullptr;
-  platform::Clip* ownBox = child("hitMc");
-  if (counterBox == nullptr || ownBox == nullptr) return;
-  auto a = counterBox->stageBounds();
-  auto b = ownBox->stageBounds();
-  if (!a || !b) return;
-  const bool overlap = a->x < b->x + b->w && b->x < a->x + a->w && a->y < b->y + b->h && b->y < a->y + a->h;
-  if (!overlap) return;
+  if (counter == nullptr || !hitBoxMeets(*counter)) return;
   f->coinSet();
   f->cp += 1;
   paid = true;
@@ -94,11 +73,7 @@ void Customer::walkOff() {
 
 void Customer::Pause() {
   visible = false;
-  listen(false);
-  stopStep(Step::moveStage);
-  stopStep(Step::moveStage2);
-  stopStep(Step::moveStage3);
-  stopStep(Step::moveStage4);
+  FloorActor::Pause();
 }
 
 void Customer::unPause() {
@@ -108,13 +83,7 @@ void Customer::unPause() {
     startStep(Step::moveStage3);
     return;
   }
-  listen(true);
-  if (!anyStepRunning()) startStep(Step::moveStage);
-}
-
-void Customer::Endm2() {
-  if (ShopFloor* f = floor()) f->removeActor(this);
-  discard();
+  FloorActor::unPause();
 }
 
 }  // namespace game

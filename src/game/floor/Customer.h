@@ -11,8 +11,8 @@ namespace game {
 // that a customer who paid and was then paused walks off on resume instead of paying again.
 class Customer : public FloorActor {
  public:
-  // Registers the set-up on frame 1.
-  Customer();
+  // A customer before its set-up.
+  Customer() = default;
 
   int poji = 0;       // the x where its walk-in ends: 100 to 600
   bool paid = false;  // it has reached the counter and paid
@@ -21,18 +21,17 @@ class Customer : public FloorActor {
   void Pause() override;
   // Shows it again: a paid customer walks on off the floor, any other listens and walks in if idle.
   void unPause() override;
-  // Leaves `fruitMcList` and the floor.
-  void Endm2() override;
 
  protected:
-  // Runs one frame of one of its steps.
-  void runStep(Step step) override;
+  // Draws its end x.
+  void setUpKind() override;
+  double walkInEnd() const override { return poji; }
+  // Runs one frame of the pull, the counter test or the walk-off.
+  void runKindStep(Step step) override;
   // A swipe: the pull to the counter and the counter test, once.
   void appClick() override;
 
  private:
-  // Frame 1: the customer's set-up.
-  void setUp();
   // One frame of the pull towards the counter.
   void moveStage4();
   // One frame of the counter test: on contact, pay and walk off.

@@ -30,14 +30,14 @@ void DayButton::setUp() {
   stop();
   so_ = &SaveStore(*this);
   // The floor sits behind this button on AppRoot, so its set-up has run on this same frame.
-  floor_ = AppRoot::of(*this).childAs<ShopFloor>("game");
+  floor_ = AppRoot::of(*this).instanceAs<ShopFloor>("game");
   tc = floor_ ? floor_->kpc : 0;
   addEnterFrame("playListDepthOrder", [this] { playListDepthOrder(); });
 }
 
 void DayButton::playListDepthOrder() {
   ShopFloor* floor = floor_.get();
-  if (platform::Clip* ten = child("ten")) ten->x = gaugeX(floor != nullptr ? floor->kpkp : 3);
+  if (platform::Clip* ten = instance("ten")) ten->x = gaugeX(floor != nullptr ? floor->kpkp : 3);
   const int64_t e = stage().clock().nowSeconds() - so_->getInt("coldt");
   if (e <= tc) {
     ctime = tc - e;

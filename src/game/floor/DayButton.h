@@ -23,9 +23,9 @@ class DayButton : public platform::Clip {
   // Registers the set-up on frame 2.
   DayButton();
 
-  int tc = 0;  // seconds per charge, the floor's `kpc`
-  int64_t ctime = 0;
-  std::string str;
+  int tc = 0;         // seconds per charge, the floor's `kpc`
+  int64_t ctime = 0;  // seconds left in the running recharge period, as last shown
+  std::string str;    // the countdown text, as last shown
 
   // The gauge's x for a number of charges.
   static double gaugeX(int kpkp);
@@ -38,8 +38,8 @@ class DayButton : public platform::Clip {
   // One frame: gauge, then countdown.
   void playListDepthOrder();
 
-  platform::Store* so_ = nullptr;
-  platform::Handle<ShopFloor> floor_;
+  platform::Store* so_ = nullptr;      // the save store, for the recharge clock
+  platform::Handle<ShopFloor> floor_;  // the floor whose charges it shows
 };
 
 }  // namespace game

@@ -1,7 +1,9 @@
-// The steps machinery, the walk-in and the wander shared by customers and visiting boys.
+// What customers and visiting boys share: set-up, steps, walk-in, wander, approach, hit test, pause,
+// resume and the way off the floor.
 #include "game/floor/FloorActor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/floor/ShopFloor.h"
 #include "platform/Random.h"
@@ -17,7 +19,69 @@ constexpr double kLeft = 50, kRight = 590, kTop = 550, kBottom = 750;
 
 }  // namespace
 
-FloorActor::FloorActor() = default;
+FloorActor::FloorActor() {
+  frameScript(1, [this] { setUp(); });
+}
+
+void FloorActor::setUp() {
+  stop();
+  moveX = 1;
+  moveY = 1;
+  count = 0;
+  setUpKind();
+  startStep(Step::moveStage);
+  listen(true);
+}
+
+void FloorActor::runStep(Step step) {
+  switch (step) {
+    case Step::moveStage:
+      walkIn(walkInEnd());
+      break;
+    case Step::moveStage2:
+      wander();
+      break;
+    default:
+      runKindStep(step);
+      break;
+  }
+}
+
+void FloorActor::Pause() {
+  listen(false);
+  for (Step step : {Step::moveStage, Step::moveStage2, Step::moveStage3, Step::moveStage4}) stopStep(step);
+}
+
+void FloorActor::unPause() {
+  listen(true);
+  if (!anyStepRunning()) startStep(Step::moveStage);
+}
+
+void FloorActor::Endm2() {
+  if (ShopFloor* f = floor()) f->removeActor(this);
+  discard();
+}
+
+void FloorActor::approach(platform::Point target, double divisor, bool wholePixels) {
+  double dx = x - target.x;
+  double dy = y - target.y;
+  if (wholePixels) {
+    dx = std::trunc(dx);
+    dy = std::trunc(dy);
+  }
+  x -= dx / divisor;
+  y -= dy / divisor;
+}
+
+bool FloorActor::hitBoxMeets(const platform::Clip& other) const {
+  const platform::Clip* otherBox = other.instance("hitMc");
+  const platform::Clip* ownBox = instance("hitMc");
+  if (otherBox == nullptr || ownBox == nullptr) return false;
+  auto a = otherBox->stageBounds();
+  auto b = ownBox->stageBounds();
+  if (!a || !b) return false;
+  return a->x < b->x + b->w && b->x < a->x + a->w && a->y < b->y + b->h && b->y < a->y + a->h;
+}
 
 void FloorActor::onCreated() {
   addEnterFrame("steps", [this] { runSteps(); });

@@ -18,7 +18,7 @@ FloorBackground::FloorBackground() {
 void FloorBackground::showLevel(int car) {
   stop();
   const int level = SaveStore(*this).getInt(ShopLevel::shop(car)->levelKey);
-  platform::Clip* picture = child("shopMc");
+  platform::Clip* picture = instance("shopMc");
   if (picture != nullptr && level >= 1 && level <= 3) picture->gotoAndStop("level" + std::to_string(level));
 }
 

@@ -26,7 +26,7 @@ void PlaceholderPanel::open() {
     root.bflag = false;
     root.mflag = false;
   }
-  if (platform::Clip* button = child("closeBtn")) {
+  if (platform::Clip* button = instance("closeBtn")) {
     button->addTouch(platform::TouchType::Tap, "close",
                      [self = platform::Handle<PlaceholderPanel>(this)](const platform::TouchEvent&) {
                        if (PlaceholderPanel* panel = self.get()) panel->close();
@@ -35,7 +35,7 @@ void PlaceholderPanel::open() {
 }
 
 void PlaceholderPanel::close() {
-  if (auto* floor = AppRoot::of(*this).childAs<ShopFloor>("game")) floor->bton();
+  if (auto* floor = AppRoot::of(*this).instanceAs<ShopFloor>("game")) floor->bton();
   gotoAndStop(1);
 }
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
-#include "game/GameData.h"
 #include "game/floor/CoinPop.h"
 #include "game/floor/DayButton.h"
 #include "game/floor/FloorActor.h"
@@ -34,10 +34,36 @@ constexpr int kRushTicks = 10;
 constexpr int kSpawnNormal = 60, kSpawnNoCharge = 120, kSpawnRush = 3;
 // The video request waits this long after the last day-skip video.
 constexpr int64_t kDaySkipCooldown = 1800;
-// The banner reloads when its seconds exceed this.
-constexpr int kBannerReload = 45;
 // The floor's buttons, coin display and rush button, shown and hidden together.
 constexpr const char* kButtons[] = {"albumBtn", "setupBtn", "cusBtn", "dayBtn", "bar1", "movead"};
+
+// What a save point writes for a stored field.
+enum class Saved {
+  Never,   // read on entry only; others write it (the recharge clock, the shop in use)
+  Field,   // the field as it stands
+  Now,     // the time of the save, in whole seconds
+  Actors,  // the number of actors on the floor, a visiting boy included
+  Earned,  // the balance with the coins of the coin pops still in flight
+};
+
+// One stored field of the floor: its key, the field it is read into, and what a save writes to it.
+// Every key is an int key of the store.
+struct StoredField {
+  const char* key;
+  std::variant<int ShopFloor::*, int64_t ShopFloor::*> field;
+  Saved saved;
+};
+
+// The floor's stored fields, read by every entry and written by every save point. Keys written
+// elsewhere (the first entry's `oldtime`, `coldt` and `kpkp` by the recount, `coin` by the shop
+// button) are written with these same keys.
+const StoredField kStoredFields[] = {
+    {"coldt", &ShopFloor::coldt, Saved::Never}, {"count", &ShopFloor::count, Saved::Field},
+    {"oldtime", &ShopFloor::oldt1, Saved::Now}, {"num", &ShopFloor::num1, Saved::Actors},
+    {"cp", &ShopFloor::cp, Saved::Field},       {"car", &ShopFloor::car, Saved::Never},
+    {"coin", &ShopFloor::coin, Saved::Earned},  {"cmc", &ShopFloor::cmc, Saved::Field},
+    {"kpkp", &ShopFloor::kpkp, Saved::Field},
+};
 
 }  // namespace
 
@@ -46,16 +72,12 @@ ShopFloor::ShopFloor() {
   frameScript(2, [this] { enter(); });
 }
 
-ShopFloor::~ShopFloor() {
-  if (banner_) disown(banner_.get());
-}
-
 AppRoot& ShopFloor::root() const {
   return AppRoot::of(*this);
 }
 
-platform::Clip* ShopFloor::rootChild(const char* name) const {
-  return root().child(name);
+platform::Clip* ShopFloor::rootInstance(std::string_view name) const {
+  return root().instance(name);
 }
 
 double ShopFloor::random() const {
@@ -75,15 +97,8 @@ void ShopFloor::enter() {
   hookApp(true);
   appid = stage().services().appId;
   so = &SaveStore(*this);
-  sh = so->getInt("sh");
-  sw = so->getInt("sw");
-  ssh = so->getInt("ssh");
-  ssw = so->getInt("ssw");
-  hhhh = so->getReal("hhhh");
-  hhhhh = so->getReal("hhhhh");
-  pad = so->getReal("pad");
-  ps = so->getReal("ps");
-  createBanner();
+  metrics = ScreenMetrics::read(*so);
+  swv.create(WebAdvert::banner(metrics));
 
   fruitMcList.clear();
   color_transform = {1, 0.5, 0.2};
@@ -96,23 +111,12 @@ void ShopFloor::enter() {
   cflag = false;
   flagad = false;
   chaflag = 0;
-  dBox = child("dBox");
-  bar1_ = rootChild("bar1");
+  dBox = instance("dBox");
+  bar1_ = rootInstance("bar1");
 
   SetUP();
   hookVideo(true);
-  if (platform::Clip* movead = rootChild("movead")) {
-    movead->addTouch(platform::TouchType::Tap, "moveadClick",
-                     [self = platform::Handle<ShopFloor>(this)](const platform::TouchEvent&) {
-                       if (ShopFloor* floor = self.get()) floor->moveadClick();
-                     });
-  }
-  if (platform::Clip* dayBtn = rootChild("dayBtn")) {
-    dayBtn->addTouch(platform::TouchType::Tap, "dayBtnClick",
-                     [self = platform::Handle<ShopFloor>(this)](const platform::TouchEvent&) {
-                       if (ShopFloor* floor = self.get()) floor->dayBtnClick();
-                     });
-  }
+  hookButtons(true, {"movead", "dayBtn"});
   bst_timer = std::make_unique<platform::Timer>(*this, 1000);
   charatimer = std::make_unique<platform::Timer>(*this, 1000);
   charatimer->onTick([this] { charatimerHandler(); });
@@ -121,26 +125,17 @@ void ShopFloor::enter() {
   fruit_timer->onTick([this] { fruitTimerHandler(); });
   fruit_timer->start();
   addEnterFrame("displayListDepthOrder", [this] { displayListDepthOrder(); });
-  hookButtons(true);
+  hookButtons(true, {"cusBtn", "albumBtn", "setupBtn"});
 }
 
 void ShopFloor::SetUP() {
   // Layout: the coin display at the top, the three bottom buttons above the visible bottom edge.
-  const bool squarer = pad < 1.5;
-  if (bar1_) bar1_->y = squarer ? 45 : -(hhhh - 45);
+  if (bar1_) bar1_->y = metrics.pad < 1.5 ? 45 : -(metrics.hhhh - 45);
   for (const char* name : {"cusBtn", "albumBtn", "setupBtn"}) {
-    if (platform::Clip* button = rootChild(name)) button->y = squarer ? ssh - 167 : hhhhh - 167;
+    if (platform::Clip* button = rootInstance(name)) button->y = metrics.bottomY(167);
   }
 
-  coldt = so->getInt("coldt");
-  count = so->getInt("count");
-  oldt1 = so->getInt("oldtime");
-  num1 = so->getInt("num");
-  cp = so->getInt("cp");
-  car = so->getInt("car");
-  coin = so->getInt("coin");
-  cmc = so->getInt("cmc");
-  kpkp = so->getInt("kpkp");
+  loadFields();
 
   carlev = 0;
   readShop();
@@ -150,7 +145,7 @@ void ShopFloor::SetUP() {
   if (oldt1 == 0) {
     // The first entry ever: the floor opens full.
     so->setInt("oldtime", now());
-    so->flush();
+    so->flushOrRetryLater();
     fruitSet(maxFruitCount);
   } else {
     fruitSet(OfflineArrivals::onEntry(num1, oldt1, now(), maxFruitCount, ttime));
@@ -170,7 +165,43 @@ void ShopFloor::readShop() {
   const ShopRow* shop = ShopLevel::shop(car);
   if (shop == nullptr) return;
   carlev = so->getInt(shop->levelKey);
-  if (platform::Clip* bg = child("bg")) bg->gotoAndStop(shop->page);
+  if (platform::Clip* bg = instance("bg")) bg->gotoAndStop(shop->page);
+}
+
+void ShopFloor::loadFields() {
+  for (const StoredField& stored : kStoredFields) {
+    const int64_t value = so->getInt(stored.key);
+    std::visit(
+        [&](auto field) {
+          this->*field = static_cast<std::remove_reference_t<decltype(this->*field)>>(value);
+        },
+        stored.field);
+  }
+}
+
+void ShopFloor::saveFields() {
+  for (const StoredField& stored : kStoredFields) {
+    int64_t value = 0;
+    switch (stored.saved) {
+      case Saved::Never:
+        continue;
+      case Saved::Field:
+        value = std::visit([&](auto field) { return static_cast<int64_t>(this->*field); }, stored.field);
+        break;
+      case Saved::Now:
+        value = now();
+        break;
+      case Saved::Actors:
+        value = static_cast<int64_t>(fruitMcList.size());
+        break;
+      case Saved::Earned:
+        // A customer whose coin pop is still playing has paid: those coins are saved with the balance.
+        value = coin + coinsInFlight();
+        break;
+    }
+    so->setInt(stored.key, value);
+  }
+  so->flushOrRetryLater();
 }
 
 void ShopFloor::carset() {
@@ -188,10 +219,10 @@ void ShopFloor::cuSet() {
   kpkp = recount.kpkp;
   if (recount.clockMoved) {
     so->setInt("coldt", recount.coldt);
-    so->flush();
+    so->flushOrRetryLater();
   }
   so->setInt("kpkp", kpkp);
-  so->flush();
+  so->flushOrRetryLater();
 }
 
 void ShopFloor::AddSet() {
@@ -206,7 +237,7 @@ void ShopFloor::recharge() {
   const int64_t ctime = VisitCharges::secondsToNext(tt, kpc);
   if (VisitCharges::chargeDue(tt, chaflag, kpc)) {
     so->setInt("coldt", coldt + kpc);
-    so->flush();
+    so->flushOrRetryLater();
     kpkp += 1;  // stored at the next save point
     chaflag = 1;
   }
@@ -242,8 +273,8 @@ void ShopFloor::rushOrBoys() {
     bst_timer->onTick([this] { bsttHandler(); });
     bst_timer->start();  // keeps its phase once running
     esp = kSpawnRush;
-    if (platform::Clip* bgmc = rootChild("bgmc")) bgmc->gotoAndStop(2);
-    if (platform::Clip* bgmc3 = rootChild("bgmc3")) bgmc3->gotoAndStop(2);
+    if (platform::Clip* bgmc = rootInstance("bgmc")) bgmc->gotoAndStop(2);
+    if (platform::Clip* bgmc3 = rootInstance("bgmc3")) bgmc3->gotoAndStop(2);
     return;
   }
   if (kpkp < 1) return;  // no charge: kcount keeps counting
@@ -260,11 +291,11 @@ void ShopFloor::rushOrBoys() {
 void ShopFloor::rushEnd() {
   if (bstcount <= kRushTicks) return;
   bton();
-  if (platform::Clip* eff = rootChild("eff")) eff->gotoAndStop(1);
+  if (platform::Clip* eff = rootInstance("eff")) eff->gotoAndStop(1);
   bst_timer->stop();
   bst_timer->onTick(nullptr);
-  if (auto* bgmc3 = dynamic_cast<MusicPlayer*>(rootChild("bgmc3"))) bgmc3->Reset();
-  if (platform::Clip* bgmc = rootChild("bgmc")) bgmc->gotoAndStop(1);
+  if (auto* bgmc3 = root().instanceAs<MusicPlayer>("bgmc3")) bgmc3->Reset();
+  if (platform::Clip* bgmc = rootInstance("bgmc")) bgmc->gotoAndStop(1);
   esp = kpkp >= 1 ? kSpawnNormal : kSpawnNoCharge;
   root().m2flag = false;
   bstcount = 0;
@@ -342,14 +373,14 @@ void ShopFloor::depthOrder() {
     if (childIndex(order_[i].second) != static_cast<int>(i))
       setChildIndex(order_[i].second, static_cast<int>(i));
   }
-  if (platform::Clip* bg = child("bg"); bg != nullptr && childIndex(bg) != 0) setChildIndex(bg, 0);
+  if (platform::Clip* bg = instance("bg"); bg != nullptr && childIndex(bg) != 0) setChildIndex(bg, 0);
 }
 
 void ShopFloor::openLater(std::unique_ptr<platform::Timer>& timer, int64_t delayMs, const char* panel) {
   if (timer && timer->running()) return;
   timer = std::make_unique<platform::Timer>(*this, delayMs, 1);
   timer->onTick([this, panel] {
-    if (platform::Clip* target = rootChild(panel)) target->gotoAndStop(2);
+    if (platform::Clip* target = rootInstance(panel)) target->gotoAndStop(2);
   });
   timer->start();
 }
@@ -415,30 +446,23 @@ int ShopFloor::coinsInFlight() const {
 // Save, pause and leave
 
 void ShopFloor::pauseControl() {
-  so->setInt("num", static_cast<int64_t>(fruitMcList.size()));
-  so->setInt("count", count);
-  so->setInt("oldtime", now());
-  // A customer whose coin pop is still playing has paid: those coins are saved with the balance.
-  so->setInt("coin", coin + coinsInFlight());
-  so->setInt("cp", cp);
-  so->setInt("kpkp", kpkp);
-  so->setInt("cmc", cmc);
-  so->flush();
-  const auto actors = fruitMcList;
-  for (const auto& handle : actors) {
-    if (FloorActor* actor = handle.get()) actor->Pause();
-  }
+  saveFields();
+  everyActor(&FloorActor::Pause);
   Pause();
 }
 
 void ShopFloor::unPauseControl() {
   AddSet();
   cuSet();
-  const auto actors = fruitMcList;
-  for (const auto& handle : actors) {
-    if (FloorActor* actor = handle.get()) actor->unPause();
-  }
+  everyActor(&FloorActor::unPause);
   unPause();
+}
+
+void ShopFloor::everyActor(void (FloorActor::*call)()) {
+  const auto actors = fruitMcList;  // an actor may leave the list as it is called
+  for (const auto& handle : actors) {
+    if (FloorActor* actor = handle.get()) (actor->*call)();
+  }
 }
 
 void ShopFloor::Pause() {
@@ -456,10 +480,10 @@ void ShopFloor::unPause() {
 
 void ShopFloor::Reset() {
   hookVideo(false);
-  hookButtons(false);
-  if (auto* dayBtn = dynamic_cast<DayButton*>(rootChild("dayBtn"))) dayBtn->end();
+  hookButtons(false, {"cusBtn", "albumBtn", "setupBtn", "movead", "dayBtn"});
+  if (auto* dayBtn = root().instanceAs<DayButton>("dayBtn")) dayBtn->end();
   adoff();
-  if (platform::Clip* iconad = child("iconad")) iconad->gotoAndStop(2);
+  if (platform::Clip* iconad = instance("iconad")) iconad->gotoAndStop(2);
   hookApp(false);
   // A panel opening still pending would open over a floor being left and swallow its request flag;
   // the flag stays raised instead, and the next floor asks again.
@@ -473,52 +497,56 @@ void ShopFloor::Reset() {
 // Buttons, hooks and the video reward
 
 void ShopFloor::bton() {
-  for (const char* name : kButtons) {
-    if (platform::Clip* clip = rootChild(name)) clip->visible = true;
-  }
-  if (platform::Clip* iconad = child("iconad")) iconad->gotoAndStop(1);
+  showButtons(true);
 }
 
 void ShopFloor::btoff() {
+  showButtons(false);
+}
+
+void ShopFloor::showButtons(bool shown) {
   for (const char* name : kButtons) {
-    if (platform::Clip* clip = rootChild(name)) clip->visible = false;
+    if (platform::Clip* clip = rootInstance(name)) clip->visible = shown;
   }
-  if (platform::Clip* iconad = child("iconad")) iconad->gotoAndStop(2);
+  // The icon advert loads on its frame 1 and is disposed on its frame 2.
+  if (platform::Clip* iconad = instance("iconad")) iconad->gotoAndStop(shown ? 1 : 2);
+}
+
+void ShopFloor::openPanel(const char* pressed, const char* panel) {
+  if (pressed != nullptr) {
+    if (platform::Clip* button = rootInstance(pressed)) button->gotoAndPlay("off");
+  }
+  btoff();
+  if (platform::Clip* opened = rootInstance(panel)) opened->gotoAndStop(2);
 }
 
 void ShopFloor::cusBtnClick() {
-  if (platform::Clip* button = rootChild("cusBtn")) button->gotoAndPlay("off");
-  btoff();
   so->setInt("coin", coin);
-  so->flush();
-  if (platform::Clip* panel = rootChild("shopwin")) panel->gotoAndStop(2);
+  so->flushOrRetryLater();
+  openPanel("cusBtn", "shopwin");
 }
 
 void ShopFloor::albumBtnClick() {
-  if (platform::Clip* button = rootChild("albumBtn")) button->gotoAndPlay("off");
+  if (platform::Clip* button = rootInstance("albumBtn")) button->gotoAndPlay("off");
   Reset();
   root().moveTo("album");
 }
 
 void ShopFloor::setupBtnClick() {
-  if (platform::Clip* button = rootChild("setupBtn")) button->gotoAndPlay("off");
-  btoff();
-  if (platform::Clip* panel = rootChild("setup")) panel->gotoAndStop(2);
+  openPanel("setupBtn", "setup");
 }
 
 void ShopFloor::moveadClick() {
-  btoff();
-  if (platform::Clip* panel = rootChild("movew")) panel->gotoAndStop(2);
+  openPanel(nullptr, "movew");
 }
 
 void ShopFloor::dayBtnClick() {
-  btoff();
-  if (platform::Clip* panel = rootChild("dayw")) panel->gotoAndStop(2);
+  openPanel(nullptr, "dayw");
 }
 
-void ShopFloor::hookButtons(bool on) {
+void ShopFloor::hookButtons(bool on, std::initializer_list<std::string_view> buttons) {
   struct Hook {
-    const char* button;
+    std::string_view button;
     const char* tag;
     void (ShopFloor::*handler)();
   };
@@ -530,13 +558,13 @@ void ShopFloor::hookButtons(bool on) {
       {"dayBtn", "dayBtnClick", &ShopFloor::dayBtnClick},
   };
   for (const Hook& hook : kHooks) {
-    platform::Clip* button = rootChild(hook.button);
+    if (std::find(buttons.begin(), buttons.end(), hook.button) == buttons.end()) continue;
+    platform::Clip* button = rootInstance(hook.button);
     if (button == nullptr) continue;
     if (!on) {
       button->removeTouch(platform::TouchType::Tap, hook.tag);
       continue;
     }
-    // movead and dayBtn are hooked earlier in the entry; adding a listener twice changes nothing.
     button->addTouch(
         platform::TouchType::Tap, hook.tag,
         [self = platform::Handle<ShopFloor>(this), handler = hook.handler](const platform::TouchEvent&) {
@@ -573,90 +601,16 @@ void ShopFloor::onAdFinished() {
   AppRoot& app = root();
   if (app.m1flag) {
     // The day skip: all three charges, and the clock moved three periods back.
-    if (platform::Clip* eff2 = rootChild("eff2")) eff2->gotoAndPlay(2);
+    if (platform::Clip* eff2 = rootInstance("eff2")) eff2->gotoAndPlay(2);
     kpkp = VisitCharges::kMax;
     so->setInt("coldt", coldt - VisitCharges::kMax * kpc);
-    so->flush();
+    so->flushOrRetryLater();
     app.m1flag = false;
   }
   if (app.m2flag) {
     // The rush: the overlay shows and the main loop runs the rush from the next frame.
-    if (platform::Clip* eff = rootChild("eff")) eff->gotoAndStop(2);
+    if (platform::Clip* eff = rootInstance("eff")) eff->gotoAndStop(2);
     flagad = true;
-  }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The banner
-
-void ShopFloor::createBanner() {
-  platform::Services& services = stage().services();
-  if (services.webViews == nullptr) return;
-  const bool squarer = pad < 1.5;
-  const char* page = squarer ? "ad2.html" : "ad.html";
-  // The view-port is in stage units. A tall screen shows the stage's full width, so the banner spans
-  // it at the visible bottom edge. A squarer screen shows the whole stage height with margins at the
-  // sides: the banner spans the visible width (screen pixels turned into stage units), from the left
-  // margin's edge, at the stage's bottom.
-  platform::Rect viewport{0, hhhhh - 100, static_cast<double>(ssw), 100};
-  if (squarer) {
-    const double scale = std::min(static_cast<double>(sw) / ssw, static_cast<double>(sh) / ssh);
-    const double width = scale > 0 && std::isfinite(scale) ? sw / scale : sw;
-    viewport = {-(width - ssw) / 2, ssh - 100.0, width, 100};
-  }
-  const char* os = services.screen.maker.find("iOS") != std::string::npos ? "ios" : "android";
-  bannerUrl = GameData::of(*this).config.adHost + "/ad/" + os + "/velkorn/" + page + "?" +
-              std::to_string(stage().clock().wallMs());
-
-  banner_ = services.webViews->create();
-  if (!banner_) return;
-  swv = banner_.get();
-  own(swv);
-  bannerLoaded_ = false;
-  platform::Handle<ShopFloor> self(this);
-  platform::WebView::Events events;
-  events.error = [self] {
-    if (ShopFloor* floor = self.get()) floor->adoff();
-  };
-  events.loadComplete = [self] {
-    if (ShopFloor* floor = self.get()) floor->bannerLoaded_ = true;
-  };
-  // After the first load every navigation the page starts opens in the system browser instead.
-  events.locationChanging = [self](const std::string& url) {
-    ShopFloor* floor = self.get();
-    if (floor == nullptr || !floor->bannerLoaded_) return true;
-    if (platform::Browser* browser = floor->stage().services().browser) browser->open(url);
-    return false;
-  };
-  swv->setEvents(std::move(events));
-  swv->setViewport(viewport);
-  swv->load(bannerUrl);
-
-  adtimer = std::make_unique<platform::Timer>(*this, 1000);
-  adtimer->onTick([this] { AdTime(); });
-  adtm = 0;
-  adtimer->start();
-}
-
-void ShopFloor::AdTime() {
-  ++adtm;
-  if (adtm > kBannerReload) {
-    if (swv != nullptr) swv->reload();
-    adtm = 0;
-  }
-}
-
-void ShopFloor::adoff() {
-  if (swv == nullptr) return;
-  swv->setViewport({});
-  disown(swv);
-  swv->dispose();
-  swv = nullptr;
-  // Destroyed after the current event has returned: the error report may come from the view itself.
-  stage().post([view = std::shared_ptr<platform::WebView>(std::move(banner_))] {});
-  if (adtimer) {
-    adtimer->stop();
-    adtimer->onTick(nullptr);
   }
 }
 

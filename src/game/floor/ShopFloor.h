@@ -2,16 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "game/ads/WebAdvert.h"
+#include "game/shell/ScreenMetrics.h"
 #include "platform/Clip.h"
 #include "platform/Timer.h"
 
 namespace platform {
 class Store;
-class WebView;
 }  // namespace platform
 
 namespace game {
@@ -22,8 +25,9 @@ class FloorActor;
 // The shop floor (`ゲーム画面_39`, AppRoot `game` on "game"), made afresh on every entry. It owns the
 // floor's live state while AppRoot shows "game": the actors on the floor (`fruitMcList`, customers and
 // the visiting boy in order of creation; coin pops are not listed), the coin balance, the visit
-// charges and their recharge, the spawn, boy, rush and banner ticks, the per-frame main loop, the
-// bottom banner, and the taps of AppRoot's floor buttons. It rebuilds itself from SaveStore on entry
+// charges and their recharge, the spawn, boy and rush ticks, the per-frame main loop, the bottom
+// banner (a web-view advert with its own reload tick), and the taps of AppRoot's floor buttons. It rebuilds
+// itself from SaveStore on entry
 // (`SetUP`, with the customers who arrived meanwhile) and saves on every exit (`Reset`) and when the
 // app goes to the background. Its placed children are the background `bg`, the counter `dBox` and
 // the icon advert `iconad`; actors and coin pops are added in front of them.
@@ -31,8 +35,6 @@ class ShopFloor : public platform::Clip {
  public:
   // Registers the entry on frame 2.
   ShopFloor();
-  // Lets go of the banner view (the runtime has disposed it when the floor was discarded).
-  ~ShopFloor() override;
 
   // --- operations other clips call ---
   // Shows AppRoot's floor buttons, coin display and icon advert.
@@ -57,44 +59,40 @@ class ShopFloor : public platform::Clip {
   int coinsInFlight() const;
 
   // --- state other clips read and write ---
-  std::string appid;
-  platform::Store* so = nullptr;
-  int sh = 0, sw = 0, ssh = 0, ssw = 0;
-  double hhhh = 0, hhhhh = 0, pad = 0, ps = 0;
-  std::string bannerUrl;
-  int adtm = 0;
-  std::vector<platform::Handle<FloorActor>> fruitMcList;
-  platform::ColorTransform color_transform{1, 0.5, 0.2};
-  platform::ColorTransform color{};
-  platform::Handle<AppRoot> parentObject;
-  platform::Handle<> dBox;
-  int maxFruitCount = 0;
-  int fruitTime = 0;
-  int ttime = 0;
-  int esp = 0;
-  int count = 0;
-  int kcount = 0;
-  int bstcount = 0;
-  int64_t oldt1 = 0;
-  int num1 = 0;
-  int coin = 0;
-  int cp = 0;
-  int cmc = 0;
-  int car = 0;
-  int carlev = 0;
-  int eee = 0;
-  int kpc = 0;
-  int kpkp = 0;
-  int64_t coldt = 0;
-  int chaflag = 0;
-  bool cflag = false;
-  bool cont = false;
-  bool flagad = false;
+  std::string appid;              // the application identifier
+  platform::Store* so = nullptr;  // the save store
+  ScreenMetrics metrics;          // sh, sw, ssh, ssw, hhhh, hhhhh, pad and ps as stored
+  WebAdvert swv{*this};           // the bottom banner: its view, address, adtm and adtimer
+  std::vector<platform::Handle<FloorActor>> fruitMcList;  // customers and the boy, in order of creation
+  platform::ColorTransform color_transform{1, 0.5, 0.2};  // the no-charge tint
+  platform::ColorTransform color{};                       // the normal tint
+  platform::Handle<AppRoot> parentObject;                 // AppRoot
+  platform::Handle<> dBox;                                // the counter swiped customers are pulled to
+  int maxFruitCount = 0;  // the customer cap: 10, 15 or 20 by the shop's level
+  int fruitTime = 0;      // the spawn tick, 100 ms
+  int ttime = 0;          // seconds per offline arrival, 60
+  int esp = 0;            // spawn interval in spawn ticks: 60, 120 with no charge, 3 in a rush
+  int count = 0;          // spawn ticks since the last spawn; carried over in the store
+  int kcount = 0;         // boy ticks (seconds) since the last boy attempt
+  int bstcount = 0;       // seconds of the running rush
+  int64_t oldt1 = 0;      // stored `oldtime` as loaded: when the floor was last saved
+  int num1 = 0;           // stored `num` as loaded: actors on the floor at the last save
+  int coin = 0;           // the live coin balance
+  int cp = 0;             // customers served (saved, never shown)
+  int cmc = 0;            // the interstitial cadence counter
+  int car = 0;            // the shop in use, 1 to 3
+  int carlev = 0;         // the level of the shop in use
+  int eee = 0;            // coins per served customer: 10, 15 or 20
+  int kpc = 0;            // seconds per visit charge, 300
+  int kpkp = 0;           // visit charges held, 0 to 3
+  int64_t coldt = 0;      // the recharge clock: start of the running period, as last read
+  int chaflag = 0;        // the recharge latch: a charge was added in the current second
+  bool cflag = false;     // a visiting boy is on the floor
+  bool cont = false;      // the floor has held an actor since it last ran empty
+  bool flagad = false;    // a customer rush is running
 
-  // The banner's web view while it exists.
-  platform::WebView* swv = nullptr;
-  // The ticks: spawn (100 ms), boy (1 s), rush (1 s) and banner reload (1 s).
-  std::unique_ptr<platform::Timer> fruit_timer, charatimer, bst_timer, adtimer;
+  // The ticks: spawn (`fruitTime` ms), boy (1 s) and rush (1 s).
+  std::unique_ptr<platform::Timer> fruit_timer, charatimer, bst_timer;
 
   // Adds n customers; n of 0 or less adds none.
   void fruitSet(int n);
@@ -131,12 +129,10 @@ class ShopFloor : public platform::Clip {
   void charatimerHandler() { ++kcount; }
   // The rush tick: one more second of the rush.
   void bsttHandler() { ++bstcount; }
-  // The banner tick: a reload every 46 s.
-  void AdTime();
-  // Disposes the banner and its reload tick.
-  void adoff();
-  // Creates the banner when the platform has web views.
-  void createBanner();
+  // Disposes the banner and its reload tick (nothing when there is none).
+  void adoff() { swv.dispose(); }
+  // Calls Pause or unPause on every actor of the list.
+  void everyActor(void (FloorActor::*call)());
   // The floor's own pause: no main loop, no spawn or boy ticks.
   void Pause();
   // The floor's own resume: the charges again, the main loop and the two ticks.
@@ -170,8 +166,13 @@ class ShopFloor : public platform::Clip {
   void tint(const platform::ColorTransform& t) { colorTransform = t; }
   // Opens an AppRoot panel (its frame 2) once, after a delay.
   void openLater(std::unique_ptr<platform::Timer>& timer, int64_t delayMs, const char* panel);
-  // Hooks or unhooks the taps of the five buttons.
-  void hookButtons(bool on);
+  // Hooks or unhooks the taps of the named buttons among the five.
+  void hookButtons(bool on, std::initializer_list<std::string_view> buttons);
+  // Shows or hides AppRoot's floor buttons and coin display, and loads or disposes the icon advert.
+  void showButtons(bool shown);
+  // Hides the buttons and opens an AppRoot panel (its frame 2), after the press animation "off" of
+  // the tapped button when it has one.
+  void openPanel(const char* pressed, const char* panel);
   // Hooks or unhooks the three reports of the video-advert service.
   void hookVideo(bool on);
   // Hooks or unhooks the app's deactivate and activate events.
@@ -182,19 +183,21 @@ class ShopFloor : public platform::Clip {
   int64_t now() const;
   // AppRoot.
   AppRoot& root() const;
-  // One of AppRoot's instances, or nullptr.
-  platform::Clip* rootChild(const char* name) const;
+  // One of AppRoot's instances on "game" that the floor relies on (a defect when it is missing).
+  platform::Clip* rootInstance(std::string_view name) const;
+  // Loads the stored fields, each from its key.
+  void loadFields();
+  // Saves the stored fields that a save point writes, each to its key, then flushes once.
+  void saveFields();
 
-  std::unique_ptr<platform::WebView> banner_;
-  bool bannerLoaded_ = false;
   // The delayed openings; stopped when the floor is left, so none fires over a floor being left.
   std::unique_ptr<platform::Timer> movedouTimer_, rebdouTimer_, cm1Timer_;
   // One opening per raised flag: set when it is scheduled, cleared once the flag is seen down.
-  bool movedouScheduled_ = false;
-  bool rebdouScheduled_ = false;
-  // Depth-sort scratch, and the coin text last written.
+  bool movedouScheduled_ = false;  // the video request's opening
+  bool rebdouScheduled_ = false;   // the review request's opening
+  // Depth-sort scratch: each actor with its y.
   std::vector<std::pair<double, platform::Clip*>> order_;
-  int shownCoin_ = -1;
+  // AppRoot's coin display, read on every frame.
   platform::Handle<> bar1_;
 };
 

@@ -9,9 +9,9 @@ namespace game {
 // What a recomputation of the charges from the clock gives: the charges, and the stored clock, which
 // moves on by the whole periods it used (one or two) and stays put when the stock fills outright.
 struct ChargeRecount {
-  int kpkp = 0;
-  int64_t coldt = 0;
-  bool clockMoved = false;
+  int kpkp = 0;             // the charges
+  int64_t coldt = 0;        // the clock to store
+  bool clockMoved = false;  // the clock moved and is to be stored
 };
 
 // The rules of the visit charges. At most three are held; one comes back per period (`kpc`, 300 s)
@@ -19,8 +19,8 @@ struct ChargeRecount {
 // period runs out.
 class VisitCharges {
  public:
-  static constexpr int kMax = 3;
-  static constexpr int kPeriod = 300;
+  static constexpr int kMax = 3;       // charges held at most
+  static constexpr int kPeriod = 300;  // seconds per charge (`kpc`)
 
   // The charges after the time since the clock (`cuSet`): three or more periods fill the stock, two
   // or one add that many (up to three) and move the clock by them, less than one changes nothing.

@@ -2,7 +2,6 @@
 #include "game/floor/VisitingBoy.h"
 
 #include <array>
-#include <cmath>
 #include <string>
 
 #include "game/floor/ShopFloor.h"
@@ -14,10 +13,10 @@ namespace game {
 namespace {
 
 constexpr std::array<BoyRow, VisitingBoy::kBoys> kBoyTable{{
-    {1, "k1Mc", "k1lev", "k1c", "k1a"},
-    {2, "k2Mc", "k2lev", "k2c", "k2a"},
-    {3, "k3Mc", "k3lev", "k3c", "k3a"},
-    {4, "k4Mc", "k4lev", "k4c", "k4a"},
+    {1, "k1Mc", "k1Art", "k1lev", "k1c", "k1a"},
+    {2, "k2Mc", "k2Art", "k2lev", "k2c", "k2a"},
+    {3, "k3Mc", "k3Art", "k3lev", "k3c", "k3a"},
+    {4, "k4Mc", "k4Art", "k4lev", "k4c", "k4a"},
 }};
 
 // Where a swiped boy walks to, and how near counts as there.
@@ -31,36 +30,19 @@ const BoyRow& VisitingBoy::row(int number) {
   return kBoyTable.at(static_cast<size_t>(number - 1));
 }
 
-VisitingBoy::VisitingBoy(const BoyRow& boy) : boy_(boy) {
-  frameScript(1, [this] { setUp(); });
-}
+VisitingBoy::VisitingBoy(const BoyRow& boy) : boy_(boy) {}
 
-void VisitingBoy::setUp() {
-  stop();
+void VisitingBoy::setUpKind() {
   level = SaveStore(*this).getInt(boy_.levelKey);
-  moveX = 1;
-  moveY = 1;
   if (ShopFloor* f = floor()) f->cflag = true;
-  count = 0;
-  startStep(Step::moveStage);
-  listen(true);
 }
 
-void VisitingBoy::runStep(Step step) {
-  switch (step) {
-    case Step::moveStage:
-      walkIn(kWalkInEnd);
-      break;
-    case Step::moveStage2:
-      wander();
-      break;
-    case Step::moveStage3:
-      moveStage3();
-      break;
-    case Step::moveStage4:
-    case Step::hitFruit:
-      break;  // customers' steps; a boy never starts them
-  }
+double VisitingBoy::walkInEnd() const {
+  return kWalkInEnd;
+}
+
+void VisitingBoy::runKindStep(Step step) {
+  if (step == Step::moveStage3) moveStage3();  // the customers' pull and counter test never run here
 }
 
 void VisitingBoy::appClick() {
@@ -77,8 +59,7 @@ void VisitingBoy::appClick() {
 void VisitingBoy::moveStage3() {
   pose("lm");
   face(-1);
-  x -= std::trunc(x - kMeetX) / 10;
-  y -= std::trunc(y - kMeetY) / 10;
+  approach({kMeetX, kMeetY}, 10, true);
   if (x >= kMeetX - kNear && x <= kMeetX + kNear && y >= kMeetY - kNear && y <= kMeetY + kNear) {
     stopStep(Step::moveStage3);
     arrive();
@@ -90,10 +71,10 @@ void VisitingBoy::arrive() {
   const std::string target(level < 1 ? boy_.storyLabel : boy_.visitLabel);
   if (level < 1) {
     // First meeting: the floor music stops and his level 1 is stored before AppRoot moves.
-    if (platform::Clip* bgmc = root.child("bgmc")) bgmc->gotoAndStop(2);
+    if (platform::Clip* bgmc = root.instance("bgmc")) bgmc->gotoAndStop(2);
     platform::Store& store = SaveStore(*this);
     store.setInt(boy_.levelKey, 1);
-    store.flush();
+    store.flushOrRetryLater();
     root.kflag = 1;
     root.aflag = false;
   }
@@ -102,24 +83,9 @@ void VisitingBoy::arrive() {
   root.moveTo(target);
 }
 
-void VisitingBoy::Pause() {
-  listen(false);
-  stopStep(Step::moveStage);
-  stopStep(Step::moveStage2);
-  stopStep(Step::moveStage3);
-}
-
-void VisitingBoy::unPause() {
-  listen(true);
-  if (!anyStepRunning()) startStep(Step::moveStage);
-}
-
 void VisitingBoy::Endm2() {
-  if (ShopFloor* f = floor()) {
-    f->cflag = false;
-    f->removeActor(this);
-  }
-  discard();
+  if (ShopFloor* f = floor()) f->cflag = false;
+  FloorActor::Endm2();
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@ namespace game {
 struct BoyRow {
   int number;                   // 1 to 4
   std::string_view symbol;      // his floor actor, `k1Mc` to `k4Mc`
+  std::string_view art;         // the actor's art `app`, with the poses "lm" and "ls"
   std::string_view levelKey;    // `k1lev` to `k4lev`
   std::string_view storyLabel;  // AppRoot label of his level stories, for a first meeting
   std::string_view visitLabel;  // AppRoot label of his visit screen
@@ -22,7 +23,7 @@ struct BoyRow {
 // 1, flushed before the move) or to his visit screen. He owns the level he read when he appeared.
 class VisitingBoy : public FloorActor {
  public:
-  // A visiting boy of one row of the table; registers the set-up on frame 1.
+  // A visiting boy of one row of the table.
   explicit VisitingBoy(const BoyRow& boy);
 
   // The four boys, Boy1 to Boy4.
@@ -32,22 +33,19 @@ class VisitingBoy : public FloorActor {
   const BoyRow& boy() const { return boy_; }
   int level = 0;  // his level key as read at creation
 
-  // Stops his swipe listener and his walking; he stays in sight.
-  void Pause() override;
-  // Listens again and walks in if no step runs.
-  void unPause() override;
   // Clears the floor's `cflag`, leaves `fruitMcList` and the floor.
   void Endm2() override;
 
  protected:
-  // Runs one frame of one of his steps.
-  void runStep(Step step) override;
+  // Reads his level and raises the floor's `cflag`.
+  void setUpKind() override;
+  double walkInEnd() const override;
+  // Runs one frame of his approach.
+  void runKindStep(Step step) override;
   // A swipe outside a rush: the floor saves and is left, and he walks to the meeting point.
   void appClick() override;
 
  private:
-  // Frame 1: the boy's set-up.
-  void setUp();
   // One frame of the approach to (280, 480); on arrival, the road to his screen.
   void moveStage3();
   // Takes AppRoot to his first meeting or his visit screen.

@@ -1,11 +1,10 @@
-// The opening scene: its eighteen frames, the name entry's send and the new game.
+// The opening scene: its labelled frames, the name entry's send and the new game.
 #include "game/shell/OpeningScene.h"
 
 #include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/NameRules.h"
 #include "game/shell/SaveKeys.h"
-#include "game/shell/TextTables.h"
 #include "game/shell/TypingTextBox.h"
 #include "platform/Defect.h"
 #include "platform/Stage.h"
@@ -19,33 +18,35 @@ constexpr const char* kWarningField = "msg";
 }  // namespace
 
 OpeningScene::OpeningScene() {
-  frameScript(1, [this] { prologue(); });
-  frameScript(kNameEntryFrame, [this] { nameEntry(); });
-  frameScript(kNamingFrame, [this] { namingPage(); });
-  for (int page = 1; page <= TextTables::kTutorialPages; ++page) {
-    frameScript(kFirstTutorialFrame + page - 1, [this, page] { tutorialPage(page); });
+  frameScript(kPrologueLabel, [this] { prologue(); });
+  frameScript(kNameEntryLabel, [this] { nameEntry(); });
+  frameScript(kNamingLabel, [this] { namingPage(); });
+  frameScript(kNewGameLabel, [this] { newGame(); });
+}
+
+void OpeningScene::onCreated() {
+  const int first = symbol().frameOf(kTutorialLabel);
+  const size_t pages = GameData::of(*this).texts.tutorial.size();
+  for (size_t page = 0; page < pages; ++page) {
+    frameScript(first + static_cast<int>(page), [this, page] { tutorialPage(page); });
   }
-  frameScript(kNewGameFrame, [this] { newGame(); });
 }
 
 TypingTextBox* OpeningScene::box() const {
-  auto* textBox = childAs<TypingTextBox>("textBox");
-  if (textBox == nullptr)
-    platform::reportDefect("OpeningScene: frame " + std::to_string(currentFrame()) +
-                           " has no textBox (check the asset's placements)");
-  return textBox;
+  return instanceAs<TypingTextBox>("textBox");
 }
 
 platform::TextField* OpeningScene::nameField(const char* instance) const {
-  platform::Clip* holder = child(instance);
+  platform::Clip* holder = this->instance(instance);
   // Each name-entry instance holds one input field named like the instance itself.
   platform::TextField* field = holder ? holder->textField(instance) : nullptr;
-  if (field == nullptr) platform::reportDefect(std::string("OpeningScene: no input field ") + instance);
+  if (holder != nullptr && field == nullptr)
+    platform::reportDefect(std::string("OpeningScene: ") + instance + " holds no input field " + instance);
   return field;
 }
 
-void OpeningScene::showPage(std::string page) {
-  myData = std::move(page);
+void OpeningScene::showPage(const PageRecord& page) {
+  myData = page.compose(PageNames{mname, fname, {}});
   // On the frame where the box is first shown it is already on its frame 1, so this starts nothing
   // and the box starts after this script, on the page just set.
   if (TypingTextBox* textBox = box()) {
@@ -78,26 +79,24 @@ void OpeningScene::nameEntry() {
       field->maxChars = static_cast<int>(kMaxNameChars);
     }
   }
-  if (platform::Clip* send = child("sendBtn")) {
+  if (platform::Clip* send = instance("sendBtn")) {
     send->addTouch(platform::TouchType::Tap, kSendTag,
                    [this](const platform::TouchEvent&) { sendBtnClick(); });
-  } else {
-    platform::reportDefect("OpeningScene: the name entry has no sendBtn");
   }
 }
 
 void OpeningScene::sendBtnClick() {
-  platform::Clip* send = child("sendBtn");
+  platform::Clip* send = instance("sendBtn");
   if (send != nullptr) send->gotoAndPlay("off");
   platform::TextField* family = nameField("fnameText");
   platform::TextField* given = nameField("mnameText");
   std::string f = family ? cleanName(family->text) : std::string();
   std::string m = given ? cleanName(given->text) : std::string();
   if (f.empty() || m.empty()) {
-    if (platform::Clip* arat = child("arat")) {
+    if (platform::Clip* arat = instance("arat")) {
       arat->gotoAndStop(2);
       if (platform::TextField* msg = arat->textField(kWarningField))
-        msg->text = GameData::of(*this).texts.warning;
+        msg->text = GameData::of(*this).texts.warning.compose(PageNames{mname, fname, {}});
     }
     return;
   }
@@ -106,7 +105,7 @@ void OpeningScene::sendBtnClick() {
   platform::Store& store = SaveStore(*this);
   store.setText("fname", fname);
   store.setText("mname", mname);
-  store.flush();
+  store.flushOrRetryLater();
   if (send != nullptr) send->removeTouch(platform::TouchType::Tap, kSendTag);
   nextFrame();
 }
@@ -116,12 +115,12 @@ void OpeningScene::namingPage() {
   platform::Store& store = SaveStore(*this);
   fname = store.getText("fname").value_or("");
   mname = store.getText("mname").value_or("");
-  showPage(GameData::of(*this).texts.naming(fname, mname));
+  showPage(GameData::of(*this).texts.naming);
 }
 
-void OpeningScene::tutorialPage(int page) {
+void OpeningScene::tutorialPage(size_t page) {
   stop();
-  showPage(GameData::of(*this).texts.tutorialPages.at(static_cast<size_t>(page - 1)));
+  showPage(GameData::of(*this).texts.tutorial.at(page));
 }
 
 void OpeningScene::newGame() {
@@ -132,7 +131,7 @@ void OpeningScene::newGame() {
   platform::Store& store = SaveStore(*this);
   writeNewGame(store);
   metrics.store(store);
-  store.flush();
+  store.flushOrRetryLater();
   root.moveTo("game");
 }
 

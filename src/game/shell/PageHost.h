@@ -10,7 +10,8 @@ namespace game {
 // starts its box, and the box copies it when it starts.
 struct PageHost {
   virtual ~PageHost() = default;
-  // The page to type, UTF-8: a speaker label, a line feed and the line, or a narration alone.
+  // The page to type, UTF-8: a speaker label, a line feed and the line, or a narration alone, as
+  // PageRecord::compose makes it (game/text/PageRecord.h).
   std::string myData;
 };
 

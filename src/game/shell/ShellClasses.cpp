@@ -1,4 +1,4 @@
-// Binds the shell's classes to their symbols and checks the shell's texts at start.
+// Binds the shell's classes to their symbols, each with the wiring it relies on in the library.
 #include <memory>
 
 #include "game/Game.h"
@@ -11,9 +11,9 @@
 #include "game/shell/PressButton.h"
 #include "game/shell/RandomPicture.h"
 #include "game/shell/StartupRouter.h"
-#include "game/shell/TextTables.h"
 #include "game/shell/TitleScreen.h"
 #include "game/shell/TypingTextBox.h"
+#include "game/text/TextFile.h"
 
 namespace game {
 
@@ -57,6 +57,50 @@ platform::Wiring textBoxWiring() {
   return w;
 }
 
+// What the opening relies on: its labelled frames, the name entry's instances, the text box on every
+// page frame, and one tutorial frame for each page of the tutorial's list, from "tutorial" up to
+// "newgame". A timeline that disagrees with the list stops the game at start naming the list.
+platform::Wiring openingWiring(const ShellTexts& texts) {
+  using O = OpeningScene;
+  platform::Wiring wiring;
+  for (const char* label :
+       {O::kPrologueLabel, O::kNameEntryLabel, O::kNamingLabel, O::kTutorialLabel, O::kNewGameLabel}) {
+    wiring.labels.push_back({label, ""});
+  }
+  wiring.labels.push_back({"game", kRootSymbol});
+  // The name entry hides the box; the page frames show it.
+  for (const char* frame : {O::kPrologueLabel, O::kNameEntryLabel, O::kNamingLabel, O::kTutorialLabel})
+    wiring.instances.push_back({frame, "textBox", ""});
+  for (const char* name : {"fnameText", "mnameText", "sendBtn", "arat"})
+    wiring.instances.push_back({O::kNameEntryLabel, name, ""});
+  wiring.rule = [file = texts.tutorialFile, entry = texts.tutorialEntry,
+                 pages = static_cast<int>(texts.tutorial.size())](const platform::Symbol& symbol) {
+    std::vector<std::string> faults;
+    const int first = symbol.frameOf(O::kTutorialLabel);
+    const int end = symbol.frameOf(O::kNewGameLabel);
+    if (first == 0 || end == 0) return faults;  // the labels' own check names them
+    if (end - first != pages) {
+      faults.push_back(TextFile::message(file, entry, "",
+                                         std::to_string(pages) + " pages, but symbol " + symbol.name +
+                                             " has " + std::to_string(end - first) +
+                                             " tutorial frames (label \"" + O::kTutorialLabel +
+                                             "\" on frame " + std::to_string(first) + " up to label \"" +
+                                             O::kNewGameLabel + "\" on frame " + std::to_string(end) + ")"));
+      return faults;
+    }
+    for (int frame = first; frame < end; ++frame) {
+      bool placed = false;
+      for (const platform::Placement& p : symbol.placements)
+        placed = placed || (p.name == "textBox" && p.frames.contains(frame));
+      if (!placed)
+        faults.push_back("symbol " + symbol.name + " places no instance \"textBox\" on tutorial frame " +
+                         std::to_string(frame));
+    }
+    return faults;
+  };
+  return wiring;
+}
+
 }  // namespace
 
 void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data) {
@@ -64,7 +108,7 @@ void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<con
       kRootSymbol, [data] { return std::make_unique<AppRoot>(data); }, appRootWiring());
   registry.bind<StartupRouter>(StartupRouter::kSymbol, routerWiring());
   registry.bind<TitleScreen>(TitleScreen::kSymbol, titleWiring());
-  registry.bind<OpeningScene>(OpeningScene::kSymbol);
+  registry.bind<OpeningScene>(OpeningScene::kSymbol, openingWiring(data->texts));
   registry.bind<RandomPicture>(RandomPicture::kSymbol);
   for (const char* symbol : kHaltingArt) registry.bind<HaltingClip>(symbol);
   for (const MusicPlayer::Member& member : MusicPlayer::members()) {

@@ -15,7 +15,7 @@ void StartupRouter::route() {
   stop();
   platform::Store& store = SaveStore(*this);
   ScreenMetrics::measure(stage().services().screen).store(store);
-  store.flush();
+  store.flushOrRetryLater();
   AppRoot::of(*this).moveTo(store.getBool("ft") ? "game" : "opening");
 }
 

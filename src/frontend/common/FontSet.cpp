@@ -1,0 +1,114 @@
+// Per-character face choice, reference-size measuring and the font cache.
+#include "frontend/common/FontSet.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "frontend/common/FontLocator.h"
+#include "platform/Utf8.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Marks, joiners and variation selectors: drawn with the character before them, never on their own.
+bool attaches(char32_t cp) {
+  const int8_t type = u_charType(static_cast<UChar32>(cp));
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR ||
+         (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF);
+}
+
+}  // namespace
+
+FontSet::FontSet() {
+  if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+  paths_.push_back(FontLocator::japaneseFont());
+  if (!font(0, kReferencePx)) {
+    throw std::runtime_error("cannot open font " + paths_[0] + ": " + TTF_GetError());
+  }
+}
+
+FontSet::~FontSet() {
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+}
+
+TTF_Font* FontSet::font(int face, int px) {
+  px = std::clamp(px, 4, 400);
+  auto it = fonts_.find({face, px});
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(paths_.at(static_cast<size_t>(face)).c_str(), px);
+  if (!f) return nullptr;
+  fonts_[{face, px}] = f;
+  return f;
+}
+
+int FontSet::faceOf(const std::string& path) {
+  auto known = std::find(paths_.begin(), paths_.end(), path);
+  if (known != paths_.end()) return static_cast<int>(known - paths_.begin());
+  paths_.push_back(path);
+  const int face = static_cast<int>(paths_.size()) - 1;
+  if (font(face, kReferencePx)) return face;
+  paths_.back().clear();  // unusable; the index stays taken so other faces keep theirs
+  return -1;
+}
+
+int FontSet::faceFor(char32_t cp) {
+  auto it = faceOfChar_.find(cp);
+  if (it != faceOfChar_.end()) return it->second;
+  int face = -1;
+  if (TTF_GlyphIsProvided32(font(0, kReferencePx), cp)) {
+    face = 0;
+  } else if (std::string path = FontLocator::fontFor(cp); !path.empty()) {
+    face = faceOf(path);
+    if (face >= 0 && !TTF_GlyphIsProvided32(font(face, kReferencePx), cp)) face = -1;
+  }
+  faceOfChar_[cp] = face;
+  return face;
+}
+
+std::vector<FontSet::Run> FontSet::runs(std::string_view text) {
+  std::vector<Run> out;
+  for (char32_t cp : platform::utf8::decode(text)) {
+    int face = 0;
+    if (attaches(cp) && !out.empty()) {
+      face = out.back().face;
+      // A joiner or selector the face lacks would draw as a box: it is left out instead.
+      if (!TTF_GlyphIsProvided32(font(face, kReferencePx), cp)) continue;
+    } else {
+      face = faceFor(cp);
+      if (face < 0) {
+        cp = kReplacement;
+        face = faceFor(cp);
+        if (face < 0) {
+          cp = '?';
+          face = 0;
+        }
+      }
+    }
+    if (out.empty() || out.back().face != face) out.push_back({face, {}});
+    platform::utf8::append(out.back().text, cp);
+  }
+  return out;
+}
+
+double FontSet::measure(std::string_view text, double size) {
+  if (text.empty()) return 0;
+  auto it = widths_.find(std::string(text));
+  if (it == widths_.end()) {
+    if (widths_.size() > 4096) widths_.clear();
+    double total = 0;
+    for (const Run& run : runs(text)) {
+      int w = 0;
+      TTF_SizeUTF8(font(run.face, kReferencePx), run.text.c_str(), &w, nullptr);
+      total += w;
+    }
+    it = widths_.emplace(std::string(text), total).first;
+  }
+  return it->second * size / kReferencePx;
+}
+
+}  // namespace frontend

@@ -1,0 +1,54 @@
+// The faces text is drawn with: the Japanese font first, fallbacks for the characters it lacks.
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace frontend {
+
+// Owns the fonts (one per face and pixel size) and decides which face draws each character: the
+// Japanese font when it holds it, else a fallback found through fontconfig, else the replacement
+// character U+FFFD, so no character ever draws as an empty box. Widths are measured at one reference
+// size and scaled, so they are the same in stage units whatever size the text is drawn at.
+class FontSet {
+ public:
+  // A stretch of text drawn with one face.
+  struct Run {
+    int face = 0;
+    std::string text;
+  };
+
+  // Throws std::runtime_error when SDL_ttf or the Japanese font cannot be opened.
+  FontSet();
+  // Closes every font.
+  ~FontSet();
+  // Not copied: it owns SDL_ttf fonts.
+  FontSet(const FontSet&) = delete;
+  FontSet& operator=(const FontSet&) = delete;
+
+  // The text cut into runs of one face each, characters no face holds replaced.
+  std::vector<Run> runs(std::string_view text);
+  // The advance of a text at a font size, in the units of the size (stage units for stage sizes).
+  double measure(std::string_view text, double size);
+  // The font of a face at a pixel size (clamped to 4..400).
+  TTF_Font* font(int face, int px);
+
+ private:
+  // The face that draws a code point, or -1 when none does.
+  int faceFor(char32_t cp);
+  // The index of a font file among the faces, opening it on first use; -1 when it cannot be opened.
+  int faceOf(const std::string& path);
+
+  static constexpr int kReferencePx = 256;  // widths are measured at this size
+  std::vector<std::string> paths_;          // face index to font file; 0 is the Japanese font
+  std::map<std::pair<int, int>, TTF_Font*> fonts_;
+  std::unordered_map<char32_t, int> faceOfChar_;
+  std::unordered_map<std::string, double> widths_;  // text to its advance at kReferencePx
+};
+
+}  // namespace frontend

@@ -1,0 +1,90 @@
+// One page of typed text, as the data files give it, and the page text composed from it.
+//
+// Every text the typing text box shows (the opening, the tutorial, the talk scenes and the story
+// episodes) is a page record: who speaks, and the line with slots for the heroine's names. A host
+// composes the record with the names of its run into the text it puts in `myData`:
+//   narration:      the line as it stands, no label, no line feed;
+//   a spoken page:  the speaker label, a line feed, then the line in 「」, its thought in （）.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+// Who speaks a page; the letters are the codes the scene notes use for them.
+enum class Speaker {
+  Narration,  // N: no label
+  Heroine,    // P: her label is her given name
+  Boy,        // B: the scene's boy under his name label
+  PlainBoy,   // B0: the boy under the plain label "少年", before his name is known
+  Other,      // X: another character, under a label of the page's own
+};
+
+// The code of a speaker ("N", "P", "B", "B0", "X").
+const char* speakerCode(Speaker speaker);
+// The speaker of a code; false when the code is none of them.
+bool speakerOfCode(std::string_view code, Speaker& speaker);
+
+// A name joined into a line where the line holds its slot.
+enum class NameSlot {
+  GivenName,   // {mname}: the heroine's given name
+  FamilyName,  // {fname}: her family name
+};
+
+// The names a page is composed with: the heroine's (from the store) and the scene's boy.
+struct PageNames {
+  std::string mname;     // her given name: her speaker label and the {mname} slot
+  std::string fname;     // her family name: the {fname} slot
+  std::string boyLabel;  // the name label of the scene's boy (speaker B)
+};
+
+// The plain label of a boy not yet named.
+inline constexpr const char* kPlainBoyLabel = "少年";
+
+// Text with name slots, held as pieces: literal text, and the slots between them.
+//
+// Written in the files as text with "{mname}" and "{fname}" where the names go. Braces are only ever
+// slots: any other "{...}" or a lone brace is refused, so a misspelt slot never reaches the screen.
+class SlotText {
+ public:
+  SlotText() = default;
+  // Parses text with slots; throws std::invalid_argument saying what is wrong.
+  static SlotText parse(std::string_view text);
+
+  // The text with each slot filled from names.
+  std::string compose(const PageNames& names) const;
+  // The text as written, slots as "{mname}" and "{fname}".
+  std::string source() const;
+  // Whether a slot of that name occurs.
+  bool holds(NameSlot slot) const;
+  bool empty() const { return pieces_.empty(); }
+
+ private:
+  struct Piece {
+    std::string text;  // literal text, when not a slot
+    bool isSlot = false;
+    NameSlot slot = NameSlot::GivenName;
+  };
+  std::vector<Piece> pieces_;
+};
+
+// One page as the data give it.
+struct PageRecord {
+  Speaker speaker = Speaker::Narration;
+  std::string label;     // the speaker's own label (Other only)
+  SlotText line;         // the narration, or the speech (in 「」 unless brackets is false)
+  SlotText thought;      // a spoken page's thought, in （） after the speech (or alone)
+  bool brackets = true;  // false: a spoken line shown as it stands (a bare sound word)
+
+  // The speaker's label with these names; empty for narration.
+  std::string speakerLabel(const PageNames& names) const;
+  // The page text for `myData`.
+  std::string compose(const PageNames& names) const;
+  // The line or the thought names the heroine (the "m" of the scene notes).
+  bool namesHeroine() const;
+};
+
+}  // namespace game

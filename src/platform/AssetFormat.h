@@ -1,0 +1,36 @@
+// What the asset library's files share (frame sets, the reader, the checks): the limits of the file
+// format and the one shape of every message, "FILE: symbol NAME: FIELD: what".
+// Internal to src/platform/; the public interface is Assets.h.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::assets {
+
+// The highest frame number a file may name; far beyond any timeline, it keeps the arithmetic safe.
+inline constexpr int kMaxFrame = 1000000;
+
+// How many lists and objects a file may nest. The format itself needs six (file, symbols, symbol,
+// looks, look, box); the bound keeps a damaged or hostile file from building an unbounded tree.
+inline constexpr std::size_t kMaxDepth = 64;
+
+// Builds "FILE: symbol NAME: FIELD: what", leaving out the parts that are empty.
+inline std::string message(const std::string& file, const std::string& symbol, const std::string& field,
+                           const std::string& what) {
+  std::string text = file + ": ";
+  if (!symbol.empty()) text += "symbol " + symbol + ": ";
+  if (!field.empty()) text += field + ": ";
+  return text + what;
+}
+
+// Text in double quotes, as messages show names and values.
+inline std::string quote(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
+}
+
+}  // namespace platform::assets

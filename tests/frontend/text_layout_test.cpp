@@ -1,0 +1,258 @@
+// Japanese line breaking and line spacing in stage units: a table of breaks with a fixed-advance
+// measure, the same page drawn on screens of several sizes, fallback faces, the focused field's caret.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FrontendFixture.h"
+#include "frontend/common/FontSet.h"
+#include "frontend/common/LineBreaker.h"
+#include "frontend/common/Painter.h"
+#include "frontend/common/TextLayout.h"
+#include "platform/Render.h"
+#include "platform/Utf8.h"
+
+namespace {
+
+using platform::DrawOp;
+
+// A measure without fonts: ASCII half an em, combining marks nothing, everything else one em.
+double fixedAdvance(std::string_view text, double size) {
+  double ems = 0;
+  for (char32_t cp : platform::utf8::decode(text)) {
+    if (cp >= 0x300 && cp <= 0x36F) continue;
+    ems += cp < 0x80 ? 0.5 : 1;
+  }
+  return ems * size;
+}
+
+// The lines of a text laid out at size 10 in a box ems wide.
+std::vector<std::string> breaks(const std::string& text, double ems) {
+  frontend::TextLayout layout = frontend::layoutText(text, 10, ems * 10, 0, false, fixedAdvance);
+  std::vector<std::string> lines;
+  for (const frontend::TextLine& l : layout.lines) lines.push_back(text.substr(l.begin, l.end - l.begin));
+  return lines;
+}
+
+struct BreakCase {
+  const char* what;
+  const char* text;
+  double ems;
+  std::vector<std::string> lines;
+};
+
+// Cases print as their names.
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class LineBreaking : public ::testing::TestWithParam<BreakCase> {};
+
+// Each text breaks where Japanese typesetting allows, at the box's width.
+TEST_P(LineBreaking, BreaksWhereJapaneseAllows) {
+  const BreakCase& c = GetParam();
+  EXPECT_EQ(breaks(c.text, c.ems), c.lines) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineBreaking,
+    ::testing::Values(
+        // A closing bracket or a full stop never starts a line: the character before goes along.
+        BreakCase{"closing bracket", "あいう）えお", 3, {"あい", "う）え", "お"}},
+        BreakCase{"full stop", "あいう。えお", 3, {"あい", "う。え", "お"}},
+        BreakCase{"comma", "あいう、えお", 3, {"あい", "う、え", "お"}},
+        BreakCase{"middle dot", "あいう・えお", 3, {"あい", "う・え", "お"}},
+        BreakCase{"long vowel mark", "コーヒーです", 3, {"コー", "ヒーで", "す"}},
+        BreakCase{"small kana", "おきゃくさま", 2, {"お", "きゃ", "くさ", "ま"}},
+        BreakCase{"small tsu", "キッチンカー", 3, {"キッチ", "ンカー"}},
+        BreakCase{"exclamation and question", "あい！？うえ", 3, {"あ", "い！？", "うえ"}},
+        // An opening bracket never ends a line: it goes down with what it opens.
+        BreakCase{"opening bracket", "あい（うえ）", 3, {"あい", "（う", "え）"}},
+        BreakCase{"opening quote", "あいう「えお」", 4, {"あいう", "「えお」"}},
+        // Latin words stay whole; the spaces between them end lines unseen.
+        BreakCase{"Latin words", "abc defgh ij", 3, {"abc", "defgh", "ij"}},
+        BreakCase{"Latin in Japanese", "お店kitchenです", 4, {"お店", "kitchen", "です"}},
+        // With no opportunity at all the line breaks between whole characters.
+        BreakCase{"no opportunity", "abcdefghij", 2, {"abcd", "efgh", "ij"}},
+        BreakCase{
+            "combining marks stay", "e\u0301e\u0301e\u0301e\u0301", 1, {"e\u0301e\u0301", "e\u0301e\u0301"}},
+        // A text exactly as wide as its box stays on one line.
+        BreakCase{"exact fit", "お客さん", 4, {"お客さん"}},
+        // Line feeds end paragraphs; an empty paragraph is an empty line.
+        BreakCase{"line feeds", "あ\n\nい\r\nう", 5, {"あ", "", "い", "う"}},
+        BreakCase{"no width limit", "あいうえおかきくけこ", 0, {"あいうえおかきくけこ"}}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) {
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+// The break opportunities are byte offsets between whole characters, ending at the text's end.
+TEST(LineBreaker, OpportunitiesAreWholeCharacterOffsets) {
+  const std::string text = "お店で😀ください。";
+  const std::vector<size_t> at = frontend::LineBreaker::opportunities(text);
+  ASSERT_FALSE(at.empty());
+  EXPECT_EQ(at.back(), text.size());
+  const std::vector<size_t> chars = frontend::LineBreaker::characters(text);
+  for (size_t b : at) EXPECT_NE(std::find(chars.begin(), chars.end(), b), chars.end()) << b;
+  EXPECT_TRUE(frontend::LineBreaker::opportunities("").empty());
+}
+
+// Lines sit one and a half font sizes apart; closer when that keeps them in the box, never too close.
+TEST(LineSpacing, ReadableAndInsideTheBox) {
+  const std::string four = "あいうえおかきくけこさしすせそたちつてとなにぬねの";  // 25 em, 4 lines of 7
+  frontend::TextLayout roomy = frontend::layoutText(four, 28, 7 * 28, 190, false, fixedAdvance);
+  ASSERT_EQ(roomy.lines.size(), 4u);
+  EXPECT_DOUBLE_EQ(roomy.lineHeight, 28 * frontend::kLeading);
+  EXPECT_DOUBLE_EQ(roomy.top, 0);
+
+  frontend::TextLayout five = frontend::layoutText(four, 28, 6 * 28, 190, false, fixedAdvance);
+  ASSERT_EQ(five.lines.size(), 5u);
+  EXPECT_DOUBLE_EQ(five.lineHeight, 190.0 / 5);
+
+  frontend::TextLayout crowded = frontend::layoutText(four, 28, 4 * 28, 190, false, fixedAdvance);
+  EXPECT_DOUBLE_EQ(crowded.lineHeight, 28 * frontend::kTightLeading);
+
+  // Centred vertically: as much room above the block as below.
+  frontend::TextLayout middle = frontend::layoutText("あい", 20, 100, 100, true, fixedAdvance);
+  EXPECT_DOUBLE_EQ(middle.top, (100 - 20 * frontend::kLeading) / 2);
+}
+
+// A software renderer over a surface, with a painter, for drawing at a screen size.
+struct Canvas {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<frontend::Painter> painter;
+  Canvas(int w, int h) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    painter = std::make_unique<frontend::Painter>(renderer);
+  }
+  ~Canvas() {
+    painter.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  // The colour of a pixel as 0xRRGGBB.
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+};
+
+// The dialogue box's text op (580 x 190 stage units, size 28) holding a page.
+DrawOp dialogue(const std::string& page) {
+  DrawOp op;
+  op.kind = DrawOp::Kind::Text;
+  op.rect = {30, 730, 580, 190};
+  op.fill = 0xFF4A3A30;
+  op.size = 28;
+  op.text = page;
+  return op;
+}
+
+// Pages of the tutorial that broke badly when lines were filled by pixel width.
+const std::vector<std::string> kPages = {
+    "やってきたお客さんを指でなぞってお店まで連れてくると、商品が売れてコインがもらえます。（コインはいろいろ"
+    "なことに使えます）",
+    "『おしゃべり』をすると『好感度』が上がり、好感度がたまると『親密度』のレベルが上がります。レベルが上がる"
+    "たびに、彼とのストーリーが進んでいきます。",
+    "お店のレベルが上がると、一度に来るお客さんが増えて、1人からもらえるコインも増えます。（レベルは3まで上げ"
+    "られます）",
+    "新しいお店では違う商品を売ることができます。お店を変えると、新しい男の子とも出会えます。",
+    "『山田花子ちゃ』。それが彼女の名前です。小さなキッチンカーと一緒に、彼女の新しい毎日が始まろうとしていま"
+    "した。"};
+
+// The same page breaks into the same lines on every screen size, and no line starts with a mark
+// that may not start one.
+TEST(PageLayout, SameLinesOnEveryScreenAndNoForbiddenLineStart) {
+  const std::vector<std::string> forbidden = {"。", "、", "）", "』", "」", "ー",
+                                              "ッ", "ゃ", "ょ", "！", "？", "・"};
+  for (const std::string& page : kPages) {
+    std::vector<std::vector<std::string>> seen;
+    for (auto [w, h] : {std::pair{640, 960}, {720, 1280}, {1536, 2048}}) {
+      Canvas canvas(w, h);
+      canvas.painter->paint({dialogue(page)}, w, h);
+      ASSERT_EQ(canvas.painter->lines().size(), 1u);
+      seen.push_back(canvas.painter->lines()[0]);
+    }
+    EXPECT_EQ(seen[0], seen[1]) << page;
+    EXPECT_EQ(seen[0], seen[2]) << page;
+    EXPECT_GE(seen[0].size(), 2u) << page;
+    EXPECT_LE(seen[0].size() * 28 * frontend::kLeading, 190) << page;  // the box holds every line
+    for (size_t i = 1; i < seen[0].size(); ++i) {
+      for (const std::string& mark : forbidden) {
+        EXPECT_NE(seen[0][i].rfind(mark, 0), 0u) << "line " << i << " of " << page << " starts with " << mark;
+      }
+    }
+  }
+}
+
+// Every character is drawn by a face that holds it: emoji and rare symbols by a fallback, or the
+// replacement character; none is left to draw as an empty box.
+TEST(FontSet, EveryCharacterHasAFaceThatHoldsIt) {
+  frontend::FontSet fonts;
+  const std::string name = "花子😀\u2603\U0010FFFDです";
+  std::string drawn;
+  for (const frontend::FontSet::Run& run : fonts.runs(name)) {
+    for (char32_t cp : platform::utf8::decode(run.text)) {
+      EXPECT_TRUE(TTF_GlyphIsProvided32(fonts.font(run.face, 24), cp))
+          << std::hex << static_cast<uint32_t>(cp);
+    }
+    drawn += run.text;
+  }
+  EXPECT_EQ(platform::utf8::decode(drawn).size(),
+            platform::utf8::decode(name).size());  // replaced, never dropped
+  EXPECT_EQ(fonts.runs("はなこ").size(), 1u);      // Japanese: the one face
+  EXPECT_DOUBLE_EQ(fonts.measure("はなこ", 48), 2 * fonts.measure("はなこ", 24));
+}
+
+// The focused field shows a caret even when empty, its line centred in the box, and the text being
+// composed shows at the caret.
+TEST(Caret, FocusedFieldShowsCaretAndComposition) {
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
+  platform::Clip* form = app.stage().findVisible("form");
+  ASSERT_NE(form, nullptr);
+  app.stage().focus(form, "nameIn");
+  std::vector<DrawOp> ops;
+  platform::buildDisplayList(app.root(), ops);
+  const DrawOp* field = nullptr;
+  for (const DrawOp& op : ops) {
+    if (op.caret) field = &op;
+  }
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->text.empty());
+  EXPECT_TRUE(field->middle);
+
+  Canvas canvas(640, 960);
+  canvas.painter->paint(ops, 640, 960);
+  std::optional<SDL_Rect> empty = canvas.painter->caret();
+  ASSERT_TRUE(empty.has_value());
+  // Centred vertically in the field (710..750).
+  EXPECT_NEAR(empty->y + empty->h / 2.0, 730, 2);
+  EXPECT_EQ(canvas.at(empty->x, empty->y + empty->h / 2), 0x000000u);
+
+  DrawOp composing = *field;
+  composing.text = "は";
+  composing.composition = "なこ";
+  std::vector<DrawOp> withComposition = ops;
+  for (DrawOp& op : withComposition) {
+    if (op.caret) op = composing;
+  }
+  canvas.painter->paint(withComposition, 640, 960);
+  std::optional<SDL_Rect> after = canvas.painter->caret();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_NEAR(after->x, 110 + 3 * 24, 4);  // after the three characters
+  const auto& drawn = canvas.painter->lines();
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::vector<std::string>{"はなこ"}), drawn.end());
+}
+
+}  // namespace

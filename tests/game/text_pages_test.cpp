@@ -1,0 +1,156 @@
+// The page model and the text loader: what a page record composes to, and every fault of a text
+// file refused with a message naming the file, the entry and the field.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/text/PageRecord.h"
+#include "game/text/TextFile.h"
+
+namespace {
+
+using game::NameSlot;
+using game::TextEntry;
+using game::TextFile;
+
+constexpr const char* kFile = "data/text/tutorial.json";
+
+// A file of one page list ("pages") and one page ("notice"), every slot allowed.
+const std::vector<TextEntry>& entries() {
+  static const std::vector<TextEntry> specs = {
+      {.key = "pages", .list = true, .slots = {NameSlot::GivenName, NameSlot::FamilyName}},
+      {.key = "notice"},
+  };
+  return specs;
+}
+
+// A file whose second page is `page`.
+std::string withPage(const std::string& page) {
+  return R"({"pages": [{"speaker": "N", "line": "一"}, )" + page +
+         R"(], "notice": {"speaker": "N", "line": "n"}})";
+}
+
+TEST(TextPages, CompositionOfEachKindOfPage) {
+  const game::PageNames names{"花子", "山田", "湊"};
+  struct Case {
+    const char* what;
+    std::string page;  // the record as the file gives it
+    std::string text;  // what myData shows
+    bool namesHeroine;
+  } cases[] = {
+      {"narration", R"({"speaker": "N", "line": "朝の公園。"})", "朝の公園。", false},
+      {"narration naming her", R"({"speaker": "N", "line": "{mname}は店を開けた。"})", "花子は店を開けた。",
+       true},
+      {"her speech under her given name", R"({"speaker": "P", "line": "いらっしゃいませ"})",
+       "花子\n「いらっしゃいませ」", false},
+      {"the boy calling her by name", R"({"speaker": "B", "line": "{mname}さん、おはよう"})",
+       "湊\n「花子さん、おはよう」", true},
+      {"her full name in a line", R"({"speaker": "B", "line": "{fname}{mname}さん？"})",
+       "湊\n「山田花子さん？」", true},
+      {"the boy not yet named", R"({"speaker": "B0", "line": "これ、ください"})", "少年\n「これ、ください」",
+       false},
+      {"another character's own label", R"({"speaker": "X", "label": "店長", "line": "よろしく"})",
+       "店長\n「よろしく」", false},
+      {"speech and thought", R"({"speaker": "P", "line": "はい", "thought": "本当かな"})",
+       "花子\n「はい」（本当かな）", false},
+      {"a thought alone", R"({"speaker": "P", "thought": "{mname}、がんばれ"})", "花子\n（花子、がんばれ）",
+       true},
+      {"a bare sound word", R"({"speaker": "B", "line": "ふう……", "brackets": false})", "湊\nふう……", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TextFile file = TextFile::parse(withPage(c.page), kFile, entries());
+    const game::PageRecord& page = file.pages("pages").at(1);
+    EXPECT_EQ(page.compose(names), c.text);
+    EXPECT_EQ(page.namesHeroine(), c.namesHeroine);
+  }
+  // Names are joined in as they stand: a name that looks like a slot is not filled again.
+  const TextFile file =
+      TextFile::parse(withPage(R"({"speaker": "P", "line": "{mname}です"})"), kFile, entries());
+  EXPECT_EQ(file.pages("pages").at(1).compose({"{fname}", "山田", ""}), "{fname}\n「{fname}です」");
+  EXPECT_EQ(file.pageName("pages", 1), "page 2");
+  EXPECT_EQ(file.pageName("notice", 0), "notice");
+}
+
+// Nesting as deep as depth, opened and closed, in place of a value.
+std::string nested(int depth) {
+  return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
+
+TEST(TextPages, EachFaultNamesTheFileTheEntryAndTheField) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string message;  // the whole message
+  } cases[] = {
+      {"missing field", withPage(R"({"speaker": "N"})"), "data/text/tutorial.json: page 2: line: missing"},
+      {"missing speaker", withPage(R"({"line": "x"})"), "data/text/tutorial.json: page 2: speaker: missing"},
+      {"wrong type", withPage(R"({"speaker": "N", "line": 7})"),
+       "data/text/tutorial.json: page 2: line: expected text, got a whole number"},
+      {"wrong type of a flag", withPage(R"({"speaker": "P", "line": "x", "brackets": "no"})"),
+       "data/text/tutorial.json: page 2: brackets: expected true or false, got text"},
+      {"unknown speaker", withPage(R"({"speaker": "Q", "line": "x"})"),
+       "data/text/tutorial.json: page 2: speaker: \"Q\" is not one of N, P, B, B0, X"},
+      {"control character", withPage(R"({"speaker": "N", "line": "一\n二"})"),
+       "data/text/tutorial.json: page 2: line: holds a control character (U+000A)"},
+      {"a tab in a thought", withPage(R"({"speaker": "P", "thought": "a\tb"})"),
+       "data/text/tutorial.json: page 2: thought: holds a control character (U+0009)"},
+      {"a C1 control", withPage(R"({"speaker": "N", "line": "a\u0085b"})"),
+       "data/text/tutorial.json: page 2: line: holds a control character (U+0085)"},
+      {"an unknown slot", withPage(R"({"speaker": "N", "line": "{name}さん"})"),
+       "data/text/tutorial.json: page 2: line: holds the unknown slot {name} (slots: {mname}, {fname})"},
+      {"a lone brace", withPage(R"({"speaker": "N", "line": "{mname"})"),
+       "data/text/tutorial.json: page 2: line: holds a \"{\" that opens no slot"},
+      {"a slot the page does not fill",
+       R"({"pages": [{"speaker": "N", "line": "x"}], "notice": {"speaker": "N", "line": "{fname}"}})",
+       "data/text/tutorial.json: notice: line: holds the slot {fname}, which this page does not fill"},
+      {"a label of a speaker who has his own", withPage(R"({"speaker": "B", "label": "湊", "line": "x"})"),
+       "data/text/tutorial.json: page 2: label: only speaker X has a label of its own"},
+      {"another character without a label", withPage(R"({"speaker": "X", "line": "x"})"),
+       "data/text/tutorial.json: page 2: label: missing (speaker X speaks under a label of its own)"},
+      {"a spoken page with nothing to say", withPage(R"({"speaker": "P"})"),
+       "data/text/tutorial.json: page 2: line: missing (a spoken page has a line, a thought or both)"},
+      {"narration with a thought", withPage(R"({"speaker": "N", "line": "x", "thought": "y"})"),
+       "data/text/tutorial.json: page 2: thought: narration has no thought"},
+      {"unknown field", withPage(R"({"speaker": "N", "line": "x", "speeker": "P"})"),
+       "data/text/tutorial.json: page 2: speeker: unknown field (a page has speaker, label, line, thought, "
+       "brackets)"},
+      {"a field given twice", withPage(R"({"speaker": "N", "line": "x", "line": "y"})"),
+       "data/text/tutorial.json: page 2: line: is given twice"},
+      {"unknown entry",
+       R"({"pages": [{"speaker": "N", "line": "x"}], "notice": {"speaker": "N", "line": "n"}, "page": []})",
+       "data/text/tutorial.json: page: unknown entry (the file holds pages, notice)"},
+      {"missing entry", R"({"pages": [{"speaker": "N", "line": "x"}]})",
+       "data/text/tutorial.json: notice: missing"},
+      {"a page where a list belongs",
+       R"({"pages": {"speaker": "N", "line": "x"}, "notice": {"speaker": "N", "line": "n"}})",
+       "data/text/tutorial.json: pages: expected a list of pages, got an object"},
+      {"an empty list", R"({"pages": [], "notice": {"speaker": "N", "line": "n"}})",
+       "data/text/tutorial.json: pages: holds no page"},
+      {"text where a page belongs", withPage(R"("一頁")"),
+       "data/text/tutorial.json: page 2: expected a page (an object), got text"},
+      {"too deep inside a page", withPage(R"({"speaker": "N", "line": )" + nested(10000) + "}"),
+       "data/text/tutorial.json: page 2: line: nests deeper than a text file's 3 levels"},
+      {"too deep from the top", nested(10000),
+       "data/text/tutorial.json: nests deeper than a text file's 3 levels"},
+      {"a number too large for a double", withPage(R"({"speaker": "N", "line": 1e400})"),
+       "data/text/tutorial.json: page 2: line: the number 1e400 is too large"},
+      {"a number too large as a page", withPage("-1e400"),
+       "data/text/tutorial.json: page 2: the number -1e400 is too large"},
+      {"a syntax error", "{\"pages\": [\n  {\"speaker\": \"N\" \"line\": \"x\"}]}",
+       "data/text/tutorial.json: not valid JSON at line 2, column 24 (near \"\"line\"\")"},
+      {"a list for a file", "[]", "data/text/tutorial.json: expected an object of entries, got a list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      TextFile::parse(c.json, kFile, entries());
+      ADD_FAILURE() << "loaded";
+    } catch (const game::TextError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+}  // namespace
