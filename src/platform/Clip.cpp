@@ -114,8 +114,7 @@ int clampFrame(const Clip& clip, int frame) {
 
 void Clip::gotoAndStop(int frame) {
   if (!ClipTree::canMove(*this)) return;
-  playing_ = false;
-  ClipTree::move(this, clampFrame(*this, frame));
+  ClipTree::move(this, clampFrame(*this, frame), false);
 }
 
 void Clip::gotoAndStop(std::string_view label) {
@@ -125,8 +124,7 @@ void Clip::gotoAndStop(std::string_view label) {
 
 void Clip::gotoAndPlay(int frame) {
   if (!ClipTree::canMove(*this)) return;
-  playing_ = true;
-  ClipTree::move(this, clampFrame(*this, frame));
+  ClipTree::move(this, clampFrame(*this, frame), true);
 }
 
 void Clip::gotoAndPlay(std::string_view label) {
@@ -136,14 +134,20 @@ void Clip::gotoAndPlay(std::string_view label) {
 
 void Clip::nextFrame() {
   if (!ClipTree::canMove(*this)) return;
-  playing_ = false;
-  if (frame_ < totalFrames()) ClipTree::move(this, frame_ + 1);
+  if (frame_ < totalFrames()) {
+    ClipTree::move(this, frame_ + 1, false);
+  } else {
+    playing_ = false;
+  }
 }
 
 void Clip::prevFrame() {
   if (!ClipTree::canMove(*this)) return;
-  playing_ = false;
-  if (frame_ > 1) ClipTree::move(this, frame_ - 1);
+  if (frame_ > 1) {
+    ClipTree::move(this, frame_ - 1, false);
+  } else {
+    playing_ = false;
+  }
 }
 
 void Clip::frameScript(int frame, std::function<void()> script) {
@@ -338,14 +342,27 @@ void Clip::removeStageRelease(std::string_view tag) {
   if (stage_) Stage::Impl::remove(stage_->impl_->stageRelease, this, tag);
 }
 
+namespace {
+
+// True for an application event (AppEvent::Count is none); reports anything else.
+bool isAppEvent(AppEvent event) {
+  if (static_cast<size_t>(event) < kAppEventCount) return true;
+  reportDefect("application listener for an event that does not exist (" +
+               std::to_string(static_cast<int>(event)) + ")");
+  return false;
+}
+
+}  // namespace
+
 void Clip::addAppListener(AppEvent event, std::string tag, std::function<void()> handler) {
-  if (!canListen(*this, stage_, "addAppListener", tag)) return;
+  if (!isAppEvent(event) || !canListen(*this, stage_, "addAppListener", tag)) return;
   Stage::Impl::add(stage_->impl_->app[static_cast<size_t>(event)], this, std::move(tag), std::move(handler),
                    nullptr);
 }
 
 void Clip::removeAppListener(AppEvent event, std::string_view tag) {
-  if (stage_) Stage::Impl::remove(stage_->impl_->app[static_cast<size_t>(event)], this, tag);
+  if (stage_ && isAppEvent(event))
+    Stage::Impl::remove(stage_->impl_->app[static_cast<size_t>(event)], this, tag);
 }
 
 void Clip::own(Disposable* resource) {

@@ -11,6 +11,11 @@
 //    script for the frame runs; then the new children's frame-1 scripts run, back to front;
 //  - a move to the frame already shown runs nothing;
 //  - an explicit move (gotoAndStop/gotoAndPlay/nextFrame) runs the target frame at once;
+//  - a new child that its container's script moves before the child's start: a move to its frame 1
+//    (the frame it already shows) starts nothing, and the child starts after the container's script
+//    like every new child, seeing what that script set last; a move to another frame starts it at
+//    once (onCreated, its frame-1 script), then enters the target frame, whose script runs at once,
+//    and the move's play or halt holds over what the frame-1 script chose;
 //  - a playing clip advances one frame each tick and wraps from its last frame to frame 1; one that a
 //    script earlier in the tick's walk (its container, a sibling behind it) sent to another frame
 //    shows that frame for the tick and moves on from the next;
@@ -25,6 +30,7 @@
 // the clip is discarded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -116,7 +122,9 @@ struct TouchEvent {
 using TouchHandler = std::function<void(const TouchEvent&)>;
 
 // Application-wide events that clips may listen to.
-enum class AppEvent { Activate, Deactivate, VideoPlayable, VideoStarted, VideoFinished };
+// Count is no event: it is the number of events, so tables indexed by the event grow with the enum.
+enum class AppEvent { Activate, Deactivate, VideoPlayable, VideoStarted, VideoFinished, Count };
+inline constexpr size_t kAppEventCount = static_cast<size_t>(AppEvent::Count);
 
 // Something a clip owns outside the tree (a web view, a sound) that must end with the clip.
 class Disposable {

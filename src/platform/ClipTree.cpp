@@ -115,7 +115,15 @@ bool ClipTree::canMove(const Clip& clip) {
   return false;
 }
 
-void ClipTree::move(Clip* clip, int frame) {
+void ClipTree::move(Clip* clip, int frame, bool play) {
+  // A new child moved to another frame before its start has its start first (onCreated, frame 1),
+  // so the target frame's script runs at once on a set-up clip; the play state of the move then
+  // holds over whatever its frame-1 script chose.
+  if (clip->pendingStart_ && frame != clip->frame_) {
+    start(clip);
+    if (clip->discarded_) return;
+  }
+  clip->playing_ = play;
   // The walk has already given clips behind this one their frame for this tick; one sent to another
   // frame from there shows that frame until the next tick instead of advancing past it at once.
   if (clip->stage_->impl_->inWalk && frame != clip->frame_) clip->movedOnTick_ = clip->stage_->tickCount_;
@@ -124,11 +132,14 @@ void ClipTree::move(Clip* clip, int frame) {
 
 void ClipTree::enterFrame(Clip* clip, int frame) {
   if (clip->discarded_) return;
+  // A move to the frame shown runs nothing. That holds for a new child still waiting for its first
+  // frame too: it shows frame 1 already, and it starts after its container's script as usual, so
+  // what that script sets after the move is what the child sees when it starts.
+  if (frame == clip->frame_) return;
   if (clip->pendingStart_) {
     start(clip);
-    if (clip->discarded_) return;
+    if (clip->discarded_ || frame == clip->frame_) return;
   }
-  if (frame == clip->frame_) return;  // a move to the frame shown runs nothing
   const int old = clip->frame_;
   clip->frame_ = frame;
 

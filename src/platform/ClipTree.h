@@ -25,9 +25,10 @@ class ClipTree {
   // False for a clip that is discarded (silently) or not yet on the stage (a defect: its constructor
   // cannot move it; onCreated() or a frame script can).
   static bool canMove(const Clip& clip);
-  // An explicit move (goto, step): enters the frame, and during the timeline walk keeps the clip from
-  // also advancing later in that walk.
-  static void move(Clip* clip, int frame);
+  // An explicit move (goto, step) that leaves the clip playing or halted: enters the frame, and during
+  // the timeline walk keeps the clip from also advancing later in that walk. A new child not yet
+  // started is started first when the frame is another than its frame 1.
+  static void move(Clip* clip, int frame, bool play);
   // Moves a clip to a frame, applying the placement rules and running the frame's script.
   static void enterFrame(Clip* clip, int frame);
   // The tick's timeline step for one clip: a playing clip moves one frame on, wrapping to frame 1.

@@ -368,10 +368,25 @@ void Stage::backspace() {
   if (TextField* field = typingField()) utf8::popCharacter(field->text);
 }
 
+void Stage::enter() {
+  TextField* field = typingField();
+  if (!field) return;
+  if (field->def().multiline) {
+    textInput("\n");
+  } else {
+    clearFocus();
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Application events
 
 void Stage::deliver(AppEvent event) {
+  if (static_cast<size_t>(event) >= kAppEventCount) {
+    reportDefect("raise: an application event that does not exist (" +
+                 std::to_string(static_cast<int>(event)) + ")");
+    return;
+  }
   Impl::ListenerList listeners = impl_->app[static_cast<size_t>(event)];
   for (const auto& l : listeners) {
     if (l->removed || l->owner->discarded_) continue;

@@ -68,7 +68,11 @@ class Stage {
   // removes the last such character. A hidden field, or one of a
   // hidden clip, takes nothing (nor a backspace) until it shows again.
   void textInput(std::string_view utf8);
+  // Removes the focused field's last character.
   void backspace();
+  // The return key: a line feed in a multiline field (the limit holds); in a single-line field it
+  // ends the editing as a phone keyboard's return does there: nothing enters and the focus goes.
+  void enter();
 
   // --- application events ---
   // Deactivate then activate; an activate with no deactivate before it is ignored.

@@ -41,7 +41,7 @@ struct Stage::Impl {
 
   ListenerList enterFrame;
   ListenerList stageRelease;
-  std::array<ListenerList, 5> app;  // indexed by AppEvent
+  std::array<ListenerList, kAppEventCount> app;  // indexed by AppEvent
 
   // Running timers, in the order they were started (ties in due time fire in this order).
   std::vector<Timer*> timers;

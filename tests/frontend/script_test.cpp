@@ -148,6 +148,33 @@ dump
   EXPECT_EQ(static_cast<unsigned char>(head[18]) * 256 + static_cast<unsigned char>(head[19]), 640);
 }
 
+// A text in quotes keeps its spaces; keys reach the focused field as a player's keyboard sends them;
+// expects read the text a field shows.
+TEST_F(ScriptTest, KeysAndSpacedTextReachTheFocusedField) {
+  const std::string script = R"(expect text.form.label なまえ
+expect text.form.nameIn ""
+type nameIn "  "
+expect text.form.nameIn "  "
+key backspace
+type nameIn ab
+expect text.form.nameIn " ab"
+type nameIn "c "
+expect text.form.nameIn " abc"
+key backspace
+key backspace
+key backspace
+key backspace
+key backspace
+expect text.form.nameIn ""
+type nameIn x
+key enter
+expect text.form.nameIn x
+)";
+  ASSERT_EQ(run(script), ScriptPlayer::kOk) << err.str();
+  // The return key ended the editing of the single-line field: nothing has the focus.
+  EXPECT_EQ(app->stage().focusedField(), nullptr);
+}
+
 struct ErrorCase {
   const char* script;
   int code;
@@ -180,6 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"swipe 0 0 nan 0 100", 2, "t.txt:1: bad arguments to swipe"},
         ErrorCase{"swipe 1 2 3 4", 2, "t.txt:1: bad arguments to swipe; expected swipe X1 Y1 X2 Y2 MS"},
         ErrorCase{"type nameIn", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
+        ErrorCase{"type nameIn   ", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
+        ErrorCase{"type nameIn \"\"", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
+        ErrorCase{"key", 2, "t.txt:1: bad arguments to key; expected key backspace|enter"},
+        ErrorCase{"key tab", 2, "t.txt:1: bad arguments to key; expected key backspace|enter"},
+        ErrorCase{"key enter twice", 2, "t.txt:1: bad arguments to key"},
+        ErrorCase{"key backspace", 1, "t.txt:1: key backspace: no input field has the focus"},
+        ErrorCase{"type nameIn a\nkey enter\nkey enter", 1,
+                  "t.txt:3: key enter: no input field has the focus"},
+        ErrorCase{"expect text.form x", 2,
+                  "t.txt:1: bad arguments to expect; expected expect text.INSTANCE.FIELD"},
+        ErrorCase{"expect text.nothing.msg x", 1,
+                  "t.txt:1: expect text.nothing.msg: expected \"x\", got \"null\""},
+        ErrorCase{"expect text.form.nofield x", 1,
+                  "t.txt:1: expect text.form.nofield: expected \"x\", got \"null\""},
         ErrorCase{"clock 60", 2,
                   "t.txt:1: bad arguments to clock; expected clock +SECONDS or clock -SECONDS"},
         ErrorCase{"clock +1h", 2, "t.txt:1: bad arguments to clock"},

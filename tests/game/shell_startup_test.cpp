@@ -25,7 +25,7 @@ TEST(ShellStartup, LaunchRunsTheStartUpStepOnTheTitle) {
   GameHarness game;
   toTitle(game);
   game::AppRoot& root = app(game);
-  EXPECT_EQ(root.currentFrame(), game::AppRoot::kFirstHalt);
+  EXPECT_EQ(root.currentFrame(), root.symbol().frameOf("title"));
   EXPECT_FALSE(root.isPlaying());
   EXPECT_TRUE(root.opf);
   EXPECT_EQ(root.appid, game::Config{}.appId);
@@ -44,7 +44,7 @@ TEST(ShellStartup, EveryLabelHaltsOnItsOwnFrame) {
   GameHarness game;
   toTitle(game);
   const platform::Symbol& symbol = game.root().symbol();
-  EXPECT_EQ(symbol.frames, game::AppRoot::kLastHalt);
+  EXPECT_EQ(symbol.frames, 130);
   EXPECT_EQ(symbol.frameOf("title"), 5);
   std::set<int> used;
   for (const char* label :
@@ -54,10 +54,11 @@ TEST(ShellStartup, EveryLabelHaltsOnItsOwnFrame) {
     EXPECT_TRUE(frame >= 5 && frame % 5 == 0) << label << " on frame " << frame;
     EXPECT_TRUE(used.insert(frame).second) << label << " shares frame " << frame;
   }
-  // Every halting frame halts: a move there leaves AppRoot stopped.
-  for (int frame = 10; frame <= game::AppRoot::kLastHalt; frame += 5) {
+  // Every labelled frame halts: a move there leaves AppRoot stopped; the frames between play on.
+  for (int frame = 2; frame <= symbol.frames; ++frame) {
+    const bool labelled = symbol.frameOf(symbol.labelAt(frame)) == frame;
     game.root().gotoAndPlay(frame);
-    EXPECT_FALSE(game.root().isPlaying()) << "frame " << frame;
+    EXPECT_EQ(game.root().isPlaying(), !labelled) << "frame " << frame;
   }
 }
 

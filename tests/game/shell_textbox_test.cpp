@@ -2,8 +2,10 @@
 // request-panel variant.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 
 #include "ShellRoads.h"
 #include "game/Config.h"
@@ -140,33 +142,41 @@ class PageHostClip : public platform::Clip, public game::PageHost {
         stop();
         platform::Clip* box = child("box");
         boxFrameOnEntry[frame] = box ? box->currentFrame() : 0;
+        if (script) script(*this, frame);
       });
     }
   }
   std::map<int, int> boxFrameOnEntry;
+  // More of each frame's script, when a test gives it.
+  std::function<void(PageHostClip&, int frame)> script;
 };
 
 class ShellTextBoxAlone : public ::testing::Test {
  protected:
-  void start(const std::string& boxSymbol, std::string page) {
+  void start(const std::string& boxSymbol, std::string page, const std::string& boxFrames = "1-3",
+             std::function<void(PageHostClip&, int)> script = {}) {
     ts.assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
     platform::Symbol host = testing_support::makeSymbol("ページ台", 3, {{"end", 3}});
-    host.placements.push_back(testing_support::place("box", boxSymbol, "1-3"));
+    host.placements.push_back(testing_support::place("box", boxSymbol, boxFrames));
     ts.add(host);
     platform::Symbol root = testing_support::makeSymbol("台の外", 1);
     root.placements.push_back(testing_support::place("host", "ページ台", "1"));
     ts.add(root);
     ts.assets.check();
     game::registerShellClasses(ts.classes, game::GameData::load({}));
-    ts.classes.bind("ページ台", [this, page] {
+    ts.classes.bind("ページ台", [page, script] {
       auto clip = std::make_unique<PageHostClip>();
       clip->myData = page;
+      clip->script = script;
       return clip;
     });
     ts.start("台の外");
     hostClip = ts.root()->child("host");
     textBox = dynamic_cast<game::TypingTextBox*>(hostClip->child("box"));
-    ASSERT_NE(textBox, nullptr);
+    // A box placed from the host's frame 1 is there at once; one placed later comes with its frame.
+    if (boxFrames.front() == '1') {
+      ASSERT_NE(textBox, nullptr);
+    }
   }
   void tap() {
     ts.stage->touchDown({1, 1});
@@ -178,6 +188,52 @@ class ShellTextBoxAlone : public ::testing::Test {
   platform::Clip* hostClip = nullptr;
   game::TypingTextBox* textBox = nullptr;
 };
+
+// A host's script that sets a page, asks its new box for frame 1, then sets another page.
+struct LastPageCase {
+  const char* what;
+  const char* boxFrames;
+  int frame;  // the host frame whose script sets the pages
+};
+
+// Names the case in test output.
+std::ostream& operator<<(std::ostream& out, const LastPageCase& c) {
+  return out << c.what;
+}
+
+class ShellTextBoxLastPage : public ShellTextBoxAlone, public ::testing::WithParamInterface<LastPageCase> {};
+
+// The box starts after the host's script and types the last page set, whether it came with the
+// host or with the host's frame.
+TEST_P(ShellTextBoxLastPage, ANewBoxTypesTheLastPageItsHostsScriptSet) {
+  const LastPageCase& c = GetParam();
+  std::vector<std::string> startedWith;
+  start("シンボル526_9", "", c.boxFrames, [&c, &startedWith](PageHostClip& host, int frame) {
+    if (frame != c.frame) return;
+    host.myData = "一枚目";
+    auto* box = host.instanceAs<game::TypingTextBox>("box");
+    ASSERT_NE(box, nullptr);
+    box->gotoAndStop(1);
+    startedWith.push_back(game::toUtf8(box->myData));
+    host.myData = "二枚目です";
+  });
+  if (c.frame != 1) {
+    ASSERT_EQ(textBox, nullptr);
+    hostClip->gotoAndStop(c.frame);
+    textBox = dynamic_cast<game::TypingTextBox*>(hostClip->child("box"));
+  }
+  ASSERT_NE(textBox, nullptr);
+  EXPECT_EQ(startedWith, std::vector<std::string>{""});  // it had not started inside the script
+  EXPECT_EQ(game::toUtf8(textBox->myData), "二枚目です");
+  EXPECT_EQ(textBox->dataLen, 5);
+  EXPECT_TRUE(textBox->typing());
+  ts.tick(12);
+  EXPECT_EQ(shown(), "二枚目です");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShellTextBoxLastPage,
+                         ::testing::Values(LastPageCase{"the box comes with the host", "1-3", 1},
+                                           LastPageCase{"the box arrives with the frame", "2-3", 2}));
 
 TEST_F(ShellTextBoxAlone, TheVariantSendsItsHostToEnd) {
   start("シンボル1258_77", "一行だけ");

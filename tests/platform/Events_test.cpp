@@ -177,6 +177,24 @@ TEST_F(Events, ServiceReportsReachTheirListeners) {
   EXPECT_EQ(log, (Log{"finished"}));
 }
 
+// Every event has its own list, and the table's end is no event: a listener or a raise for it is a
+// defect that touches no list.
+TEST_F(Events, EachApplicationEventHasItsOwnListeners) {
+  for (size_t e = 0; e < platform::kAppEventCount; ++e) {
+    const auto event = static_cast<AppEvent>(e);
+    a->addAppListener(event, "each", note(std::to_string(e)));
+  }
+  t.stage->raise(AppEvent::VideoPlayable);
+  t.stage->raise(AppEvent::VideoFinished);
+  EXPECT_EQ(log, (Log{"2", "4"}));
+  testing_support::DefectCatcher defects;
+  a->addAppListener(AppEvent::Count, "none", note("none"));
+  t.stage->raise(AppEvent::Count);
+  a->removeAppListener(AppEvent::Count, "none");
+  EXPECT_EQ(defects.messages.size(), 3u);
+  EXPECT_EQ(log, (Log{"2", "4"}));
+}
+
 // --- posted work ---
 
 TEST_F(Events, PostedWorkRunsAtTheStartOfTheNextTick) {

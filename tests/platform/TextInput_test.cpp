@@ -116,6 +116,26 @@ TEST_F(TextInput, BackspaceRemovesACharacterAsAReaderSeesIt) {
   EXPECT_EQ(form->textField("name")->text, "a");
 }
 
+TEST_F(TextInput, ReturnEndsASingleLineFieldAndBreaksAMultiLineOne) {
+  typed({"ab"}, "note");
+  t.stage->enter();
+  t.stage->textInput("c");
+  EXPECT_EQ(form->textField("note")->text, "ab\nc");
+  EXPECT_EQ(t.stage->focusedField(), form->textField("note"));
+  // As a phone keyboard's return: nothing enters a single-line field, and the editing ends there.
+  typed({"ab"}, "name");
+  t.stage->enter();
+  EXPECT_EQ(form->textField("name")->text, "ab");
+  EXPECT_EQ(t.stage->focusedField(), nullptr);
+  t.stage->textInput("c");
+  EXPECT_EQ(form->textField("name")->text, "ab");
+  // A multi-line field at its limit takes no line feed.
+  typed({"abcd"}, "note");
+  form->textField("note")->maxChars = 4;
+  t.stage->enter();
+  EXPECT_EQ(form->textField("note")->text, "abcd");
+}
+
 TEST_F(TextInput, TouchingAnInputFieldFocusesItAndOnlyInputFieldsTakeText) {
   t.stage->touchDown({150, 210});
   t.stage->touchUp({150, 210});

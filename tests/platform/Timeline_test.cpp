@@ -1,6 +1,8 @@
 // Frame moves and placements: the rules every screen of the game stands on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Timer.h"
 #include "support/TestLibrary.h"
 
@@ -312,6 +314,81 @@ TEST_F(Placements, TheContainersScriptSeesItsNewChildrenBeforeTheyRun) {
   };
   host->gotoAndStop(4);
   EXPECT_EQ(seen, "late ran 0 scripts");
+}
+
+// The host's script on "talk" moves its new child "late" before the child has started.
+struct PendingMoveCase {
+  const char* rule;
+  std::function<void(Clip&)> move;
+  Log log;  // from the host's script to the end of the move
+  int frame;
+  bool playing;
+};
+
+TEST_F(Placements, AScriptMovingANewChildBeforeItsStart) {
+  const std::vector<PendingMoveCase> cases = {
+      {"to its frame 1: nothing starts until the host's script is done",
+       [](Clip& late) { late.gotoAndStop(1); },
+       {"Host:4", "script done", "+late", "late:1", "+twin", "twin:1"},
+       1,
+       false},
+      {"to its frame 1, playing: the frame-1 script still has the last word",
+       [](Clip& late) { late.gotoAndPlay(1); },
+       {"Host:4", "script done", "+late", "late:1", "+twin", "twin:1"},
+       1,
+       false},
+      {"to another frame: it starts at once, then runs the target frame",
+       [](Clip& late) { late.gotoAndStop(3); },
+       {"Host:4", "+late", "late:1", "late:3", "script done", "+twin", "twin:1"},
+       3,
+       false},
+      {"playing to another frame: the move plays on though frame 1 halts",
+       [](Clip& late) { late.gotoAndPlay(2); },
+       {"Host:4", "+late", "late:1", "late:2", "script done", "+twin", "twin:1"},
+       2,
+       true},
+      {"one step on",
+       [](Clip& late) { late.nextFrame(); },
+       {"Host:4", "+late", "late:1", "late:2", "script done", "+twin", "twin:1"},
+       2,
+       false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.rule);
+    host->gotoAndStop(1);
+    t.log.take();
+    t.log.actions[{"Host", 4}] = [&](Clip& h) {
+      row.move(*h.child("late"));
+      t.log.entries.push_back("script done");
+    };
+    host->gotoAndStop("talk");
+    Log log = t.log.take();
+    log.erase(log.begin(), std::find(log.begin(), log.end(), "Host:4"));
+    EXPECT_EQ(log, row.log);
+    Clip* late = host->child("late");
+    EXPECT_EQ(late->currentFrame(), row.frame);
+    EXPECT_EQ(late->isPlaying(), row.playing);
+    t.log.actions.clear();
+  }
+}
+
+// The same holds for the children a clip is created with: its frame-1 script comes first.
+TEST(PendingChildren, AMoveToFrameOneWaitsForTheCreatingScript) {
+  TestStage t;
+  auto host = makeSymbol("Host", 2);
+  host.placements = {place("kid", "Kid", "1-2")};
+  t.add(host);
+  t.add(makeSymbol("Kid", 2));
+  t.probe("Host");
+  t.probe("Kid");
+  t.log.stopFrames["Kid"] = {1, 2};
+  t.log.stopFrames["Host"] = {1, 2};
+  t.log.actions[{"Host", 1}] = [&](Clip& h) {
+    h.child("kid")->gotoAndStop(1);
+    t.log.entries.push_back("script done");
+  };
+  t.start("Host");
+  EXPECT_EQ(t.log.take(), (Log{"+Host", "Host:1", "script done", "+kid", "kid:1"}));
 }
 
 TEST_F(Placements, ChildrenFollowPlacementDepthAndCodeChildrenStay) {

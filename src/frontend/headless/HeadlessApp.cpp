@@ -162,6 +162,20 @@ bool HeadlessApp::type(std::string_view field, std::string_view text) {
   return true;
 }
 
+bool HeadlessApp::key(std::string_view name) {
+  platform::Stage& stage = core_->stage();
+  if (name != "backspace" && name != "enter")
+    throw std::invalid_argument("key: no key \"" + std::string(name) + "\"");
+  platform::TextField* field = stage.focusedField();
+  if (field == nullptr || !field->isInput()) return false;
+  if (name == "backspace") {
+    stage.backspace();
+  } else {
+    stage.enter();
+  }
+  return true;
+}
+
 void HeadlessApp::deactivate() {
   core_->stage().deactivate();
 }

@@ -52,6 +52,10 @@ class HeadlessApp {
   void swipe(double x1, double y1, double x2, double y2, int64_t ms);
   // Focuses the visible input field of that name and types the text into it; false when none.
   bool type(std::string_view field, std::string_view text);
+  // A key of the keyboard to the focused input field: "backspace" removes its last character, "enter"
+  // is the return key (a line feed in a multi-line field; a single-line field's editing ends there).
+  // False when no input field has the focus; throws std::invalid_argument for another key.
+  bool key(std::string_view name);
   // The app goes to the background.
   void deactivate();
   // The app comes back (only after a deactivate).

@@ -1,6 +1,7 @@
 // Parsing and playing headless scripts.
 #include "frontend/headless/ScriptPlayer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "platform/Defect.h"
+#include "platform/Stage.h"
 
 namespace frontend {
 
@@ -106,11 +108,29 @@ std::string unquote(const std::string& text) {
   return text;
 }
 
-// The top-level names of a dump, the first part of every expect path.
+// The top-level names of a dump, and "text" (a field of a visible instance): the first part of
+// every expect path.
 const std::set<std::string>& dumpRoots() {
-  static const std::set<std::string> roots = {"label", "flag",  "store",   "music", "effects",
-                                              "web",   "video", "browser", "frame", "wallMs"};
+  static const std::set<std::string> roots = {"label", "flag",    "store", "music",  "effects", "web",
+                                              "video", "browser", "frame", "wallMs", "text"};
   return roots;
+}
+
+// The keys a script can press.
+bool isKey(const std::string& name) {
+  return name == "backspace" || name == "enter";
+}
+
+// The text of a field on screen for an expect path "text.INSTANCE.FIELD" (INSTANCE may be dotted):
+// the field of the topmost visible instance, or "null" when there is none.
+std::string shownText(HeadlessApp& app, const std::string& path) {
+  const size_t first = path.find('.');
+  const size_t last = path.rfind('.');
+  if (first == std::string::npos || last == first) return "null";
+  const std::string instance = path.substr(first + 1, last - first - 1);
+  platform::Clip* clip = app.stage().findVisible(instance);
+  platform::TextField* field = clip ? clip->textField(path.substr(last + 1)) : nullptr;
+  return field ? field->text : "null";
 }
 
 }  // namespace
@@ -129,7 +149,9 @@ std::string ScriptPlayer::check(const Command& c) {
       return "swipe X1 Y1 X2 Y2 MS";
     }
   } else if (n == "type") {
-    if (a.size() != 2 || a[1].empty()) return "type FIELD TEXT";
+    if (a.size() != 2 || unquote(a[1]).empty()) return "type FIELD TEXT (\"TEXT\" keeps its spaces)";
+  } else if (n == "key") {
+    if (a.size() != 1 || !isKey(a[0])) return "key backspace|enter";
   } else if (n == "clock") {
     if (a.size() != 1 || (a[0][0] != '+' && a[0][0] != '-') || !isInt(a[0], true)) {
       return "clock +SECONDS or clock -SECONDS";
@@ -143,14 +165,16 @@ std::string ScriptPlayer::check(const Command& c) {
     std::string root = a[0].substr(0, a[0].find('.'));
     if (!dumpRoots().contains(root)) {
       return "expect PATH VALUE, PATH starting with label, flag, store, music, effects, web, video, browser, "
-             "frame or wallMs";
+             "frame, wallMs or text";
     }
+    if (root == "text" && std::count(a[0].begin(), a[0].end(), '.') < 2)
+      return "expect text.INSTANCE.FIELD VALUE";
   } else if (n == "video") {
     if (a.size() != 1 || (a[0] != "available" && a[0] != "none" && a[0] != "finish")) {
       return "video available|none|finish";
     }
   } else {
-    return "a command: wait, tap, swipe, type, clock, deactivate, activate, shot, dump, expect or video";
+    return "a command: wait, tap, swipe, type, key, clock, deactivate, activate, shot, dump, expect or video";
   }
   return {};
 }
@@ -245,8 +269,13 @@ int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& whe
     } else if (c.name == "swipe") {
       app.swipe(toNumber(a[0]), toNumber(a[1]), toNumber(a[2]), toNumber(a[3]), toInt(a[4]));
     } else if (c.name == "type") {
-      if (!app.type(a[0], a[1])) {
+      if (!app.type(a[0], unquote(a[1]))) {
         err << where << "type: no visible input field \"" << a[0] << "\"\n";
+        return kExpectFailed;
+      }
+    } else if (c.name == "key") {
+      if (!app.key(a[0])) {
+        err << where << "key " << a[0] << ": no input field has the focus\n";
         return kExpectFailed;
       }
     } else if (c.name == "clock") {
@@ -261,7 +290,8 @@ int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& whe
       out << app.dump().dump() << "\n" << std::flush;
     } else if (c.name == "expect") {
       const std::string expected = unquote(a[1]);
-      const std::string actual = valueAt(app.dump(), a[0]);
+      const std::string actual =
+          a[0].rfind("text.", 0) == 0 ? shownText(app, a[0]) : valueAt(app.dump(), a[0]);
       if (actual != expected) {
         err << where << "expect " << a[0] << ": expected \"" << expected << "\", got \"" << actual << "\"\n";
         return kExpectFailed;

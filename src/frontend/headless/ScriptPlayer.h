@@ -21,7 +21,8 @@ class ScriptPlayer {
   static constexpr int kExpectFailed = 1;
   static constexpr int kBadScript = 2;
 
-  // One command: its words as written, the rest of the line for commands that take free text.
+  // One command: its words as written, the rest of the line for commands that take free text (type,
+  // expect: a text in double quotes keeps its leading and trailing spaces).
   struct Command {
     int line = 0;
     std::string name;

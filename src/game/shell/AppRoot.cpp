@@ -1,4 +1,4 @@
-// AppRoot: halting frames, the start-up step, the shared random draw and the store opener.
+// AppRoot: halts on its labelled frames, the start-up step, the shared random draw and the store opener.
 #include "game/shell/AppRoot.h"
 
 #include <stdexcept>
@@ -11,12 +11,13 @@
 
 namespace game {
 
-AppRoot::AppRoot(std::shared_ptr<const GameData> data) : data_(std::move(data)) {
-  // Frames 1 to 4 carry nothing and play through once; every fifth frame from 5 on halts.
-  for (int frame = kFirstHalt; frame <= kLastHalt; frame += 5) {
-    frameScript(frame, [this] { stop(); });
-  }
-  frameScript(kFirstHalt, [this] { startUp(); });
+AppRoot::AppRoot(std::shared_ptr<const GameData> data) : data_(std::move(data)) {}
+
+void AppRoot::onCreated() {
+  // The frames before the first label carry nothing and play through once; every screen's frame
+  // halts. The start-up step (which halts too) replaces the title's halt.
+  for (const auto& [label, frame] : symbol().labels) frameScript(frame, [this] { stop(); });
+  frameScript(kTitleLabel, [this] { startUp(); });
 }
 
 AppRoot& AppRoot::of(const platform::Clip& clip) {

@@ -1,7 +1,8 @@
 // AppRoot: the outermost clip, for the whole run of the app.
 //
 // Every top-level screen sits on one of its labelled frames; a screen changes when some handler moves
-// AppRoot to another label (always by label, never by number), and AppRoot halts there. Moving AppRoot
+// AppRoot to another label (always by label, never by number), and AppRoot halts there: it halts on
+// every labelled frame of its symbol, as the library gives them, and plays through the others. Moving AppRoot
 // from inside any handler is safe: the screen being left is discarded at once and freed after the
 // tick. AppRoot also carries the flags screens leave for one another and the one remembered value of
 // the shared random draw.
@@ -23,16 +24,15 @@ struct GameData;
 // themselves are placed on its labelled frames by the asset library.
 class AppRoot : public platform::Clip {
  public:
-  // Registers the halts and the start-up step; holds the game's data for every screen.
+  // Holds the game's data for every screen; the halts and the start-up step follow the symbol's
+  // labels once it is attached.
   explicit AppRoot(std::shared_ptr<const GameData> data);
 
   // The configuration and texts of this game.
   const GameData& data() const { return *data_; }
 
-  // The first frame AppRoot halts on, labelled "title", which holds the start-up step.
-  static constexpr int kFirstHalt = 5;
-  // AppRoot halts on every fifth frame from the first halt to this one.
-  static constexpr int kLastHalt = 130;
+  // The label of the first screen, whose frame holds the start-up step.
+  static constexpr const char* kTitleLabel = "title";
 
   // The AppRoot of the stage any clip sits on.
   static AppRoot& of(const platform::Clip& clip);
@@ -63,7 +63,9 @@ class AppRoot : public platform::Clip {
  private:
   std::shared_ptr<const GameData> data_;
 
-  // Frame 5: ambient audio, the store, the launch interstitial due, the video-advert service.
+  // Registers a halt on every labelled frame and the start-up step on "title".
+  void onCreated() override;
+  // The "title" frame: ambient audio, the store, the launch interstitial due, the video-advert service.
   void startUp();
 };
 

@@ -19,13 +19,17 @@ const std::vector<PressButton::Member>& PressButton::members() {
 }
 
 void PressButton::bind(platform::ClassRegistry& registry, std::string symbol, std::string sound) {
-  registry.bind(std::move(symbol), [sound] { return std::make_unique<PressButton>(sound); });
+  // Every button art bound here needs the press label its frame script is registered on.
+  platform::Wiring wiring;
+  wiring.labels = {{kPressLabel, ""}};
+  registry.bind(
+      std::move(symbol), [sound] { return std::make_unique<PressButton>(sound); }, std::move(wiring));
 }
 
 PressButton::PressButton(std::string sound) : sound_(std::move(sound)) {
   frameScript(1, [this] { stop(); });
   // The press label is the symbol's "off"; its frame is resolved when the clip is attached.
-  frameScript("off", [this] { ClickSound(); });
+  frameScript(kPressLabel, [this] { ClickSound(); });
 }
 
 void PressButton::ClickSound() {

@@ -19,9 +19,11 @@ class PressButton : public platform::Clip {
     std::string symbol;
     std::string sound;  // an event sound of the asset library, or empty for a silent press
   };
+  // The label of the press animation, where the sound plays.
+  static constexpr const char* kPressLabel = "off";
   // The press buttons the shell binds (the two family members and the shell's own button art).
   static const std::vector<Member>& members();
-  // Binds another symbol to this class with a press sound.
+  // Binds another symbol to this class with a press sound; the start-up check wants its "off".
   static void bind(platform::ClassRegistry& registry, std::string symbol, std::string sound);
 
   // Registers the idle halt and the press sound on "off".

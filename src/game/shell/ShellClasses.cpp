@@ -1,4 +1,4 @@
-// Binds the shell's classes to their symbols, with the wiring the opening relies on.
+// Binds the shell's classes to their symbols, each with the wiring it relies on in the library.
 #include <memory>
 
 #include "game/Game.h"
@@ -18,8 +18,44 @@
 namespace game {
 
 namespace {
+
 // The shell's art that holds still until code moves it: the name-entry warning, the continue marker.
 constexpr const char* kHaltingArt[] = {"警告表示", "テキスト送りマーク"};
+
+// What each shell class relies on in the library, checked at start-up. Labels are those the code
+// moves to (or registers a script on); instances are those it reaches on the frame named. Text
+// fields are no instances and are not listed.
+
+// AppRoot: its start-up step runs on "title" (every other label is a halt, whatever the library has).
+platform::Wiring appRootWiring() {
+  platform::Wiring w;
+  w.labels = {{AppRoot::kTitleLabel, ""}};
+  return w;
+}
+
+// The title screen: its two buttons on the frame that wires them, the title music it stops, and the
+// root label its start button leaves for.
+platform::Wiring titleWiring() {
+  platform::Wiring w;
+  w.labels = {{"init", kRootSymbol}};
+  w.instances = {
+      {"2", "startBtn", ""}, {"2", "twitterBtn", ""}, {AppRoot::kTitleLabel, "opbgm", kRootSymbol}};
+  return w;
+}
+
+// The start-up router: the two root labels it routes to.
+platform::Wiring routerWiring() {
+  platform::Wiring w;
+  w.labels = {{"opening", kRootSymbol}, {"game", kRootSymbol}};
+  return w;
+}
+
+// The text box and its variant: the continue marker on the typing frame.
+platform::Wiring textBoxWiring() {
+  platform::Wiring w;
+  w.instances = {{"1", "nexthbt", ""}};
+  return w;
+}
 
 // What the opening relies on: its labelled frames, the name entry's instances, the text box on every
 // page frame, and one tutorial frame for each page of the tutorial's list, from "tutorial" up to
@@ -64,12 +100,14 @@ platform::Wiring openingWiring(const ShellTexts& texts) {
   };
   return wiring;
 }
+
 }  // namespace
 
 void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data) {
-  registry.bind(kRootSymbol, [data] { return std::make_unique<AppRoot>(data); });
-  registry.bind<StartupRouter>(StartupRouter::kSymbol);
-  registry.bind<TitleScreen>(TitleScreen::kSymbol);
+  registry.bind(
+      kRootSymbol, [data] { return std::make_unique<AppRoot>(data); }, appRootWiring());
+  registry.bind<StartupRouter>(StartupRouter::kSymbol, routerWiring());
+  registry.bind<TitleScreen>(TitleScreen::kSymbol, titleWiring());
   registry.bind<OpeningScene>(OpeningScene::kSymbol, openingWiring(data->texts));
   registry.bind<RandomPicture>(RandomPicture::kSymbol);
   for (const char* symbol : kHaltingArt) registry.bind<HaltingClip>(symbol);
@@ -83,7 +121,9 @@ void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<con
     registry.bind(member.symbol, [sound = member.sound] { return std::make_unique<AdvanceClip>(sound); });
   }
   for (const TypingTextBox::Member& member : TypingTextBox::members()) {
-    registry.bind(member.symbol, [toEnd = member.toEnd] { return std::make_unique<TypingTextBox>(toEnd); });
+    registry.bind(
+        member.symbol, [toEnd = member.toEnd] { return std::make_unique<TypingTextBox>(toEnd); },
+        textBoxWiring());
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include "game/GameData.h"
 #include "game/shell/AppRoot.h"
-#include "platform/Defect.h"
 #include "platform/Stage.h"
 
 namespace game {
@@ -16,16 +15,14 @@ constexpr const char* kTwitterTag = "twitterBtnClick";
 TitleScreen::TitleScreen() {
   frameScript(2, [this] {
     stop();
-    platform::Clip* start = child("startBtn");
-    platform::Clip* twitter = child("twitterBtn");
-    if (start == nullptr || twitter == nullptr) {
-      platform::reportDefect("TitleScreen: frame 2 needs startBtn and twitterBtn (check the asset)");
-      return;
+    if (platform::Clip* start = instance("startBtn")) {
+      start->addTouch(platform::TouchType::Tap, kStartTag,
+                      [this](const platform::TouchEvent&) { startBtnClick(); });
     }
-    start->addTouch(platform::TouchType::Tap, kStartTag,
-                    [this](const platform::TouchEvent&) { startBtnClick(); });
-    twitter->addTouch(platform::TouchType::Tap, kTwitterTag,
-                      [this](const platform::TouchEvent&) { twitterBtnClick(); });
+    if (platform::Clip* twitter = instance("twitterBtn")) {
+      twitter->addTouch(platform::TouchType::Tap, kTwitterTag,
+                        [this](const platform::TouchEvent&) { twitterBtnClick(); });
+    }
   });
 }
 
@@ -35,16 +32,16 @@ void TitleScreen::startBtnClick() {
 }
 
 void TitleScreen::twitterBtnClick() {
-  if (platform::Clip* twitter = child("twitterBtn")) twitter->gotoAndPlay("off");
+  if (platform::Clip* twitter = instance("twitterBtn")) twitter->gotoAndPlay("off");
   if (platform::Browser* browser = stage().services().browser)
     browser->open(GameData::of(*this).config.socialUrl);
 }
 
 void TitleScreen::Reset() {
   AppRoot& root = AppRoot::of(*this);
-  if (platform::Clip* opbgm = root.child("opbgm")) opbgm->gotoAndStop(2);
-  if (platform::Clip* start = child("startBtn")) start->removeTouch(platform::TouchType::Tap, kStartTag);
-  if (platform::Clip* twitter = child("twitterBtn"))
+  if (platform::Clip* opbgm = root.instance("opbgm")) opbgm->gotoAndStop(2);
+  if (platform::Clip* start = instance("startBtn")) start->removeTouch(platform::TouchType::Tap, kStartTag);
+  if (platform::Clip* twitter = instance("twitterBtn"))
     twitter->removeTouch(platform::TouchType::Tap, kTwitterTag);
 }
 

@@ -97,7 +97,7 @@ void TypingTextBox::show() {
 }
 
 void TypingTextBox::showMarker() {
-  if (platform::Clip* marker = child(kMarker)) marker->gotoAndStop(2);
+  if (platform::Clip* marker = instance(kMarker)) marker->gotoAndStop(2);
 }
 
 }  // namespace game
