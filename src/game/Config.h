@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/AppConfig.h"
+
 // Where data/ lies when the build does not say (the build passes the source tree's data folder).
 #ifndef KC_DATA_DIR
 #define KC_DATA_DIR "data"
@@ -13,11 +15,15 @@
 
 namespace game {
 
-// Every value the game takes from configuration rather than from its store or its data files.
-struct Config {
-  std::string appId = "jp.example.kitchencar";
-  // The folder under the user's data directory that holds the game's saves.
-  std::string storeFolder = "kitchencar";
+// Every value the game takes from configuration rather than from its store or its data files: the
+// front ends' part (identifier, save folder, data folder, which they may override: --data), then the
+// game's own.
+struct Config : platform::AppConfig {
+  Config() {
+    appId = "jp.example.kitchencar";
+    storeFolder = "kitchencar";
+    dataDir = KC_DATA_DIR;
+  }
   // The video-advert service's two application identifiers (24 hexadecimal digits each), in order.
   std::vector<std::string> videoAppIds = {"0123456789abcdef01234567", "89abcdef0123456789abcdef"};
   std::string adHost = "https://ads.example.com";
@@ -27,8 +33,6 @@ struct Config {
   // The names shown in the name fields until the player has stored her own (4 characters at most).
   std::string defaultFamilyName = "山田";
   std::string defaultGivenName = "花子";
-  // The data folder (asset library, texts, music); the front ends may override it (--data).
-  std::string dataDir = KC_DATA_DIR;
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Game.h"
 #include "game/GameData.h"
 #include "game/ShellRoads.h"
 #include "support/GameHarness.h"
@@ -75,7 +76,13 @@ TEST(GameModule, TheConfigurationGivenIsTheOneTheGameUses) {
   const frontend::GameModule defaults = program::gameModule();
   HarnessOptions options;
   options.game.config.appId = "jp.example.another";
-  options.game.config.socialUrl = "https://social.example.org/another";
+  // The game's own part of its configuration is the game's to set when it binds its classes.
+  options.game.bindClasses = [](platform::ClassRegistry& registry, const frontend::GameConfig& resolved) {
+    game::Config config;
+    static_cast<frontend::GameConfig&>(config) = resolved;
+    config.socialUrl = "https://social.example.org/another";
+    game::registerGameClasses(registry, config);
+  };
   GameHarness configured(options);
   GameHarness plain;
   for (GameHarness* game : {&configured, &plain}) {
@@ -83,7 +90,7 @@ TEST(GameModule, TheConfigurationGivenIsTheOneTheGameUses) {
     ASSERT_TRUE(game->tap("twitterBtn"));
   }
   EXPECT_EQ(configured.browser().opened(), std::vector<std::string>{"https://social.example.org/another"});
-  EXPECT_EQ(plain.browser().opened(), std::vector<std::string>{defaults.config.socialUrl});
+  EXPECT_EQ(plain.browser().opened(), std::vector<std::string>{game::Config{}.socialUrl});
   EXPECT_EQ(app(configured).appid, "jp.example.another");
   EXPECT_EQ(app(plain).appid, defaults.config.appId);
 }

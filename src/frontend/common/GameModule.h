@@ -8,25 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/AppConfig.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clip.h"
 
 namespace frontend {
 
-// The configured values of one game as the front ends see them: identifiers, hosts and URLs, where the
-// saves live and the data folder. A front end may override any of them (from a flag) before it binds
-// the game's classes with them.
-struct GameConfig {
-  std::string appId;        // the application identifier; names the store file
-  std::string storeFolder;  // the folder under the user's data directory that holds the stores
-  // The video-advert service's application identifiers, in order.
-  std::vector<std::string> videoAppIds;
-  std::string adHost;
-  std::string makerHost;
-  std::string socialUrl;
-  std::string reviewUrl;
-  std::string dataDir;  // the asset library (assets/), the texts (text/) and the music (music/)
-};
+// The configured values of one game that the front ends use: its identifier, its save folder and its
+// data folder. A front end may override them (from a flag) before it binds the game's classes with
+// them; the game keeps the rest of its configuration to itself.
+using GameConfig = platform::AppConfig;
 
 // A game as a value. The front end resolves the configuration (its flags over config), loads the
 // library from config.dataDir, calls bindClasses with the resolved configuration and starts
