@@ -51,7 +51,7 @@ void Customer::hitFruit() {
   platform::Clip* counter = f != nullptr ? f->dBox.get() : nullptr;
   if (counter == nullptr || !hitBoxMeets(*counter)) return;
   f->coinSet();
-  f->cp += 1;
+  f->countServed();
   paid = true;
   startStep(Step::moveStage3);
   stopStep(Step::moveStage4);

@@ -1,6 +1,8 @@
 // The day button's gauge and countdown.
 #include "game/floor/DayButton.h"
 
+#include <algorithm>
+
 #include "game/floor/CountdownText.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
@@ -38,7 +40,11 @@ void DayButton::setUp() {
 void DayButton::playListDepthOrder() {
   ShopFloor* floor = floor_.get();
   if (platform::Clip* ten = instance("ten")) ten->x = gaugeX(floor != nullptr ? floor->kpkp : 3);
-  const int64_t e = stage().clock().nowSeconds() - so_->getInt("coldt");
+  // A damaged save may hold any clock until the floor repairs it; kept within a far bound of now, the
+  // countdown's arithmetic can't overflow (such a clock shows as done, or as a long wait).
+  constexpr int64_t kFar = 1'000'000'000'000;
+  const int64_t now = stage().clock().nowSeconds();
+  const int64_t e = now - std::clamp(so_->getInt("coldt"), now - kFar, now + kFar);
   if (e <= tc) {
     ctime = tc - e;
     str = TimeGetTimeString(ctime);

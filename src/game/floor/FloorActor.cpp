@@ -31,6 +31,9 @@ void FloorActor::setUp() {
   setUpKind();
   startStep(Step::moveStage);
   listen(true);
+  // Made while the floor is paused (an arrival counted on a resume, a floor entered in the
+  // background): it waits, frozen, for the floor's resume like the rest of the crowd.
+  if (ShopFloor* f = floor(); f != nullptr && f->paused()) Pause();
 }
 
 void FloorActor::runStep(Step step) {

@@ -26,13 +26,20 @@ class FloorActor;
 // floor's live state while AppRoot shows "game": the actors on the floor (`fruitMcList`, customers and
 // the visiting boy in order of creation; coin pops are not listed), the coin balance, the visit
 // charges and their recharge, the spawn, boy and rush ticks, the per-frame main loop, the bottom
-// banner (a web-view advert with its own reload tick), and the taps of AppRoot's floor buttons. It rebuilds
-// itself from SaveStore on entry
-// (`SetUP`, with the customers who arrived meanwhile) and saves on every exit (`Reset`) and when the
-// app goes to the background. Its placed children are the background `bg`, the counter `dBox` and
-// the icon advert `iconad`; actors and coin pops are added in front of them.
+// banner (a web-view advert with its own reload tick), and the taps of AppRoot's floor buttons. It
+// rebuilds itself from SaveStore on entry (`SetUP`, with the customers who arrived meanwhile) and
+// saves on every exit (`Reset`) and when the app goes to the background. A save is outside input:
+// each stored field is read into its range (the balance and counters saturate at their maximum, a
+// time far from now reads as now), and a floor entered while the app is in the background saves and
+// pauses at once. Its placed children are the background `bg`, the counter `dBox` and the icon advert
+// `iconad`; actors and coin pops are added in front of them.
 class ShopFloor : public platform::Clip {
  public:
+  // The largest balance the floor keeps: earnings stop there, and a save holding more reads as this.
+  static constexpr int kMaxCoins = 999'999'999;
+  // The largest value of the floor's counters (`cp`, `cmc`, `num`, `count`), kept the same way.
+  static constexpr int kMaxCount = 999'999'999;
+
   // Registers the entry on frame 2.
   ShopFloor();
 
@@ -57,6 +64,12 @@ class ShopFloor : public platform::Clip {
   void removeActor(const FloorActor* actor);
   // The coins of the coin pops still in flight, which the floor's save counts as earned.
   int coinsInFlight() const;
+  // Adds coins to the balance, which stops at kMaxCoins (a coin pop calls it).
+  void addCoins(int coins);
+  // Counts one more served customer in `cp`, which stops at kMaxCount (a customer paying calls it).
+  void countServed();
+  // True while the floor is paused: the app is in the background, or the floor is being left.
+  bool paused() const { return paused_; }
 
   // --- state other clips read and write ---
   std::string appid;              // the application identifier
@@ -185,8 +198,10 @@ class ShopFloor : public platform::Clip {
   AppRoot& root() const;
   // One of AppRoot's instances on "game" that the floor relies on (a defect when it is missing).
   platform::Clip* rootInstance(std::string_view name) const;
-  // Loads the stored fields, each from its key.
+  // Loads the stored fields, each from its key, into the key's range.
   void loadFields();
+  // Reads one stored time or count again (the recharge clock, the resume's save), into its range.
+  int64_t reread(std::string_view key);
   // Saves the stored fields that a save point writes, each to its key, then flushes once.
   void saveFields();
 
@@ -199,6 +214,8 @@ class ShopFloor : public platform::Clip {
   std::vector<std::pair<double, platform::Clip*>> order_;
   // AppRoot's coin display, read on every frame.
   platform::Handle<> bar1_;
+  // Set by Pause(), cleared by unPause().
+  bool paused_ = false;
 };
 
 }  // namespace game
