@@ -9,6 +9,7 @@
 #include "floor_harness.h"
 #include "game/GameData.h"
 #include "game/shell/MusicPlayer.h"
+#include "game/shell/OpeningScene.h"
 #include "game/shell/SettingsPanel.h"
 #include "game/text/PageRecord.h"
 #include "platform/Utf8.h"
@@ -289,16 +290,20 @@ TEST(ShellSettings, ARenameIsStoredForTheNextLaunchAndEveryPageComposedAfterIt) 
   testing_support::GameHarness second(options);
   EXPECT_EQ(second.store().getText("fname"), "佐藤");
   EXPECT_EQ(second.store().getText("mname"), "ゆい");
-  // A page composed from the store afterwards names her so: the opening's naming page, and a line of
-  // hers under her speaker label.
-  const game::PageNames names{
-      second.store().getText("mname").value_or(""), second.store().getText("fname").value_or(""), {}};
-  EXPECT_NE(game::GameData::of(second.root()).texts.naming.compose(names).find("『佐藤ゆい』"),
-            std::string::npos);
+  // Pages composed afterwards name her so. The opening's own naming page, shown on this save, reads
+  // the names from the store:
+  second.frames(10);
+  auto& root = dynamic_cast<game::AppRoot&>(second.root());
+  root.moveTo("opening");
+  auto* opening = root.childAs<game::OpeningScene>("opening");
+  ASSERT_NE(opening, nullptr);
+  opening->gotoAndStop(game::OpeningScene::kNamingLabel);
+  EXPECT_NE(opening->myData.find("『佐藤ゆい』"), std::string::npos) << opening->myData;
+  // and a line of hers stands under her new given name.
   game::PageRecord hers;
   hers.speaker = game::Speaker::Heroine;
   hers.line = game::SlotText::parse("いらっしゃいませ");
-  EXPECT_EQ(hers.compose(names).rfind("ゆい\n", 0), 0U);
+  EXPECT_EQ(hers.compose({opening->mname, opening->fname, {}}).rfind("ゆい\n", 0), 0U);
 }
 
 TEST(ShellSettings, WithoutStoredNamesTheRenameShowsTheDefaults) {
