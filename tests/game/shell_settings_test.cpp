@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "floor_harness.h"
@@ -52,7 +53,8 @@ class SettingsGame : public FloorGame {
     return found;
   }
 
-  // Plays one event sound through a press button of the floor and says whether it was heard.
+  // Plays one event sound (the review button's press; it also opens the review page) and says whether
+  // it was heard.
   bool pressIsHeard() {
     const size_t before = game.sound().effects().size();
     tap("reBtn");
