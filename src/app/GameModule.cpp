@@ -2,28 +2,19 @@
 // configuration they use, and names the game's entry points.
 #include "app/GameModule.h"
 
-#include "game/Config.h"
 #include "game/Game.h"
 
 namespace program {
 
-namespace {
-
-// The game's configuration with the front ends' part as they resolved it.
-game::Config withFrontEnds(const frontend::GameConfig& resolved) {
-  game::Config config;
-  static_cast<frontend::GameConfig&>(config) = resolved;
-  return config;
-}
-
-}  // namespace
-
-frontend::GameModule gameModule() {
+frontend::GameModule gameModule(const game::Config& config) {
   frontend::GameModule module;
-  module.config = static_cast<const frontend::GameConfig&>(game::Config{});
+  module.config = static_cast<const frontend::GameConfig&>(config);
   module.rootSymbol = game::kRootSymbol;
-  module.bindClasses = [](platform::ClassRegistry& registry, const frontend::GameConfig& config) {
-    game::registerGameClasses(registry, withFrontEnds(config));
+  // The game's own values come from config, the front ends' part as they resolved it.
+  module.bindClasses = [config](platform::ClassRegistry& registry, const frontend::GameConfig& resolved) {
+    game::Config bound = config;
+    static_cast<frontend::GameConfig&>(bound) = resolved;
+    game::registerGameClasses(registry, bound);
   };
   module.rootFlags = [](const platform::Clip& root) { return game::rootFlags(root); };
   return module;

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "frontend/common/GameModule.h"
+#include "game/Config.h"
 
 namespace program {
 
-// The kitchen-car game: its configured values (from game::Config), its class bindings, its root
-// symbol and its AppRoot flags for dumps. A caller may change the configuration (or, in a test, the
-// bindings and the root) before handing the module to a front end.
-frontend::GameModule gameModule();
+// The kitchen-car game with a configuration (the defaults of game::Config unless given): the part the
+// front ends use (which a caller may still change, or a front end override), its class bindings,
+// bound with the rest of that configuration, its root symbol and its AppRoot flags for dumps.
+frontend::GameModule gameModule(const game::Config& config = {});
 
 }  // namespace program

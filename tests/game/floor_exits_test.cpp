@@ -112,12 +112,13 @@ TEST(FloorExits, EachButtonOpensItsPanelOverTheHiddenButtons) {
   struct Case {
     const char* button;
     const char* panel;
-    bool presses;  // plays its press animation
+    bool presses;       // plays its press animation
+    const char* close;  // the panel's button that closes it
   };
-  const Case cases[] = {{"cusBtn", "shopwin", true},
-                        {"setupBtn", "setup", true},
-                        {"movead", "movew", false},
-                        {"dayBtn", "dayw", false}};
+  const Case cases[] = {{"cusBtn", "shopwin", true, "closeBtn"},
+                        {"setupBtn", "setup", true, "backBtn"},
+                        {"movead", "movew", false, "closeBtn"},
+                        {"dayBtn", "dayw", false, "closeBtn"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     FloorGame g;
@@ -132,7 +133,7 @@ TEST(FloorExits, EachButtonOpensItsPanelOverTheHiddenButtons) {
     EXPECT_EQ(g.app().child(c.panel)->currentFrame(), 2);
     EXPECT_EQ(g.game.store().getInt("coin"), std::string(c.button) == "cusBtn" ? 120 : 0);
     g.game.frames(10);
-    ASSERT_TRUE(g.game.tap(std::string(c.panel) + ".closeBtn"));
+    ASSERT_TRUE(g.game.tap(std::string(c.panel) + "." + c.close));
     EXPECT_EQ(g.app().child(c.panel)->currentFrame(), 1);
     EXPECT_TRUE(button->visible);
     EXPECT_EQ(g.floor()->child("iconad")->currentFrame(), 1);

@@ -74,15 +74,11 @@ TEST_F(TwoGames, EachKeepsTheTextsOfItsOwnDataFolder) {
 // the defaults keeps them.
 TEST(GameModule, TheConfigurationGivenIsTheOneTheGameUses) {
   const frontend::GameModule defaults = program::gameModule();
+  game::Config config;
+  config.appId = "jp.example.another";
+  config.socialUrl = "https://social.example.org/another";
   HarnessOptions options;
-  options.game.config.appId = "jp.example.another";
-  // The game's own part of its configuration is the game's to set when it binds its classes.
-  options.game.bindClasses = [](platform::ClassRegistry& registry, const frontend::GameConfig& resolved) {
-    game::Config config;
-    static_cast<frontend::GameConfig&>(config) = resolved;
-    config.socialUrl = "https://social.example.org/another";
-    game::registerGameClasses(registry, config);
-  };
+  options.game = program::gameModule(config);
   GameHarness configured(options);
   GameHarness plain;
   for (GameHarness* game : {&configured, &plain}) {

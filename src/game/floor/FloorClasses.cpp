@@ -97,8 +97,7 @@ void registerFloorClasses(platform::ClassRegistry& registry) {
   // The panels over the floor, on their closed frame 1 until their own screens are bound; each
   // closes by its button on frame 2 and brings back the floor's buttons.
   const platform::Wiring panel{{}, {{"2", "closeBtn", ""}, {kFloorLabel, "game", kRootSymbol}}};
-  for (const char* symbol :
-       {"シンボル814_45", "シンボル859_66", "シンボル767_63", "シンボル900_74", "シンボル189_62"}) {
+  for (const char* symbol : {"シンボル814_45", "シンボル767_63", "シンボル900_74", "シンボル189_62"}) {
     registry.bind(
         symbol, [] { return std::make_unique<PlaceholderPanel>(PlaceholderPanel::Kind{}); }, panel);
   }

@@ -3,18 +3,15 @@
 
 #include "game/GameData.h"
 #include "game/shell/AppRoot.h"
-#include "game/shell/NameRules.h"
+#include "game/shell/NameEntry.h"
 #include "game/shell/SaveKeys.h"
 #include "game/shell/TypingTextBox.h"
-#include "platform/Defect.h"
 #include "platform/Stage.h"
 
 namespace game {
 
 namespace {
 constexpr const char* kSendTag = "sendBtnClick";
-// The warning's message field.
-constexpr const char* kWarningField = "msg";
 }  // namespace
 
 OpeningScene::OpeningScene() {
@@ -36,15 +33,6 @@ TypingTextBox* OpeningScene::box() const {
   return instanceAs<TypingTextBox>("textBox");
 }
 
-platform::TextField* OpeningScene::nameField(const char* instance) const {
-  platform::Clip* holder = this->instance(instance);
-  // Each name-entry instance holds one input field named like the instance itself.
-  platform::TextField* field = holder ? holder->textField(instance) : nullptr;
-  if (holder != nullptr && field == nullptr)
-    platform::reportDefect(std::string("OpeningScene: ") + instance + " holds no input field " + instance);
-  return field;
-}
-
 void OpeningScene::showPage(const PageRecord& page) {
   myData = page.compose(PageNames{mname, fname, {}});
   // On the frame where the box is first shown it is already on its frame 1, so this starts nothing
@@ -64,21 +52,8 @@ void OpeningScene::prologue() {
 
 void OpeningScene::nameEntry() {
   stop();
-  platform::Store& store = SaveStore(*this);
   if (TypingTextBox* textBox = box()) textBox->visible = false;
-  if (store.has("fname")) {
-    fname = store.getText("fname").value_or("");
-    mname = store.getText("mname").value_or("");
-  } else {
-    fname = GameData::of(*this).config.defaultFamilyName;
-    mname = GameData::of(*this).config.defaultGivenName;
-  }
-  for (auto [instance, name] : {std::pair{"fnameText", &fname}, std::pair{"mnameText", &mname}}) {
-    if (platform::TextField* field = nameField(instance)) {
-      field->text = cleanName(*name);
-      field->maxChars = static_cast<int>(kMaxNameChars);
-    }
-  }
+  showNameFields(*this, fname, mname);
   if (platform::Clip* send = instance("sendBtn")) {
     send->addTouch(platform::TouchType::Tap, kSendTag,
                    [this](const platform::TouchEvent&) { sendBtnClick(); });
@@ -86,27 +61,8 @@ void OpeningScene::nameEntry() {
 }
 
 void OpeningScene::sendBtnClick() {
-  platform::Clip* send = instance("sendBtn");
-  if (send != nullptr) send->gotoAndPlay("off");
-  platform::TextField* family = nameField("fnameText");
-  platform::TextField* given = nameField("mnameText");
-  std::string f = family ? cleanName(family->text) : std::string();
-  std::string m = given ? cleanName(given->text) : std::string();
-  if (f.empty() || m.empty()) {
-    if (platform::Clip* arat = instance("arat")) {
-      arat->gotoAndStop(2);
-      if (platform::TextField* msg = arat->textField(kWarningField))
-        msg->text = GameData::of(*this).texts.warning.compose(PageNames{mname, fname, {}});
-    }
-    return;
-  }
-  fname = f;
-  mname = m;
-  platform::Store& store = SaveStore(*this);
-  store.setText("fname", fname);
-  store.setText("mname", mname);
-  store.flushOrRetryLater();
-  if (send != nullptr) send->removeTouch(platform::TouchType::Tap, kSendTag);
+  if (!sendNames(*this, fname, mname)) return;
+  if (platform::Clip* send = instance("sendBtn")) send->removeTouch(platform::TouchType::Tap, kSendTag);
   nextFrame();
 }
 

@@ -58,8 +58,6 @@ class OpeningScene : public platform::Clip, public PageHost {
   void showPage(const PageRecord& page);
   // The placed textBox (a defect when the frame lacks it).
   TypingTextBox* box() const;
-  // The input field of the name-entry instance (fnameText or mnameText).
-  platform::TextField* nameField(const char* instance) const;
 };
 
 }  // namespace game

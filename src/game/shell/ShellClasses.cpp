@@ -7,9 +7,11 @@
 #include "game/shell/AppRoot.h"
 #include "game/shell/HaltingClip.h"
 #include "game/shell/MusicPlayer.h"
+#include "game/shell/NameEntry.h"
 #include "game/shell/OpeningScene.h"
 #include "game/shell/PressButton.h"
 #include "game/shell/RandomPicture.h"
+#include "game/shell/SettingsPanel.h"
 #include "game/shell/StartupRouter.h"
 #include "game/shell/TitleScreen.h"
 #include "game/shell/TypingTextBox.h"
@@ -101,6 +103,30 @@ platform::Wiring openingWiring(const ShellTexts& texts) {
   return wiring;
 }
 
+// The settings panel's button art with a press animation (the social-media and send buttons reuse the
+// title's and the name entry's).
+constexpr const char* kSettingsButtonArt[] = {"ボタン_レビュー", "ボタン_アプリ",
+                                              "ボタン_名前変更", "ボタン_チュートリアル",
+                                              "ボタン_タイトル", "ボタン_設定もどる"};
+// The settings panel's sound toggle: sound on (frame 1) and muted (frame 2), each holding still.
+constexpr const char* kSoundToggleArt = "設定_サウンド切替";
+
+// What the settings panel relies on: the menu's buttons on its menu frame, the name entry on its
+// rename frame, the floor and the main music on AppRoot's "game", the press label of its button art
+// and the two screens of AppRoot it leaves the floor for.
+platform::Wiring settingsWiring() {
+  using S = SettingsPanel;
+  platform::Wiring wiring;
+  for (const char* button : S::kMenuButtons)
+    wiring.instances.push_back({std::to_string(S::kMenuFrame), button, ""});
+  for (const char* name : kNameEntryInstances)
+    wiring.instances.push_back({std::to_string(S::kRenameFrame), name, ""});
+  for (const char* name : {"game", "bgmc"}) wiring.instances.push_back({"game", name, kRootSymbol});
+  for (const char* art : kSettingsButtonArt) wiring.labels.push_back({"off", art});
+  for (const char* art : {"ボタン_SNS", "ボタン_決定"}) wiring.labels.push_back({"off", art});
+  for (const char* label : {"tyut", "title"}) wiring.labels.push_back({label, kRootSymbol});
+  return wiring;
+}
 }  // namespace
 
 void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data) {
@@ -111,6 +137,9 @@ void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<con
   registry.bind<OpeningScene>(OpeningScene::kSymbol, openingWiring(data->texts));
   registry.bind<RandomPicture>(RandomPicture::kSymbol);
   for (const char* symbol : kHaltingArt) registry.bind<HaltingClip>(symbol);
+  registry.bind<SettingsPanel>(SettingsPanel::kSymbol, settingsWiring());
+  for (const char* art : kSettingsButtonArt) PressButton::bind(registry, art, "ClickSE");
+  registry.bind<HaltingClip>(kSoundToggleArt);
   for (const MusicPlayer::Member& member : MusicPlayer::members()) {
     registry.bind(member.symbol, [&member] { return std::make_unique<MusicPlayer>(member); });
   }

@@ -1,0 +1,157 @@
+// The settings panel: its menu, the sound toggle, the three pages it opens, the rename and the ways
+// off the floor.
+#include "game/shell/SettingsPanel.h"
+
+#include "game/GameData.h"
+#include "game/floor/ShopFloor.h"
+#include "game/shell/AppRoot.h"
+#include "game/shell/MusicPlayer.h"
+#include "game/shell/NameEntry.h"
+#include "platform/Stage.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kSendTag = "sendBtnClick";
+
+// One menu button: its instance, its listener's tag and its handler.
+struct MenuHook {
+  const char* button;
+  const char* tag;
+  void (SettingsPanel::*handler)();
+};
+
+constexpr MenuHook kMenuHooks[] = {
+    {"myuBtn", "myuBtnClick", &SettingsPanel::myuBtnClick},
+    {"reBtn", "reBtnClick", &SettingsPanel::reBtnClick},
+    {"jisyaBtn", "jisyaBtnClick", &SettingsPanel::jisyaBtnClick},
+    {"backBtn", "backBtnClick", &SettingsPanel::backBtnClick},
+    {"tyutBtn", "tyutBtnClick", &SettingsPanel::tyutBtnClick},
+    {"nameBtn", "nameBtnClick", &SettingsPanel::nameBtnClick},
+    {"titleBtn", "titleBtnClick", &SettingsPanel::titleBtnClick},
+    {"twitterBtn", "twitterBtnClick", &SettingsPanel::twitterBtnClick},
+};
+
+}  // namespace
+
+SettingsPanel::SettingsPanel() {
+  frameScript(kClosedFrame, [this] { stop(); });
+  frameScript(kMenuFrame, [this] { menu(); });
+  frameScript(kRenameFrame, [this] { rename(); });
+}
+
+std::string SettingsPanel::appListUrl(const Config& config, std::string_view maker) {
+  const bool ios = maker.find("iOS") != std::string_view::npos;
+  return config.makerHost + (ios ? "/apple/index.html" : "/android/index.html");
+}
+
+void SettingsPanel::menu() {
+  stop();
+  so = &SaveStore(*this);
+  sound = so->getBool("soundd");
+  if (platform::Clip* toggle = instance("myuBtn")) toggle->gotoAndStop(sound ? kMutedFrame : kSoundOnFrame);
+  listenMenu(true);
+}
+
+void SettingsPanel::listenMenu(bool on) {
+  for (const MenuHook& hook : kMenuHooks) {
+    platform::Clip* button = instance(hook.button);
+    if (button == nullptr) continue;
+    if (!on) {
+      button->removeTouch(platform::TouchType::Tap, hook.tag);
+      continue;
+    }
+    // The tag keeps one listener per button however often the menu is entered.
+    button->addTouch(
+        platform::TouchType::Tap, hook.tag,
+        [self = platform::Handle<SettingsPanel>(this), handler = hook.handler](const platform::TouchEvent&) {
+          if (SettingsPanel* panel = self.get()) (panel->*handler)();
+        });
+  }
+}
+
+void SettingsPanel::press(const char* button) {
+  if (platform::Clip* clip = instance(button)) clip->gotoAndPlay("off");
+}
+
+void SettingsPanel::openPage(const std::string& url) {
+  if (platform::Browser* browser = stage().services().browser) static_cast<void>(browser->open(url));
+}
+
+ShopFloor* SettingsPanel::floor() const {
+  return AppRoot::of(*this).instanceAs<ShopFloor>("game");
+}
+
+void SettingsPanel::myuBtnClick() {
+  platform::Store& store = SaveStore(*this);
+  so = &store;
+  sound = !store.getBool("soundd");
+  store.setBool("soundd", sound);
+  store.flushOrRetryLater();
+  if (platform::Clip* toggle = instance("myuBtn")) toggle->gotoAndStop(sound ? kMutedFrame : kSoundOnFrame);
+  // The setting acts on the one global volume: the music playing and every later sound follow it.
+  if (auto* bgmc = AppRoot::of(*this).instanceAs<MusicPlayer>("bgmc")) bgmc->SoundSwich();
+}
+
+void SettingsPanel::reBtnClick() {
+  press("reBtn");
+  openPage(GameData::of(*this).config.reviewUrl);
+}
+
+void SettingsPanel::jisyaBtnClick() {
+  press("jisyaBtn");
+  openPage(appListUrl(GameData::of(*this).config, stage().services().screen.maker));
+}
+
+void SettingsPanel::twitterBtnClick() {
+  press("twitterBtn");
+  openPage(GameData::of(*this).config.socialUrl);
+}
+
+void SettingsPanel::nameBtnClick() {
+  press("nameBtn");
+  gotoAndStop(kRenameFrame);
+}
+
+void SettingsPanel::backBtnClick() {
+  press("backBtn");
+  if (ShopFloor* shop = floor()) shop->bton();
+  listenMenu(false);
+  gotoAndStop(kClosedFrame);
+}
+
+void SettingsPanel::tyutBtnClick() {
+  press("tyutBtn");
+  listenMenu(false);
+  if (ShopFloor* shop = floor()) shop->Reset();
+  AppRoot::of(*this).moveTo("tyut");
+}
+
+void SettingsPanel::titleBtnClick() {
+  press("titleBtn");
+  listenMenu(false);
+  if (ShopFloor* shop = floor()) shop->Reset();
+  AppRoot& root = AppRoot::of(*this);
+  if (platform::Clip* bgmc = root.instance("bgmc")) bgmc->gotoAndStop(2);
+  root.moveTo("title");
+}
+
+void SettingsPanel::rename() {
+  stop();
+  showNameFields(*this, fname, mname);
+  if (platform::Clip* send = instance("sendBtn")) {
+    send->addTouch(platform::TouchType::Tap, kSendTag,
+                   [self = platform::Handle<SettingsPanel>(this)](const platform::TouchEvent&) {
+                     if (SettingsPanel* panel = self.get()) panel->sendBtnClick();
+                   });
+  }
+}
+
+void SettingsPanel::sendBtnClick() {
+  if (!sendNames(*this, fname, mname)) return;
+  if (platform::Clip* send = instance("sendBtn")) send->removeTouch(platform::TouchType::Tap, kSendTag);
+  gotoAndStop(kMenuFrame);
+}
+
+}  // namespace game
