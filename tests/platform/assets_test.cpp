@@ -458,6 +458,13 @@ TEST_F(AssetDirTest, MessagesNameTheFileWhereTheFaultWasWritten) {
         {"b.json", R"({"extends": {"Root": {"placements": [{"symbol": "Root", "frames": "title"}]}}})"}},
        "/b.json: symbol Root: extends.placements[0].frames: \"title\": not a frame number, a range or a "
        "label"},
+      {{{"a.json",
+         R"({"symbols": {"Root": {"placements": [{"symbol": "Root2", "y": 1e400}]}, "Root2": {}}})"}},
+       "/a.json: symbol Root: placements.y: the number 1e400 is too large"},
+      {{{"a.json", R"({"symbols": {"Root": {}}})"},
+        {"b.json",
+         R"({"extends": {"Root": {"placements": [{"symbol": "Root", "depth": 18446744073709551615}]}}})"}},
+       "/b.json: symbol Root: extends.placements[0].depth: 18446744073709551615 is too large"},
   };
   for (const auto& [files, fragment] : cases) {
     fs::remove_all(dir);
@@ -467,7 +474,7 @@ TEST_F(AssetDirTest, MessagesNameTheFileWhereTheFaultWasWritten) {
       AssetLibrary::loadDir(dir);
       ADD_FAILURE() << "accepted: " << fragment;
     } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(dir + fragment, 0), 0u) << e.what();
     }
   }
   fs::remove_all(dir);
