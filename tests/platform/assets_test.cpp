@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -376,26 +377,37 @@ TEST(AssetLibraryTest, ASymbolMakingTooManyClipsIsRefusedByName) {
   EXPECT_THROW(AssetLibrary::loadText(fanOut(1, 100000), "fan.json"), AssetError);
 }
 
-// Loading grows with the size of the file, not its square: tens of thousands of labels on one symbol
-// and of named placements on one symbol load in well under the time a search per entry would take.
+// Loading grows with the size of the file, not its square: a symbol with eight times the labels and
+// the named placements loads in about eight times the time (a search per entry would take 64 times).
+// The best of a few runs is compared, so a busy machine does not decide it.
 TEST(AssetLibraryTest, ManyLabelsAndPlacementsLoadInLinearTime) {
-  constexpr int kCount = 80000;
-  std::string labels, placements;
-  for (int i = 0; i < kCount; ++i) {
-    labels += (i ? ", " : "") + std::string("\"l") + std::to_string(i) + "\": " + std::to_string(i + 1);
-    placements += (i ? ", " : "") + std::string(R"({"name": "p)") + std::to_string(i) +
-                  R"(", "symbol": "Leaf", "frames": )" + std::to_string(i + 1) + "}";
-  }
-  const std::string text = R"({"symbols": {"Leaf": {}, "Many": {"frames": )" + std::to_string(kCount) +
-                           R"(, "labels": {)" + labels +
-                           "}}, \"Wide\": {\"frames\": " + std::to_string(kCount) + R"(, "placements": [)" +
-                           placements + "]}}}";
-  const auto start = std::chrono::steady_clock::now();
-  const AssetLibrary library = AssetLibrary::loadText(text, "many.json");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(library.get("Many").frameOf("l79999"), kCount);
-  EXPECT_EQ(library.get("Wide").placements.size(), static_cast<size_t>(kCount));
-  EXPECT_LT(seconds, 8.0) << "80000 labels and 80000 placements took " << seconds << " s";
+  const auto library = [](int count) {
+    std::string labels, placements;
+    for (int i = 0; i < count; ++i) {
+      labels += (i ? ", " : "") + std::string("\"l") + std::to_string(i) + "\": " + std::to_string(i + 1);
+      placements += (i ? ", " : "") + std::string(R"({"name": "p)") + std::to_string(i) +
+                    R"(", "symbol": "Leaf", "frames": )" + std::to_string(i + 1) + "}";
+    }
+    return R"({"symbols": {"Leaf": {}, "Many": {"frames": )" + std::to_string(count) + R"(, "labels": {)" +
+           labels + "}}, \"Wide\": {\"frames\": " + std::to_string(count) + R"(, "placements": [)" +
+           placements + "]}}}";
+  };
+  const auto bestSeconds = [](const std::string& text, int count) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      const AssetLibrary loaded = AssetLibrary::loadText(text, "many.json");
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(loaded.get("Many").frameOf("l" + std::to_string(count - 1)), count);
+      EXPECT_EQ(loaded.get("Wide").placements.size(), static_cast<size_t>(count));
+    }
+    return best;
+  };
+  constexpr int kSmall = 4000, kLarge = 32000;
+  const double small = bestSeconds(library(kSmall), kSmall);
+  const double large = bestSeconds(library(kLarge), kLarge);
+  EXPECT_LT(large, 24 * small) << kSmall << " of each took " << small << " s, " << kLarge << " took " << large
+                               << " s";
 }
 
 // A folder of asset files, removed afterwards.
