@@ -14,9 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSymbols = 300;
+constexpr int kParts = 30;  // the first symbols, which place nothing
 
-// One symbol of a typical screen: 30 frames, 4 labels, a look per state, 2 text fields and up to 8
-// placements of symbols defined before it (so the tree is deep but never places itself).
+// One symbol of a typical screen: 30 frames, 4 labels, a look per state, 2 text fields and, past the
+// first 30 (the parts), 8 placements of parts (so no tree places itself, and none grows beyond what a
+// screen makes).
 std::string symbolJson(int i) {
   std::string s =
       "\"Sym" + std::to_string(i) + "\": {\"frames\": 30, " +
@@ -27,10 +29,10 @@ std::string symbolJson(int i) {
       "\"textFields\": [{\"name\": \"title\", \"w\": 200, \"h\": 40, \"size\": 28, \"text\": "
       "\"おしらせ\"}, " +
       "{\"name\": \"entry\", \"input\": true, \"maxChars\": 4, \"multiline\": false}], \"placements\": [";
-  for (int p = 0; p < 8 && p < i; ++p) {
+  for (int p = 0; p < 8 && i >= kParts; ++p) {
     if (p) s += ", ";
     s += "{\"name\": \"c" + std::to_string(p) + "\", \"symbol\": \"Sym" +
-         std::to_string((i * 7 + p * 13) % i) + "\", \"frames\": \"" +
+         std::to_string((i * 7 + p * 13) % kParts) + "\", \"frames\": \"" +
          (p % 2 ? "menu-end" : "1-4,init,talk") + "\", \"x\": " + std::to_string(p * 10) +
          ", \"y\": 20, \"scaleX\": -1, \"alpha\": 0.8}";
   }
@@ -81,6 +83,53 @@ void BM_LoadDir300Symbols(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_LoadDir300Symbols)->Unit(benchmark::kMillisecond);
+
+// One symbol with n labels, one frame each.
+std::string manyLabelsText(int n) {
+  std::string text = "{\"symbols\": {\"Many\": {\"frames\": " + std::to_string(n) + ", \"labels\": {";
+  for (int i = 0; i < n; ++i) {
+    text += (i ? ", " : "") + std::string("\"l") + std::to_string(i) + "\": " + std::to_string(i + 1);
+  }
+  return text + "}}}}";
+}
+
+// One symbol with n named placements of a leaf, one frame each (every name is checked for a clash).
+std::string manyPlacementsText(int n) {
+  std::string text =
+      "{\"symbols\": {\"Leaf\": {}, \"Wide\": {\"frames\": " + std::to_string(n) + ", \"placements\": [";
+  for (int i = 0; i < n; ++i) {
+    text += (i ? ", " : "") + std::string("{\"name\": \"p") + std::to_string(i) +
+            "\", \"symbol\": \"Leaf\", \"frames\": " + std::to_string(i + 1) + "}";
+  }
+  return text + "]}}}";
+}
+
+// Loading grows with the count: 20k, 40k and 80k labels on one symbol take time in proportion.
+void BM_LoadManyLabels(benchmark::State& state) {
+  const std::string text = manyLabelsText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    platform::AssetLibrary library = platform::AssetLibrary::loadText(text, "labels.json");
+    benchmark::DoNotOptimize(library.size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadManyLabels)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The same for 20k, 40k and 80k named placements on one symbol.
+void BM_LoadManyPlacements(benchmark::State& state) {
+  const std::string text = manyPlacementsText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    platform::AssetLibrary library = platform::AssetLibrary::loadText(text, "placements.json");
+    benchmark::DoNotOptimize(library.size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadManyPlacements)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 #ifdef KC_DATA_DIR
 // The game's own asset folder, as the game loads it at start.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ inline constexpr int kMaxFrame = 1000000;
 // How many lists and objects a file may nest. The format itself needs six (file, symbols, symbol,
 // looks, look, box); the bound keeps a damaged or hostile file from building an unbounded tree.
 inline constexpr std::size_t kMaxDepth = 64;
+
+// How many clips one instance of a symbol may make: itself and every clip its placements make, on all
+// of its frames together. A few bytes of file can otherwise describe millions of clips (a symbol
+// placing ten of a symbol placing ten of ...); the game's largest symbol makes about a hundred.
+inline constexpr uint64_t kMaxClipsPerSymbol = 100000;
 
 // Builds "FILE: symbol NAME: FIELD: what", leaving out the parts that are empty.
 inline std::string message(const std::string& file, const std::string& symbol, const std::string& field,

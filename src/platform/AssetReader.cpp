@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/AssetFormat.h"
@@ -46,8 +48,8 @@ std::string typeName(const Json& value) {
 // twice in one object is refused, and so is nesting deeper than kMaxDepth.
 //
 // Owns the stack of open lists and objects (pointers into the tree being built), the per-object
-// lists of keys seen (objects hold a handful of keys, so a list beats a tree; the lists are reused
-// to keep their capacity) and the member being read.
+// sets of keys seen (hashed, so an object of any size is checked in linear time; the sets are reused
+// to keep their buckets) and the member being read.
 class StreamingReader final : public nlohmann::json_sax<Json> {
  public:
   // Receives one member: whether it sits in "extends", its name and its value.
@@ -79,7 +81,9 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
   bool start_object(std::size_t /*size*/) override {
     open(Json::value_t::object);
     if (objectDepth_ == levels_.size()) levels_.emplace_back();
-    levels_[objectDepth_++].keys.clear();
+    Level& level = levels_[objectDepth_++];
+    level.keys.clear();
+    level.last.clear();
     return true;
   }
   bool end_object() override {
@@ -91,8 +95,8 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
   // Refuses a key the object already has, then makes the member the next value fills.
   bool key(string_t& key) override {
     Level& level = levels_[objectDepth_ - 1];
-    if (std::find(level.keys.begin(), level.keys.end(), key) != level.keys.end()) duplicate(key);
-    level.keys.push_back(key);
+    level.last = key;
+    if (!level.keys.insert(key).second) duplicate(key);
     if (open_.size() == 1) {
       members_ = key == "symbols" ? Members::Symbols : key == "extends" ? Members::Extends : Members::None;
     }
@@ -100,9 +104,14 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  // Syntax errors, and numbers too large for a double (which the parser reports as out of range).
-  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+  // Syntax errors, and numbers too large for a double (which the parser reports as out of range,
+  // error 406): those name the field they were given for.
+  bool parse_error(std::size_t /*position*/, const std::string& token,
                    const Json::exception& error) override {
+    if (error.id == 406) {
+      const auto [symbol, field] = location(objectDepth_);
+      throw AssetError(message(file_, symbol, field, "the number " + token.substr(0, 40) + " is too large"));
+    }
     throw AssetError(message(file_, "", "", std::string("not valid JSON: ") + error.what()));
   }
 
@@ -111,7 +120,8 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
   enum class Members { None, Symbols, Extends };
 
   struct Level {
-    std::vector<std::string> keys;  // in the order read; the last is the one being read
+    std::unordered_set<std::string> keys;  // every key read so far
+    std::string last;                      // the key being read
   };
 
   // True when the next value is a member of the top-level "symbols" or "extends" object.
@@ -164,7 +174,7 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
 
   // Hands a finished member over and leaves null in its place in the tree.
   void handOver(Json& value) {
-    handler_(members_ == Members::Extends, levels_[1].keys.back(), value);
+    handler_(members_ == Members::Extends, levels_[1].last, value);
     value = nullptr;
   }
 
@@ -173,7 +183,7 @@ class StreamingReader final : public nlohmann::json_sax<Json> {
   std::pair<std::string, std::string> location(size_t levels) const {
     std::string symbol, field;
     size_t from = 0;
-    const auto current = [this](size_t i) -> const std::string& { return levels_[i].keys.back(); };
+    const auto current = [this](size_t i) -> const std::string& { return levels_[i].last; };
     if (levels >= 2 && (current(0) == "symbols" || current(0) == "extends")) {
       symbol = current(1);
       field = current(0) == "extends" ? "extends" : "";
@@ -261,12 +271,28 @@ class FieldReader {
   // A whole number at least min.
   int integer(std::string_view key, int fallback, int min) {
     const Json* value = get(key);
-    if (!value) return fallback;
-    if (!value->is_number_integer()) fail(key, "expected a whole number, got " + typeName(*value));
-    const int64_t n = value->get<int64_t>();
+    return value ? integerValue(*value, key, min) : fallback;
+  }
+
+  // The value of key (read by the caller) as a whole number from min to kMaxFrame.
+  int integerValue(const Json& value, std::string_view key, int min) const {
+    if (!value.is_number_integer()) fail(key, "expected a whole number, got " + typeName(value));
+    return static_cast<int>(bounded(value, key, min));
+  }
+
+  // A whole number from min to kMaxFrame, its range checked before any conversion: the parser keeps
+  // a number above the largest int64 as unsigned, which a signed read would wrap below zero.
+  int64_t bounded(const Json& value, std::string_view key, int64_t min) const {
+    if (value.is_number_unsigned()) {
+      const uint64_t u = value.get<uint64_t>();
+      if (u > static_cast<uint64_t>(kMaxFrame)) fail(key, std::to_string(u) + " is too large");
+      if (static_cast<int64_t>(u) < min) fail(key, std::to_string(u) + " is below " + std::to_string(min));
+      return static_cast<int64_t>(u);
+    }
+    const int64_t n = value.get<int64_t>();
     if (n < min) fail(key, std::to_string(n) + " is below " + std::to_string(min));
     if (n > kMaxFrame) fail(key, std::to_string(n) + " is too large");
-    return static_cast<int>(n);
+    return n;
   }
 
   // Any number within [min, max].
@@ -338,10 +364,11 @@ class FieldReader {
     const Json* value = get(key);
     if (!value) return std::nullopt;
     if (value->is_number_integer()) {
-      const int64_t n = value->get<int64_t>();
-      if (n < 1) fail(key, "frames count from 1");
-      if (n > kMaxFrame) fail(key, std::to_string(n) + " is too large");
-      return FrameSet::range(static_cast<int>(n), static_cast<int>(n));
+      const bool belowOne =
+          value->is_number_unsigned() ? value->get<uint64_t>() == 0 : value->get<int64_t>() < 1;
+      if (belowOne) fail(key, "frames count from 1");
+      const int n = static_cast<int>(bounded(*value, key, 1));
+      return FrameSet::range(n, n);
     }
     if (!value->is_string()) fail(key, "expected frames such as \"1-4,7\", got " + typeName(*value));
     try {
@@ -454,10 +481,12 @@ struct AssetLoader {
     if (const Json* labels = in.get("labels")) {
       if (!labels->is_object())
         in.fail("labels", "expected an object of label: frame, got " + typeName(*labels));
+      // Every label is read here, so the reader's list of fields asked for is not needed (and a
+      // search of it per label would make a long list quadratic). The object is sorted by key.
       FieldReader l(*labels, file, name, "labels");
       for (const auto& [label, frame] : labels->items()) {
         if (label.empty()) l.fail("", "a label needs a name");
-        symbol.labels[label] = l.integer(label, 1, 1);
+        symbol.labels.emplace_hint(symbol.labels.end(), label, l.integerValue(frame, label, 1));
       }
     }
     const auto labelFrame = [&symbol](std::string_view label) { return symbol.frameOf(label); };

@@ -125,7 +125,8 @@ class AssetLibrary {
   void add(Symbol symbol);
   // Checks every symbol (labels inside the frame count and one label a frame, looks and placements
   // inside the frame count, placed symbols exist, no symbol places itself however deep, no duplicate
-  // instance or text-field name on one frame). Throws AssetError naming the file.
+  // instance or text-field name on one frame, and no instance of a symbol makes more than 100,000
+  // clips, itself and its placements' on all frames together). Throws AssetError naming the file.
   void check() const;
 
   // The symbol of that name, or nullptr. Inline: the loader and the checks ask for every placement.
@@ -139,6 +140,8 @@ class AssetLibrary {
 
  private:
   friend struct AssetLoader;
+  // The checks of the trees symbols build: no cycle, and the cap on the clips of one instance.
+  void checkTrees() const;
   std::map<std::string, Symbol, std::less<>> symbols_;
   std::string source_ = "<memory>";
 };

@@ -4,11 +4,12 @@
 // keys changed since its last successful flush; a flush writes those keys in one IMMEDIATE transaction
 // to a file in write-ahead-log mode with synchronous=FULL, so a commit that returned is on disk and a
 // process killed at any moment leaves the previous flush or this one. The file is marked with our
-// application_id and user_version; a file that fails SQLite's quick check, lacks the marks or holds
-// rows of the wrong shape is renamed aside (with its -wal, -shm and -journal companions) and the store
-// starts empty. A flush that fails keeps everything for the next one and is reported once until a
-// flush succeeds again; a file removed or replaced under the open connection (seen by its inode) is
-// made again from the values in memory.
+// application_id and user_version; a file that fails SQLite's quick check, lacks the marks or its
+// table is renamed aside (with its -wal, -shm and -journal companions) and the store starts empty. A
+// file whose table holds some rows of the wrong shape stays where it is: a copy of it is kept aside,
+// only those rows are dropped (each named on standard error) and the rest load. A flush that fails keeps
+// everything for the next one and is reported once until a flush succeeds again; a file removed or replaced
+// under the open connection (seen by its inode) is made again from the values in memory.
 #include "platform/Store.h"
 
 #include <fcntl.h>
@@ -24,11 +25,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -179,9 +182,10 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 // The companions SQLite keeps beside a database file.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
-// Moves a file that is not a valid store, and its companions, to a fresh "<file>.broken-<time>"
-// name; returns the new name, or empty when nothing could be moved.
-std::string moveAside(const std::string& path) {
+// Tries each "<file>.broken-<UTC time>[-N]" name whose companions are free too, in turn, until take
+// succeeds with one (returns true) or fails for another reason than the name being taken (errno
+// EEXIST); returns the name taken, or empty.
+std::string takeAsideName(const std::string& path, const std::function<bool(const std::string&)>& take) {
   char stamp[32];
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -191,20 +195,51 @@ std::string moveAside(const std::string& path) {
     std::string aside = path + ".broken-" + stamp;
     if (n > 1) aside.append("-").append(std::to_string(n));
     std::error_code ec;
-    bool taken = false;
+    bool taken = fs::exists(aside, ec);
     for (const char* suffix : kCompanions) taken = taken || fs::exists(aside + suffix, ec);
     if (taken) continue;
-    if (!renameNoReplace(path, aside)) {
-      if (errno == EEXIST) continue;
-      return {};
-    }
-    for (const char* suffix : kCompanions) {
-      if (fs::exists(path + suffix, ec) && !renameNoReplace(path + suffix, aside + suffix)) return {};
-    }
-    return aside;
+    if (take(aside)) return aside;
+    if (errno != EEXIST) return {};
   }
   return {};
 }
+
+// Moves a file that is not a valid store, and its companions, to a fresh "<file>.broken-<time>"
+// name; returns the new name, or empty when nothing could be moved.
+std::string moveAside(const std::string& path) {
+  return takeAsideName(path, [&path](const std::string& aside) {
+    if (!renameNoReplace(path, aside)) return false;
+    std::error_code ec;
+    for (const char* suffix : kCompanions) {
+      if (fs::exists(path + suffix, ec) && !renameNoReplace(path + suffix, aside + suffix)) {
+        errno = EIO;  // the file moved but a companion did not: no other name would help
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
+// Copies a store file as it is, with its write-ahead log, to a fresh "<file>.broken-<time>" name
+// (the original stays); returns the copy's name, or empty when no copy could be made.
+std::string copyAside(const std::string& path) {
+  return takeAsideName(path, [&path](const std::string& aside) {
+    std::error_code ec;
+    if (!fs::copy_file(path, aside, fs::copy_options::none, ec)) {
+      errno = ec == std::errc::file_exists ? EEXIST : EIO;
+      return false;
+    }
+    if (fs::exists(path + "-wal", ec) && !fs::copy_file(path + "-wal", aside + "-wal", ec)) {
+      fs::remove(aside, ec);
+      errno = EIO;
+      return false;
+    }
+    return true;
+  });
+}
+
+// How many dropped rows are named on standard error, one line each, before the rest are counted.
+constexpr size_t kNamedDrops = 100;
 
 // One application's store: values in memory, changed keys flushed to its SQLite file.
 //
@@ -257,6 +292,23 @@ class SqliteStore final : public Store {
 
   std::map<std::string, StoreValue> entries() const override {
     return std::map<std::string, StoreValue>(values_.begin(), values_.end());
+  }
+
+  const std::string& path() const { return path_; }
+
+  // Why the file cannot take a write, or nullopt when it can: opened (again, if it could not be at
+  // first) read-write, and a write of the format mark it already holds committed. No value changes.
+  std::optional<std::string> writeProblem() {
+    if (!db_ && !openDatabase()) return reason_;
+    if (sqlite3_db_readonly(db_, "main") == 1) return std::string("the file can be read but not written");
+    const std::string probe =
+        "BEGIN IMMEDIATE; PRAGMA user_version=" + std::to_string(kFormatVersion) + "; COMMIT";
+    if (exec(db_, probe.c_str()) != SQLITE_OK) {
+      std::string reason = std::string("the file does not take a write: ") + sqlite3_errmsg(db_);
+      rollback();
+      return reason;
+    }
+    return std::nullopt;
   }
 
  private:
@@ -348,9 +400,21 @@ class SqliteStore final : public Store {
 
   // Opens the file, moving it aside first when it is not a valid store; false when unreachable.
   bool openDatabase() {
+    // SQLite would take an empty name for a private temporary file, and a folder cannot be opened.
+    if (path_.empty()) {
+      reason_ = "no file is named";
+      return false;
+    }
     std::error_code ec;
+    if (fs::is_directory(path_, ec)) {
+      reason_ = "it is a folder";
+      return false;
+    }
     const fs::path parent = fs::path(path_).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!parent.empty() && !fs::create_directories(parent, ec) && ec) {
+      reason_ = "cannot make the folder " + parent.string() + ": " + ec.message();
+      return false;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
       const int rc =
           sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -364,6 +428,9 @@ class SqliteStore final : public Store {
       reason_ = result == OpenResult::Ok ? std::string("the file vanished as it was opened")
                 : db_                    ? std::string(sqlite3_errmsg(db_))
                                          : std::string(sqlite3_errstr(rc));
+      if (db_ && result != OpenResult::Ok && sqlite3_db_readonly(db_, "main") == 1) {
+        reason_ = "the file can be read but not written (" + reason_ + ")";
+      }
       closeDatabase();
       if (result != OpenResult::Invalid || attempt > 0) return false;
       const std::string aside = moveAside(path_);
@@ -430,21 +497,29 @@ class SqliteStore final : public Store {
     return true;
   }
 
-  // Reads every row into memory (keys written since, which are newer, win); any row of the wrong
-  // shape makes the file invalid.
+  // Reads every row into memory (keys written since, which are newer, win). A table that cannot be
+  // read makes the file invalid; a row of the wrong shape (a kind the store does not know, a value
+  // that is not of its kind, a key that is not text) is dropped alone: see dropRows.
   OpenResult loadRows() {
     Statement select;
     int rc = select.prepare(db_, "SELECT key, kind, value FROM kv");
     if (rc != SQLITE_OK) return (rc & 0xff) == SQLITE_ERROR ? OpenResult::Invalid : classify(rc);
     std::map<std::string, StoreValue, std::less<>> rows;
+    std::vector<BadRow> bad;
     sqlite3_stmt* st = select.get();
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_TEXT) {
-        return OpenResult::Invalid;
+      if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+        bad.push_back({std::nullopt, "a key that is not text"});
+        continue;
       }
       std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                       static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-      const std::string_view kind(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+      if (sqlite3_column_type(st, 1) != SQLITE_TEXT) {
+        bad.push_back({std::move(key), "its kind is not text"});
+        continue;
+      }
+      const std::string_view kind(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                  static_cast<size_t>(sqlite3_column_bytes(st, 1)));
       const int type = sqlite3_column_type(st, 2);
       const int64_t whole = sqlite3_column_int64(st, 2);
       if (kind == "int" && type == SQLITE_INTEGER) {
@@ -459,13 +534,62 @@ class SqliteStore final : public Store {
         std::string text(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
                          static_cast<size_t>(sqlite3_column_bytes(st, 2)));
         rows.emplace(std::move(key), std::move(text));
+      } else if (kind != "int" && kind != "real" && kind != "bool" && kind != "text") {
+        bad.push_back({std::move(key), "its kind \"" + std::string(kind.substr(0, 40)) +
+                                           "\" is not one of int, real, bool, text"});
       } else {
-        return OpenResult::Invalid;
+        const std::string held = type == SQLITE_INTEGER ? "the whole number " + std::to_string(whole)
+                                 : type == SQLITE_FLOAT ? std::string("a real")
+                                 : type == SQLITE_TEXT  ? std::string("text")
+                                 : type == SQLITE_BLOB  ? std::string("bytes")
+                                                        : std::string("no value");
+        bad.push_back({std::move(key), "a row of kind " + std::string(kind) + " holds " + held});
       }
     }
     if (rc != SQLITE_DONE) return classify(rc);
+    select.clear();
     for (auto& [key, value] : rows) values_.try_emplace(key, std::move(value));
+    if (!bad.empty()) dropRows(bad);
     return OpenResult::Ok;
+  }
+
+  // A row the store cannot read: its key (none when the key is not text) and what is wrong with it.
+  struct BadRow {
+    std::optional<std::string> key;
+    std::string what;
+  };
+
+  // Keeps a copy of the file as it is beside it, then deletes the bad rows from the file (so the next
+  // start does not find them again), saying on standard error which keys were dropped and where the
+  // copy is. Without a copy the rows stay in the file, unread.
+  void dropRows(const std::vector<BadRow>& bad) {
+    for (size_t i = 0; i < bad.size() && i < kNamedDrops; ++i) {
+      std::cerr << "store: " << path_ << ": dropped "
+                << (bad[i].key ? "\"" + *bad[i].key + "\": " + bad[i].what : bad[i].what) << "\n";
+    }
+    if (bad.size() > kNamedDrops) {
+      std::cerr << "store: " << path_ << ": dropped " << bad.size() - kNamedDrops << " more rows\n";
+    }
+    const std::string copy = copyAside(path_);
+    if (copy.empty()) {
+      std::cerr << "store: " << path_ << " holds " << bad.size()
+                << " rows it cannot read and no copy of it could be made; the rows stay in the file\n";
+      return;
+    }
+    std::cerr << "store: " << path_ << " held " << bad.size() << " rows it cannot read; kept a copy as "
+              << copy << " and loaded the other rows\n";
+    Statement remove;
+    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return;
+    bool ok = exec(db_, "DELETE FROM kv WHERE typeof(key) != 'text'") == SQLITE_OK &&
+              remove.prepare(db_, "DELETE FROM kv WHERE key = ?1") == SQLITE_OK;
+    for (const BadRow& row : bad) {
+      if (!ok || !row.key) continue;
+      sqlite3_reset(remove.get());
+      sqlite3_bind_text(remove.get(), 1, row.key->data(), static_cast<int>(row.key->size()), SQLITE_STATIC);
+      ok = sqlite3_step(remove.get()) == SQLITE_DONE;
+    }
+    remove.clear();
+    if (!ok || exec(db_, "COMMIT") != SQLITE_OK) rollback();
   }
 
   void closeDatabase() {
@@ -509,6 +633,15 @@ Store& StoreHub::open(const std::string& appId) {
     it = impl_->stores.emplace(id, std::make_unique<SqliteStore>(std::move(path))).first;
   }
   return *it->second;
+}
+
+// Opens the store and throws StoreError when its file does not take a write.
+Store& StoreHub::openWritable(const std::string& appId) {
+  auto& store = static_cast<SqliteStore&>(open(appId));
+  if (const auto problem = store.writeProblem()) {
+    throw StoreError("cannot save to \"" + store.path() + "\": " + *problem);
+  }
+  return store;
 }
 
 // A hub whose every identifier opens the store in path.

@@ -4,13 +4,16 @@
 // once and persisted by the next flush, which is one transaction. Values are typed (int, real, Boolean,
 // text); a read converts to the type asked for, and an absent key reads as 0, NaN, false or null.
 // A file that is not a valid store is renamed to "<file>.broken-<UTC time>[-N]" (never overwriting
-// anything), a line on standard error says so, and the store starts empty.
+// anything), a line on standard error says so, and the store starts empty. A valid store holding some
+// rows it cannot read (an unknown kind, a value not of its kind) keeps its other rows: a copy of the
+// file goes to that name, the bad rows are dropped from the file, and standard error names each key.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -67,6 +70,12 @@ class Store {
   virtual bool persist() = 0;
 };
 
+// A store file that cannot be used to save: "cannot save to "PATH": why".
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Opens stores by application identifier; every open of one identifier returns the same store.
 class StoreHub {
  public:
@@ -74,6 +83,11 @@ class StoreHub {
   explicit StoreHub(std::string dir);
   ~StoreHub();
   Store& open(const std::string& appId);
+  // Opens the identifier's store for a run and proves that its file takes a write: throws StoreError
+  // naming the file and the reason when it cannot (no file named, a folder that cannot be made, a
+  // folder where the file should be, a file that only reads, a broken file that cannot be moved
+  // aside). Nothing in the file changes. Later failures are the flush's to report and retry.
+  Store& openWritable(const std::string& appId);
   // Uses exactly this file: every identifier opens the one store it holds (the --save flag).
   static std::unique_ptr<StoreHub> forFile(std::string path);
   // The app's folder under the user's data directory: $XDG_DATA_HOME/<folder>, or

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/text/BoyLabels.h"
@@ -138,6 +139,13 @@ TEST(TextPages, EachFaultNamesTheFileTheEntryAndTheField) {
        "data/text/tutorial.json: page 2: line: nests deeper than a text file's 3 levels"},
       {"too deep from the top", nested(10000),
        "data/text/tutorial.json: nests deeper than a text file's 3 levels"},
+      {"a million levels deep", nested(1000000),
+       "data/text/tutorial.json: nests deeper than a text file's 3 levels"},
+      {"a million levels deep inside a page",
+       withPage(R"({"speaker": "N", "line": )" + nested(1000000) + "}"),
+       "data/text/tutorial.json: page 2: line: nests deeper than a text file's 3 levels"},
+      {"a whole number beyond 64 bits", withPage(R"({"speaker": "N", "line": 18446744073709551616})"),
+       "data/text/tutorial.json: page 2: line: expected text, got a number with a fraction"},
       {"a number too large for a double", withPage(R"({"speaker": "N", "line": 1e400})"),
        "data/text/tutorial.json: page 2: line: the number 1e400 is too large"},
       {"a number too large as a page", withPage("-1e400"),
@@ -155,6 +163,38 @@ TEST(TextPages, EachFaultNamesTheFileTheEntryAndTheField) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
+}
+
+// A file read from its folder is named by its whole path in every message, the reader's own faults
+// (a number too large for a double, bad syntax) as much as the checks of its pages.
+TEST(TextPages, AFileReadFromDiskIsNamedWithItsFolder) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kc-text-" + std::to_string(::getpid())) / "text";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "tutorial.json").string();
+  const std::pair<std::string, std::string> cases[] = {
+      {withPage(R"({"speaker": "N", "line": 1e400})"),
+       path + ": page 2: line: the number 1e400 is too large"},
+      {withPage("[1e400]"), path + ": page 2: the number 1e400 is too large"},
+      {"{\"pages\": [}", path + ": not valid JSON at line 1, column 12 (near \"\"pages\": [}\")"},
+      {withPage(R"({"speaker": "N"})"), path + ": page 2: line: missing"},
+  };
+  for (const auto& [json, message] : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << json;
+    try {
+      TextFile::load(path, entries());
+      ADD_FAILURE() << "loaded " << json;
+    } catch (const game::TextError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+  try {
+    TextFile::load((dir / "missing.json").string(), entries());
+    ADD_FAILURE() << "loaded a missing file";
+  } catch (const game::TextError& e) {
+    EXPECT_EQ(std::string(e.what()), (dir / "missing.json").string() + ": cannot read the file");
+  }
+  std::filesystem::remove_all(dir.parent_path());
 }
 
 }  // namespace

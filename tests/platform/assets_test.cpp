@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -197,7 +199,21 @@ TEST(AssetLibraryTest, ABrokenFileStopsWithAMessageNamingFileSymbolAndField) {
   const BrokenCase cases[] = {
       {R"({"symbols": {"A": {"frames": 2,}}})", "not valid JSON"},
       {R"({"symbols": {"A": {"placements": [{"symbol": "A2", "x": 1e400}]}, "A2": {}}})",
-       "not valid JSON: [json.exception.out_of_range.406] number overflow"},
+       "symbol A: placements.x: the number 1e400 is too large"},
+      {R"({"symbols": {"A": {"frames": -1e400}}})", "symbol A: frames: the number -1e400 is too large"},
+      {R"({"symbols": {"A": {"placements": [{"symbol": "A2", "depth": 18446744073709551615}]}, "A2": {}}})",
+       "symbol A: placements[0].depth: 18446744073709551615 is too large"},
+      {R"({"symbols": {"A": {"placements": [{"symbol": "A2", "depth": -9223372036854775808}]}, "A2": {}}})",
+       "symbol A: placements[0].depth: -9223372036854775808 is below -1000000"},
+      {R"({"symbols": {"A": {"textFields": [{"name": "t", "maxChars": 18446744073709551615}]}}})",
+       "symbol A: textFields[0].maxChars: 18446744073709551615 is too large"},
+      {R"({"symbols": {"A": {"frames": 9223372036854775808}}})",
+       "symbol A: frames: 9223372036854775808 is too large"},
+      {R"({"symbols": {"A": {"frames": 3, "labels": {"end": 18446744073709551615}}}})",
+       "symbol A: labels.end: 18446744073709551615 is too large"},
+      {R"({"symbols": {"A": {"frames": 3, "placements": [{"symbol": "A2", "frames": 18446744073709551615}]},
+                       "A2": {}}})",
+       "symbol A: placements[0].frames: 18446744073709551615 is too large"},
       {R"([1, 2])", "expected an object"},
       {R"({"symbol": {}})", "symbol: unknown field"},
       {R"({"symbols": [{"frames": 2}]})", "symbols: expected an object of symbols by name, got a list"},
@@ -304,6 +320,96 @@ TEST(AssetLibraryTest, NestingIsBoundedAndTheMessageNamesWhere) {
   }
 }
 
+// A chain of symbols each placing the next is checked without recursion, however long: the chain
+// loads, and a chain that ends by placing its first symbol is refused naming the placement, with a
+// message of bounded length.
+TEST(AssetLibraryTest, ALongChainOfSymbolsIsCheckedWithoutExhaustingTheStack) {
+  constexpr int kChain = 100000;
+  const auto chain = [](bool closed) {
+    std::string text = R"({"symbols": {)";
+    for (int i = 0; i < kChain; ++i) {
+      text += (i ? ", " : "") + std::string("\"S") + std::to_string(i) + "\": {";
+      if (i + 1 < kChain || closed) {
+        text += R"("placements": [{"symbol": "S)" + std::to_string((i + 1) % kChain) + "\"}]";
+      }
+      text += "}";
+    }
+    return text + "}}";
+  };
+  EXPECT_EQ(AssetLibrary::loadText(chain(false), "chain.json").size(), static_cast<size_t>(kChain));
+  try {
+    AssetLibrary::loadText(chain(true), "chain.json");
+    ADD_FAILURE() << "a chain that places its first symbol was accepted";
+  } catch (const AssetError& e) {
+    const std::string text = e.what();
+    EXPECT_EQ(text.rfind("chain.json: symbol ", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find(": placements[0].symbol: places itself ("), std::string::npos) << text.substr(0, 200);
+    EXPECT_LT(text.size(), 400u) << text.substr(0, 400);
+  }
+}
+
+// A symbol whose subtree would make more clips than the cap is refused, naming the first symbol (from
+// the leaves up) over it; a subtree right at the cap loads.
+TEST(AssetLibraryTest, ASymbolMakingTooManyClipsIsRefusedByName) {
+  // L0 places `fan` of L1, which places `fan` of L2, and so on down to the leaf L<levels>.
+  const auto fanOut = [](int levels, int fan) {
+    std::string text = R"({"symbols": {)";
+    for (int level = 0; level < levels; ++level) {
+      text += "\"L" + std::to_string(level) + "\": {\"placements\": [";
+      for (int i = 0; i < fan; ++i) {
+        text += (i ? ", " : "") + std::string(R"({"symbol": "L)") + std::to_string(level + 1) + "\"}";
+      }
+      text += "]}, ";
+    }
+    return text + "\"L" + std::to_string(levels) + "\": {}}}";
+  };
+  // 10 levels of 10: ten thousand million clips from a file of about 2 KB.
+  try {
+    AssetLibrary::loadText(fanOut(10, 10), "fan.json");
+    ADD_FAILURE() << "a library making 10^10 clips was accepted";
+  } catch (const AssetError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "fan.json: symbol L5: an instance would make 111111 clips, more than the 100000 one symbol "
+              "may make");
+  }
+  // 99999 placed leaves and the symbol itself: 100000 clips, which is allowed.
+  EXPECT_NO_THROW(AssetLibrary::loadText(fanOut(1, 99999), "fan.json"));
+  EXPECT_THROW(AssetLibrary::loadText(fanOut(1, 100000), "fan.json"), AssetError);
+}
+
+// Loading grows with the size of the file, not its square: a symbol with eight times the labels and
+// the named placements loads in about eight times the time (a search per entry would take 64 times).
+// The best of a few runs is compared, so a busy machine does not decide it.
+TEST(AssetLibraryTest, ManyLabelsAndPlacementsLoadInLinearTime) {
+  const auto library = [](int count) {
+    std::string labels, placements;
+    for (int i = 0; i < count; ++i) {
+      labels += (i ? ", " : "") + std::string("\"l") + std::to_string(i) + "\": " + std::to_string(i + 1);
+      placements += (i ? ", " : "") + std::string(R"({"name": "p)") + std::to_string(i) +
+                    R"(", "symbol": "Leaf", "frames": )" + std::to_string(i + 1) + "}";
+    }
+    return R"({"symbols": {"Leaf": {}, "Many": {"frames": )" + std::to_string(count) + R"(, "labels": {)" +
+           labels + "}}, \"Wide\": {\"frames\": " + std::to_string(count) + R"(, "placements": [)" +
+           placements + "]}}}";
+  };
+  const auto bestSeconds = [](const std::string& text, int count) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      const AssetLibrary loaded = AssetLibrary::loadText(text, "many.json");
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(loaded.get("Many").frameOf("l" + std::to_string(count - 1)), count);
+      EXPECT_EQ(loaded.get("Wide").placements.size(), static_cast<size_t>(count));
+    }
+    return best;
+  };
+  constexpr int kSmall = 4000, kLarge = 32000;
+  const double small = bestSeconds(library(kSmall), kSmall);
+  const double large = bestSeconds(library(kLarge), kLarge);
+  EXPECT_LT(large, 24 * small) << kSmall << " of each took " << small << " s, " << kLarge << " took " << large
+                               << " s";
+}
+
 // A folder of asset files, removed afterwards.
 class AssetDirTest : public ::testing::Test {
  protected:
@@ -364,6 +470,13 @@ TEST_F(AssetDirTest, MessagesNameTheFileWhereTheFaultWasWritten) {
         {"b.json", R"({"extends": {"Root": {"placements": [{"symbol": "Root", "frames": "title"}]}}})"}},
        "/b.json: symbol Root: extends.placements[0].frames: \"title\": not a frame number, a range or a "
        "label"},
+      {{{"a.json",
+         R"({"symbols": {"Root": {"placements": [{"symbol": "Root2", "y": 1e400}]}, "Root2": {}}})"}},
+       "/a.json: symbol Root: placements.y: the number 1e400 is too large"},
+      {{{"a.json", R"({"symbols": {"Root": {}}})"},
+        {"b.json",
+         R"({"extends": {"Root": {"placements": [{"symbol": "Root", "depth": 18446744073709551615}]}}})"}},
+       "/b.json: symbol Root: extends.placements[0].depth: 18446744073709551615 is too large"},
   };
   for (const auto& [files, fragment] : cases) {
     fs::remove_all(dir);
@@ -373,7 +486,7 @@ TEST_F(AssetDirTest, MessagesNameTheFileWhereTheFaultWasWritten) {
       AssetLibrary::loadDir(dir);
       ADD_FAILURE() << "accepted: " << fragment;
     } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(dir + fragment, 0), 0u) << e.what();
     }
   }
   fs::remove_all(dir);

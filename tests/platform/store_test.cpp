@@ -1,9 +1,12 @@
 // Tests of the SQLite key-value store: reads by type, sharing, flushes, crashes and broken files.
 #include "platform/Store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -64,6 +68,14 @@ void runSql(const std::string& path, const std::string& sql) {
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
   sqlite3_free(error);
   sqlite3_close(db);
+}
+
+// How many lines of text hold fragment.
+int linesWith(const std::string& text, const std::string& fragment) {
+  std::istringstream lines(text);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) count += line.find(fragment) != std::string::npos;
+  return count;
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -338,12 +350,12 @@ TEST_F(StoreTest, AFileThatIsNotAStoreIsMovedAsideAndTheStoreStartsEmpty) {
        [](const std::string& path) {
          runSql(path, "PRAGMA application_id=1263948593; PRAGMA user_version=1; CREATE TABLE t(x);");
        }},
-      {"a row of the wrong kind",
+      {"the table without its columns",
        [](const std::string& path) {
          runSql(path,
                 "PRAGMA application_id=1263948593; PRAGMA user_version=1;"
-                "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;"
-                "INSERT INTO kv VALUES('coin', 'int', 'lots');");
+                "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                "INSERT INTO kv VALUES('coin', 5);");
        }},
       {"a truncated store",
        [](const std::string& path) {
@@ -387,6 +399,156 @@ TEST_F(StoreTest, AFileThatIsNotAStoreIsMovedAsideAndTheStoreStartsEmpty) {
     ASSERT_TRUE(store.flush());
     EXPECT_EQ(StoreHub(caseDir).open("app").getInt("coin"), 1);
   }
+}
+
+// The rows of a file, as "key|kind|typeof(value)" lines in key order.
+std::vector<std::string> rowsOf(const std::string& path) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT quote(key), quote(kind), typeof(value) FROM kv ORDER BY key", -1,
+                               &st, nullptr),
+            SQLITE_OK);
+  while (st && sqlite3_step(st) == SQLITE_ROW) {
+    std::string row;
+    for (int c = 0; c < 3; ++c) row += std::string(c ? "|" : "") + (const char*)sqlite3_column_text(st, c);
+    rows.push_back(row);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+// A store whose file holds some rows the store cannot read keeps the file where it is with every good
+// row, drops only the bad rows (one line on standard error for each, naming its key), and keeps a
+// copy of the file as it was beside it. The next open finds nothing to drop.
+TEST_F(StoreTest, BadRowsAreDroppedByKeyAndTheGoodRowsLoad) {
+  runSql(file(),
+         "PRAGMA application_id=1263948593; PRAGMA user_version=1;"
+         "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;"
+         "INSERT INTO kv VALUES('coin', 'int', 120), ('fname', 'text', '山田'), ('speed', 'real', 1.5),"
+         "('ft', 'bool', 2), ('seen', 'bool', 1), ('lots', 'int', 'many'), ('when', 'date', 3),"
+         "('kindless', 7, 1), (x'00ff', 'int', 4), ('nan', 'real', NULL);");
+  const std::vector<std::string> before = rowsOf(file());
+  ASSERT_EQ(before.size(), 10u);
+
+  ::testing::internal::CaptureStderr();
+  std::map<std::string, StoreValue> loaded;
+  {
+    StoreHub hub(dir);
+    loaded = hub.open("app").entries();
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(loaded.size(), 5u);
+  EXPECT_EQ(loaded["coin"], StoreValue(int64_t{120}));
+  EXPECT_EQ(loaded["fname"], StoreValue(std::string("山田")));
+  EXPECT_EQ(loaded["speed"], StoreValue(1.5));
+  EXPECT_EQ(loaded["seen"], StoreValue(true));
+  EXPECT_TRUE(std::isnan(std::get<double>(loaded["nan"])));
+  for (const char* key : {"\"ft\"", "\"lots\"", "\"when\"", "\"kindless\"", "a key that is not text"}) {
+    EXPECT_EQ(linesWith(said, "store: " + file() + ": dropped " + key), 1) << key << " in:\n" << said;
+  }
+  EXPECT_EQ(linesWith(said, "store: "), 6) << said;
+
+  std::vector<std::string> aside;
+  for (const std::string& name : listing()) {
+    if (name.find(".broken-") != std::string::npos && name.find("-wal") == std::string::npos &&
+        name.find("-shm") == std::string::npos) {
+      aside.push_back(dir + "/" + name);
+    }
+  }
+  ASSERT_EQ(aside.size(), 1u) << said;
+  EXPECT_EQ(rowsOf(aside[0]), before);
+  EXPECT_NE(said.find(aside[0]), std::string::npos) << said;
+
+  ::testing::internal::CaptureStderr();
+  StoreHub again(dir);
+  EXPECT_EQ(again.open("app").entries().size(), 5u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(again.open("app").getInt("coin"), 120);
+}
+
+// A store file that cannot be written is found when the store is opened for a run, not at the first
+// flush: the error names the file and why, and leaves what is there as it was.
+TEST_F(StoreTest, OpeningForWritingRefusesAPlaceThatCannotBeWritten) {
+  const std::string plain = dir + "/plain";
+  writeBytes(plain, "a file where a folder should be");
+  fs::create_directories(dir + "/a folder");
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"a path under a plain file", plain + "/saves/app.sqlite", "cannot make the folder"},
+      {"a folder given as the file", dir + "/a folder", "it is a folder"},
+      {"an empty path", "", "no file is named"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto hub = StoreHub::forFile(c.path);
+    try {
+      hub->openWritable("app");
+      ADD_FAILURE() << "opened for writing";
+    } catch (const StoreError& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("cannot save to \"" + c.path + "\": ", 0), 0u) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+  }
+  EXPECT_EQ(readBytes(plain), "a file where a folder should be");
+  EXPECT_TRUE(fs::is_empty(dir + "/a folder"));
+  // A usable place opens, and the store it gives is the hub's one store.
+  auto good = StoreHub::forFile(dir + "/good.sqlite");
+  EXPECT_EQ(&good->openWritable("app"), &good->open("other"));
+}
+
+// Marks a file immutable (root cannot write it either) for its lifetime; active() is false where the
+// file system or the process may not do that.
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(const std::string& path) : path_(path) { active_ = set(true); }
+  ~ImmutableFile() {
+    if (active_) set(false);
+  }
+  bool active() const { return active_; }
+
+ private:
+  bool set(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  std::string path_;
+  bool active_ = false;
+};
+
+// A save file that reads but cannot be written (here immutable) stops the run at the open for writing,
+// instead of loading and then failing every flush; the file keeps its bytes.
+TEST_F(StoreTest, OpeningForWritingRefusesAFileThatOnlyReads) {
+  {
+    StoreHub hub(dir);
+    hub.open("app").setInt("coin", 9);
+    ASSERT_TRUE(hub.open("app").flush());
+  }
+  for (const char* suffix : {"-wal", "-shm"}) fs::remove(file() + suffix);
+  const std::string bytes = readBytes(file());
+  ImmutableFile lock(file());
+  if (!lock.active()) GTEST_SKIP() << "this file system or process cannot make a file immutable";
+  StoreHub hub(dir);
+  try {
+    hub.openWritable("app");
+    ADD_FAILURE() << "opened a read-only file for writing";
+  } catch (const StoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot save to \"" + file() + "\": "), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(readBytes(file()), bytes);
 }
 
 TEST_F(StoreTest, MovingAsideNeverOverwritesAnEarlierBrokenFile) {
@@ -445,14 +607,6 @@ TEST_F(StoreTest, AStoreWhoseFolderCannotBeMadeWorksInMemoryAndFlushesOnceItCan)
   fs::remove(blocked);
   EXPECT_TRUE(store.flush());
   EXPECT_EQ(StoreHub(blocked + "/saves").open("app").getInt("coin"), 7);
-}
-
-// How many lines of text hold fragment.
-int linesWith(const std::string& text, const std::string& fragment) {
-  std::istringstream lines(text);
-  int count = 0;
-  for (std::string line; std::getline(lines, line);) count += line.find(fragment) != std::string::npos;
-  return count;
 }
 
 // The store's folder taken away under an open store: its file removed and a plain file put where the

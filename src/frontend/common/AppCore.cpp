@@ -30,6 +30,9 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
       device.savePath.empty()
           ? std::make_unique<platform::StoreHub>(platform::StoreHub::defaultDir(game_.config.storeFolder))
           : platform::StoreHub::forFile(device.savePath);
+  // A save that cannot be written would let the player play on and lose it all: stop here instead,
+  // naming the file (throws platform::StoreError).
+  stores_->openWritable(game_.config.appId);
 
   platform::ScreenInfo& screen = services_.screen;
   screen.visibleWidth = device.screenWidth;

@@ -30,7 +30,8 @@ class AppCore {
   // Loads config.dataDir/assets (throws platform::AssetError) and binds the classes with the
   // module's configuration (the game's bindings throw std::runtime_error for a broken data file).
   // game must be resolved. The store is device.savePath, or else one file per identifier under the
-  // user's data directory in the configured store folder.
+  // user's data directory in the configured store folder; one that cannot be written throws
+  // platform::StoreError naming the file.
   AppCore(const GameModule& game, const DeviceOptions& device, platform::Clock& clock, platform::Sound& sound,
           platform::WebViews& webViews, platform::VideoAds& video, platform::Browser& browser);
   // Ends the stage (and the game) before the store and the services it uses.

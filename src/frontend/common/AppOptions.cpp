@@ -53,6 +53,8 @@ AppOptions AppOptions::parse(int argc, const char* const* argv) {
       d.ios = v == "ios";
     } else if (flag == "--save") {
       d.savePath = value();
+      // An empty path would otherwise fall back to the default save without a word.
+      if (d.savePath.empty()) throw std::invalid_argument("--save: expected a file path, got an empty one");
     } else if (flag == "--seed") {
       d.seed = number<uint64_t>("--seed", value(), "a whole number");
     } else if (flag == "--clock") {
