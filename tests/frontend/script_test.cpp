@@ -181,6 +181,11 @@ struct ErrorCase {
   const char* message;  // the start of the first line written to err
 };
 
+// Names a case by its script's start in test output.
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << ScriptPlayer::quoteStart(c.script, 40);
+}
+
 class ScriptErrors : public ScriptTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 // Malformed lines stop the script before anything runs (2); what the game did not do stops it
@@ -238,6 +243,112 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"expect store.outerTaps 1", 1,
                   "t.txt:1: expect store.outerTaps: expected \"1\", got \"null\""},
         ErrorCase{"shot /proc/nowhere/x.png", 2, "t.txt:1: shot: cannot write"}));
+
+// The longest a script's own words are quoted in a message: 80 characters, cut at a whole character.
+std::string longWord(const std::string& unit, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// Durations and jumps beyond their maxima are malformed; a message quotes only the start of a long
+// word (80 characters, never half of one) and marks the cut with an ellipsis.
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, ScriptErrors,
+    ::testing::Values(
+        ErrorCase{"wait 86400001", 2,
+                  "t.txt:1: bad arguments to wait; expected wait MS (a whole number of "
+                  "milliseconds, 0 to 86400000: at most 24 hours)"},
+        ErrorCase{"swipe 0 0 1 1 86400001", 2,
+                  "t.txt:1: bad arguments to swipe; expected swipe X1 Y1 X2 Y2 MS (MS 0 to 86400000"},
+        ErrorCase{"clock +3155760001", 2,
+                  "t.txt:1: bad arguments to clock; expected clock +SECONDS or clock -SECONDS (at most "
+                  "3155760000 seconds: 100 years)"},
+        ErrorCase{"clock -3155760001", 2, "t.txt:1: bad arguments to clock"},
+        ErrorCase{"clock -1700000000\nexpect wallMs 0\nclock -1", 2,
+                  "t.txt:3: clock: the wall clock would go back before 1970"}));
+
+struct QuoteCase {
+  std::string script;
+  int code;
+  std::string message;  // the whole first line written to err
+};
+
+// Names a case by its script's start in test output.
+void PrintTo(const QuoteCase& c, std::ostream* os) {
+  *os << ScriptPlayer::quoteStart(c.script, 40);
+}
+
+class ScriptQuotes : public ScriptTest, public ::testing::WithParamInterface<QuoteCase> {};
+
+// Messages quote the start of what the script wrote, whole characters only.
+TEST_P(ScriptQuotes, QuoteOnlyTheStart) {
+  const QuoteCase& c = GetParam();
+  EXPECT_EQ(run(c.script), c.code);
+  EXPECT_EQ(err.str().substr(0, err.str().find('\n')), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptQuotes,
+    ::testing::Values(
+        QuoteCase{longWord("x", 81), 2,
+                  "t.txt:1: unknown command \"" + longWord("x", 80) +
+                      "…\"; expected a command: wait, tap, swipe, type, key, clock, deactivate, activate, "
+                      "shot, dump, expect or video"},
+        QuoteCase{longWord("x", 80), 2,
+                  "t.txt:1: unknown command \"" + longWord("x", 80) +
+                      "\"; expected a command: wait, tap, swipe, type, key, clock, deactivate, activate, "
+                      "shot, dump, expect or video"},
+        QuoteCase{longWord("あ", 100), 2,
+                  "t.txt:1: unknown command \"" + longWord("あ", 80) +
+                      "…\"; expected a command: wait, tap, swipe, type, key, clock, deactivate, activate, "
+                      "shot, dump, expect or video"},
+        QuoteCase{"tap " + longWord("b", 5000), 1,
+                  "t.txt:1: tap: no visible instance \"" + longWord("b", 80) + "…\""},
+        QuoteCase{"expect label " + longWord("é", 300), 1,
+                  "t.txt:1: expect label: expected \"" + longWord("é", 80) + "…\", got \"start\""},
+        QuoteCase{"expect store." + longWord("k", 90) + " 1", 1,
+                  "t.txt:1: expect store." + longWord("k", 74) + "…: expected \"1\", got \"null\""},
+        QuoteCase{"wait 1\n" + longWord("z", 65537), 2,
+                  "t.txt:2: line longer than 65536 bytes: \"" + longWord("z", 80) + "…\""},
+        QuoteCase{
+            std::string("jump\x01\xff") + longWord("q", 100), 2,
+            "t.txt:1: unknown command \"jump\\x01\\xff" + longWord("q", 74) +
+                "…\"; expected a command: "
+                "wait, tap, swipe, type, key, clock, deactivate, activate, shot, dump, expect or video"}));
+
+// A line of the longest length still plays: a type of nearly 64 KiB of text reaches the field (whose
+// character limit holds).
+TEST_F(ScriptTest, TheLongestLineStillTypes) {
+  const std::string line = "type nameIn " + longWord("a", 65536 - 12);
+  ASSERT_EQ(run(line + "\nexpect label start\n"), ScriptPlayer::kOk) << err.str().substr(0, 500);
+  const std::string shown = app->stage().findVisible("form")->textField("nameIn")->text;
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(shown.find_first_not_of('a'), std::string::npos);
+}
+
+// Times given to the app directly are bounded as a script's are: out of range they throw, and the
+// clock is not moved.
+TEST(HeadlessBounds, TimesOutOfRangeThrowAndLeaveTheClock) {
+  frontend::DeviceOptions device = frontend_test::testDevice();
+  device.clockStartSeconds = 9'300'000'000'000'000;
+  EXPECT_THROW(frontend::HeadlessApp(frontend_test::testGame(), device), std::invalid_argument);
+  device.clockStartSeconds = -1;
+  EXPECT_THROW(frontend::HeadlessApp(frontend_test::testGame(), device), std::invalid_argument);
+
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
+  const int64_t start = app.clock().wallMs();
+  EXPECT_THROW(app.wait(INT64_MAX), std::invalid_argument);
+  EXPECT_THROW(app.wait(frontend::HeadlessApp::kMaxDurationMs + 1), std::invalid_argument);
+  EXPECT_THROW(app.swipe(0, 0, 1, 1, INT64_MAX), std::invalid_argument);
+  EXPECT_THROW(app.away(INT64_MAX), std::invalid_argument);
+  EXPECT_THROW(app.away(INT64_MIN), std::invalid_argument);
+  EXPECT_THROW(app.away(-start / 1000 - 1), std::out_of_range);
+  EXPECT_EQ(app.clock().wallMs(), start);
+  EXPECT_EQ(app.clock().runMs(), 0);
+  app.away(frontend::HeadlessApp::kMaxAwaySeconds);
+  EXPECT_EQ(app.clock().wallMs(), start + frontend::HeadlessApp::kMaxAwaySeconds * 1000);
+}
 
 // A failure stops the script there: nothing after it runs.
 TEST_F(ScriptTest, StopsAtTheFirstFailure) {
@@ -300,9 +411,13 @@ TEST(ScriptValues, PathsIntoTheDump) {
   EXPECT_EQ(ScriptPlayer::valueAt(dump, "flag.nothing"), "null");
 }
 
-// Runs the binary with arguments (and a script on standard input); returns the exit code and output.
-int runBinary(const std::string& args, const std::string& stdinText, std::string& output) {
-  std::string cmd = "printf '" + stdinText + "' | " + std::string(KC_BINARY) + " " + args + " 2>&1";
+// Runs the binary with arguments, its standard input the output of a shell command (feed) or else
+// the script text; returns the exit code and output. A run held up for a minute counts as a failure
+// (exit code 124), so a player that hangs fails its test instead of stalling the suite.
+int runBinary(const std::string& args, const std::string& stdinText, std::string& output,
+              const char* feed = nullptr) {
+  const std::string source = feed ? "(" + std::string(feed) + ")" : "printf '" + stdinText + "'";
+  std::string cmd = source + " | timeout 60 " + std::string(KC_BINARY) + " " + args + " 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return -1;
   char buffer[512];
@@ -317,16 +432,24 @@ struct CliCase {
   const char* script;
   int code;
   const char* message;
+  const char* feed = nullptr;  // a shell command whose output is the standard input, over script
 };
+
+// Names a case by its flags and its input in test output.
+void PrintTo(const CliCase& c, std::ostream* os) {
+  *os << c.args << " | " << ScriptPlayer::quoteStart(c.feed ? c.feed : c.script, 40);
+}
 
 class CommandLine : public ::testing::TestWithParam<CliCase> {};
 
 // Bad flags and bad scripts stop the binary with exit code 2 and a message, before the game starts.
+// A message quotes at most the start of a line, so the output stays short whatever the input.
 TEST_P(CommandLine, RefusesBadFlagsAndScripts) {
   const CliCase& c = GetParam();
   std::string output;
-  EXPECT_EQ(runBinary(c.args, c.script, output), c.code) << output;
-  EXPECT_NE(output.find(c.message), std::string::npos) << output;
+  EXPECT_EQ(runBinary(c.args, c.script, output, c.feed), c.code) << output.substr(0, 2000);
+  EXPECT_NE(output.find(c.message), std::string::npos) << output.substr(0, 2000);
+  EXPECT_LT(output.size(), 1000u) << output.substr(0, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,5 +473,71 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{"--headless --script /", "", 2, "cannot read script /"},
                       CliCase{"--headless", "wait 10\\nfly away\\n", 2, "stdin:2: unknown command \"fly\""},
                       CliCase{"--headless --script -", "tap 1\\n", 2, "stdin:1: bad arguments to tap"}));
+
+// The wall clock at launch lies in 1970 to the end of 9999; beyond, the flag is refused before
+// milliseconds of it could overflow.
+INSTANTIATE_TEST_SUITE_P(ClockFlag, CommandLine,
+                         ::testing::Values(CliCase{"--headless --clock 9300000000000000", "wait 10\\n", 2,
+                                                   "--clock: expected seconds since 1970, 0 to 253402300799"},
+                                           CliCase{"--headless --clock -9300000000000000", "wait 10\\n", 2,
+                                                   "--clock: expected seconds since 1970"},
+                                           CliCase{"--headless --clock 9223372036854775807", "wait 10\\n", 2,
+                                                   "--clock: expected seconds since 1970"},
+                                           CliCase{"--headless --clock 253402300800", "wait 10\\n", 2,
+                                                   "--clock: expected seconds since 1970"},
+                                           CliCase{"--headless --clock -1", "wait 10\\n", 2,
+                                                   "--clock: expected seconds since 1970"},
+                                           CliCase{"--headless --clock 253402300799",
+                                                   "expect wallMs 253402300799000\\nwait 999\\n", 0, ""},
+                                           CliCase{"--headless --clock 0", "expect wallMs 0\\n", 0, ""}));
+
+// Durations and clock jumps are bounded (24 hours, 100 years; the wall clock within 1970 to 9999):
+// numbers that would overflow, hang or wrap are refused at their line with exit code 2.
+INSTANTIATE_TEST_SUITE_P(
+    Durations, CommandLine,
+    ::testing::Values(
+        CliCase{"--headless", "clock +9223372036854775807\\n", 2,
+                "stdin:1: bad arguments to clock; expected clock +SECONDS or clock -SECONDS"},
+        CliCase{"--headless", "clock -9223372036854775807\\n", 2, "stdin:1: bad arguments to clock"},
+        CliCase{"--headless", "clock +9000000000000000\\nclock +9000000000000000\\n", 2,
+                "stdin:1: bad arguments to clock"},
+        CliCase{"--headless", "clock +3155760000\\nclock -3155760000\\nexpect wallMs 1700000000000\\n", 0,
+                ""},
+        CliCase{"--headless", "wait 9223372036854775807\\n", 2,
+                "stdin:1: bad arguments to wait; expected wait MS"},
+        CliCase{"--headless", "wait 1\\nwait 9223372036854775807\\n", 2, "stdin:2: bad arguments to wait"},
+        CliCase{"--headless", "wait 86400001\\n", 2, "stdin:1: bad arguments to wait"},
+        CliCase{"--headless", "swipe 0 0 1 1 9223372036854775807\\n", 2,
+                "stdin:1: bad arguments to swipe; expected swipe X1 Y1 X2 Y2 MS"},
+        CliCase{"--headless", "swipe 0 0 1 1 71582788000\\n", 2, "stdin:1: bad arguments to swipe"},
+        CliCase{"--headless", "swipe 0 0 1 1 143165576000\\n", 2, "stdin:1: bad arguments to swipe"},
+        CliCase{"--headless", "swipe 0 0 1 1 86400001\\n", 2, "stdin:1: bad arguments to swipe"},
+        CliCase{"--headless --clock 253402300799", "wait 999\\nwait 1\\n", 2,
+                "stdin:2: wait: the wall clock would pass the end of year 9999"},
+        CliCase{"--headless --clock 253402300799", "swipe 0 0 1 1 900\\nswipe 0 0 1 1 100\\n", 2,
+                "stdin:2: swipe: the wall clock would pass the end of year 9999"},
+        CliCase{"--headless --clock 253402300000", "clock +799\\nclock +1\\n", 2,
+                "stdin:2: clock: the wall clock would pass the end of year 9999"},
+        CliCase{"--headless --clock 5", "clock -5\\nexpect wallMs 0\\nclock -1\\n", 2,
+                "stdin:3: clock: the wall clock would go back before 1970"},
+        CliCase{"--headless", "", 2, "stdin:80: clock: the wall clock would pass the end of year 9999",
+                "yes clock +3155760000 | head -n 100"}));
+
+// Lines and scripts are bounded (a line 64 KiB, a script 100,000 lines and 8 MiB); a message quotes
+// only the start of a line.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CommandLine,
+    ::testing::Values(
+        CliCase{"--headless --script /dev/zero", "", 2, "/dev/zero:1: line longer than 65536 bytes: \""},
+        CliCase{"--headless", "", 2, "stdin:1: line longer than 65536 bytes: \"xxxxxxxxxx",
+                "head -c 100000000 /dev/zero | tr '\\0' x"},
+        CliCase{"--headless", "", 2, "stdin:1: unknown command \"xxxxxxxxxx",
+                "head -c 65536 /dev/zero | tr '\\0' x"},
+        CliCase{"--headless", "", 2, "stdin:100001: the script is longer than 100000 lines",
+                "yes '#' | head -n 200000"},
+        CliCase{"--headless", "", 2, "stdin:129: the script is longer than 8388608 bytes",
+                "for i in $(seq 200); do head -c 65535 /dev/zero | tr '\\0' '#'; echo; done"},
+        CliCase{"--headless", "", 1, "stdin:1: type: no visible input field \"nameIn\"",
+                "printf 'type nameIn '; head -c 65524 /dev/zero | tr '\\0' a; printf '\\nwait 10\\n'"}));
 
 }  // namespace

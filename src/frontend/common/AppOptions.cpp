@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace frontend {
@@ -58,7 +59,14 @@ AppOptions AppOptions::parse(int argc, const char* const* argv) {
     } else if (flag == "--seed") {
       d.seed = number<uint64_t>("--seed", value(), "a whole number");
     } else if (flag == "--clock") {
-      d.clockStartSeconds = number<int64_t>("--clock", value(), "seconds since 1970");
+      const std::string_view v = value();
+      const std::string expected =
+          "seconds since 1970, 0 to " + std::to_string(kLatestClockSeconds) + " (up to the end of year 9999)";
+      const int64_t seconds = number<int64_t>("--clock", v, expected);
+      if (seconds < 0 || seconds > kLatestClockSeconds) {
+        throw std::invalid_argument("--clock: expected " + expected + ", got \"" + std::string(v) + "\"");
+      }
+      d.clockStartSeconds = seconds;
     } else if (flag == "--offline") {
       d.offline = true;
     } else if (flag == "--video") {

@@ -1,11 +1,17 @@
 // The command line of the app, shared by the desktop and headless front ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "frontend/common/DeviceOptions.h"
 
 namespace frontend {
+
+// The last second a wall clock may show, in seconds since 1970: 9999-12-31 23:59:59 UTC. The clock at
+// launch (--clock) and every move of the headless clock stay within 0 to this, so that its
+// milliseconds and any sum of jumps and waits keep far from the ends of 64 bits.
+inline constexpr int64_t kLatestClockSeconds = 253'402'300'799;
 
 // Every flag, parsed. See README.md "Flags".
 struct AppOptions {

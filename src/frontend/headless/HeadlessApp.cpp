@@ -3,9 +3,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
+#include "frontend/common/AppOptions.h"
 #include "frontend/common/Screenshot.h"
 #include "platform/Render.h"
 #include "platform/Stage.h"
@@ -17,10 +20,38 @@ namespace {
 // The wall clock at launch when the device gives none: a fixed time, so runs repeat.
 constexpr int64_t kDefaultClockStartSeconds = 1'700'000'000;
 
-// Fills in the headless defaults of the device.
+// The last millisecond the wall clock may show.
+constexpr int64_t kLatestWallMs = kLatestClockSeconds * 1000 + 999;
+
+// Fills in the headless defaults of the device; throws for a clock start out of bounds, before its
+// milliseconds are taken.
 DeviceOptions withDefaults(DeviceOptions o) {
   if (!o.clockStartSeconds) o.clockStartSeconds = kDefaultClockStartSeconds;
+  if (*o.clockStartSeconds < 0 || *o.clockStartSeconds > kLatestClockSeconds) {
+    throw std::invalid_argument("clock start " + std::to_string(*o.clockStartSeconds) +
+                                " s is outside 0 to " + std::to_string(kLatestClockSeconds) +
+                                " (1970 to the end of year 9999)");
+  }
   return o;
+}
+
+// Throws std::out_of_range unless wallMs + moveMs lies within 1970 to the end of 9999.
+void checkWall(int64_t wallMs, int64_t moveMs) {
+  int64_t to = 0;
+  const bool overflow = __builtin_add_overflow(wallMs, moveMs, &to);
+  if ((overflow && moveMs > 0) || (!overflow && to > kLatestWallMs)) {
+    throw std::out_of_range("the wall clock would pass the end of year 9999 (" +
+                            std::to_string(kLatestClockSeconds) + " s since 1970)");
+  }
+  if (overflow || to < 0) throw std::out_of_range("the wall clock would go back before 1970");
+}
+
+// Throws std::invalid_argument unless ms is a duration a wait or swipe may last.
+void checkDuration(int64_t ms) {
+  if (ms < 0 || ms > HeadlessApp::kMaxDurationMs) {
+    throw std::invalid_argument(std::to_string(ms) + " ms is outside 0 to " +
+                                std::to_string(HeadlessApp::kMaxDurationMs) + " (24 hours)");
+  }
 }
 
 // A new empty folder under the system's temporary folder, named after the game's store folder.
@@ -107,8 +138,16 @@ void HeadlessApp::step() {
   framesRun_ = next;
 }
 
+void HeadlessApp::checkMove(int64_t ms) const {
+  int64_t run = 0;
+  if (__builtin_add_overflow(clock_.runMs(), ms, &run))
+    throw std::out_of_range("the run clock would overflow");
+  checkWall(clock_.wallMs(), ms);
+}
+
 void HeadlessApp::wait(int64_t ms) {
-  if (ms < 0) throw std::invalid_argument("wait: negative time");
+  checkDuration(ms);
+  checkMove(ms);
   const int64_t target = clock_.runMs() + ms;
   while (platform::frameStartMs(framesRun_ + 1) <= target) step();
   if (clock_.runMs() < target) clock_.advance(target - clock_.runMs());
@@ -119,6 +158,11 @@ void HeadlessApp::frames(int n) {
 }
 
 void HeadlessApp::away(int64_t seconds) {
+  if (seconds < -kMaxAwaySeconds || seconds > kMaxAwaySeconds) {
+    throw std::invalid_argument(std::to_string(seconds) + " s is beyond " + std::to_string(kMaxAwaySeconds) +
+                                " s (100 years) either way");
+  }
+  checkWall(clock_.wallMs(), seconds * 1000);
   clock_.jumpWall(seconds * 1000);
 }
 
@@ -137,11 +181,15 @@ void HeadlessApp::tapAt(double x, double y) {
 }
 
 void HeadlessApp::swipe(double x1, double y1, double x2, double y2, int64_t ms) {
+  checkDuration(ms);
+  // Frames in 64 bits: at most 24 hours of them, 2'592'000.
+  const int64_t n =
+      std::max<int64_t>(1, std::llround(static_cast<double>(ms) * platform::kFrameRate / 1000.0));
+  checkMove(std::max<int64_t>(0, platform::frameStartMs(framesRun_ + n) - clock_.runMs()));
   platform::Stage& stage = core_->stage();
-  const int n = std::max<int>(1, static_cast<int>(std::lround(ms * platform::kFrameRate / 1000.0)));
   stage.touchDown({x1, y1});
-  for (int i = 1; i <= n; ++i) {
-    double t = static_cast<double>(i) / n;
+  for (int64_t i = 1; i <= n; ++i) {
+    double t = static_cast<double>(i) / static_cast<double>(n);
     stage.touchMove({x1 + (x2 - x1) * t, y1 + (y2 - y1) * t});
     step();
   }

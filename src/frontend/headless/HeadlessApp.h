@@ -23,11 +23,20 @@ namespace frontend {
 // Owns the virtual clock, the recording services and the running game. Frames run at 30 a second of
 // virtual time: frame n runs when the run clock reaches n * 1000 / 30 ms. Input is delivered between
 // frames, at once. Headless defaults for the device: without a save path a fresh store in a temporary
-// folder, removed at the end; without a clock start 1'700'000'000 s (November 2023).
+// folder, removed at the end; without a clock start 1'700'000'000 s (November 2023). Time is bounded:
+// a wait or swipe lasts at most kMaxDurationMs, a jump away at most kMaxAwaySeconds either way, and
+// the wall clock stays within 1970 to the end of 9999 (kLatestClockSeconds); a time out of bounds
+// throws before anything moves.
 class HeadlessApp {
  public:
+  // The longest wait or swipe: 24 hours, in milliseconds.
+  static constexpr int64_t kMaxDurationMs = 86'400'000;
+  // The longest time away in one jump, either way: 100 years of 365.25 days, in seconds.
+  static constexpr int64_t kMaxAwaySeconds = 3'155'760'000;
+
   // Boots the game of the module on the device up to its frame 1 (throws platform::AssetError or
-  // std::runtime_error on bad data, std::invalid_argument for a module that lacks a part).
+  // std::runtime_error on bad data, std::invalid_argument for a module that lacks a part or a clock
+  // start outside 0 to kLatestClockSeconds).
   explicit HeadlessApp(GameModule game, DeviceOptions device = {});
   // Ends the game, then removes the temporary store.
   ~HeadlessApp();
@@ -36,11 +45,15 @@ class HeadlessApp {
   HeadlessApp& operator=(const HeadlessApp&) = delete;
 
   // --- time ---
-  // Lets ms of virtual time pass inside the app, running every frame that falls in it.
+  // Lets ms of virtual time pass inside the app, running every frame that falls in it. Throws
+  // std::invalid_argument for ms outside 0 to kMaxDurationMs, std::out_of_range when the wall clock
+  // would pass the end of 9999.
   void wait(int64_t ms);
   // Runs n frames (virtual time moves to the start of each).
   void frames(int n);
-  // Time away from the app: only the wall clock moves (negative: set back); no frame runs.
+  // Time away from the app: only the wall clock moves (negative: set back); no frame runs. Throws
+  // std::invalid_argument beyond kMaxAwaySeconds either way, std::out_of_range when the wall clock
+  // would leave 1970 to 9999.
   void away(int64_t seconds);
 
   // --- input, in stage units ---
@@ -48,7 +61,8 @@ class HeadlessApp {
   bool tap(std::string_view path);
   // Press and release at a stage point.
   void tapAt(double x, double y);
-  // Touch down at the start, one move a frame along the line for ms, touch up at the end.
+  // Touch down at the start, one move a frame along the line for ms, touch up at the end. Throws as
+  // wait does, before the touch goes down.
   void swipe(double x1, double y1, double x2, double y2, int64_t ms);
   // Focuses the visible input field of that name and types the text into it; false when none.
   bool type(std::string_view field, std::string_view text);
@@ -98,6 +112,8 @@ class HeadlessApp {
  private:
   // Runs the next frame at its start time.
   void step();
+  // Throws std::out_of_range unless both clocks can move ms forward with the wall clock in bounds.
+  void checkMove(int64_t ms) const;
   // Finds the clip holding a visible input field of that name, front-most first.
   platform::Clip* findField(std::string_view field) const;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <set>
@@ -135,26 +136,63 @@ std::string shownText(HeadlessApp& app, const std::string& path) {
 
 }  // namespace
 
+std::string ScriptPlayer::quoteStart(std::string_view text, size_t chars) {
+  std::string out;
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++count) {
+    if (count == chars) {
+      out += "…";
+      break;
+    }
+    const auto lead = static_cast<unsigned char>(text[i]);
+    // The length of the character this byte starts (0: it starts none); overlong and out-of-range
+    // leads start none.
+    const size_t length = lead < 0x80                    ? 1
+                          : lead >= 0xC2 && lead <= 0xDF ? 2
+                          : (lead & 0xF0) == 0xE0        ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    bool whole = length > 0 && i + length <= text.size();
+    for (size_t k = 1; whole && k < length; ++k)
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (!whole || (length == 1 && (lead < 0x20 || lead == 0x7F) && lead != '\t')) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", lead);
+      out += escaped;
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
 std::string ScriptPlayer::check(const Command& c) {
   const auto& a = c.args;
   const std::string& n = c.name;
+  const std::string maxMs = std::to_string(HeadlessApp::kMaxDurationMs);
+  int64_t v = 0;
   if (n == "wait") {
-    if (a.size() != 1 || !isInt(a[0], false)) return "wait MS (a whole number of milliseconds)";
+    if (a.size() != 1 || !isInt(a[0], false, &v) || v > HeadlessApp::kMaxDurationMs)
+      return "wait MS (a whole number of milliseconds, 0 to " + maxMs + ": at most 24 hours)";
   } else if (n == "tap") {
     if (a.size() == 1) return isNumber(a[0]) ? "tap NAME or tap X Y" : "";
     if (a.size() != 2 || !isNumber(a[0]) || !isNumber(a[1])) return "tap NAME or tap X Y";
   } else if (n == "swipe") {
     if (a.size() != 5 || !isNumber(a[0]) || !isNumber(a[1]) || !isNumber(a[2]) || !isNumber(a[3]) ||
-        !isInt(a[4], false)) {
-      return "swipe X1 Y1 X2 Y2 MS";
+        !isInt(a[4], false, &v) || v > HeadlessApp::kMaxDurationMs) {
+      return "swipe X1 Y1 X2 Y2 MS (MS 0 to " + maxMs + ": at most 24 hours)";
     }
   } else if (n == "type") {
     if (a.size() != 2 || unquote(a[1]).empty()) return "type FIELD TEXT (\"TEXT\" keeps its spaces)";
   } else if (n == "key") {
     if (a.size() != 1 || !isKey(a[0])) return "key backspace|enter";
   } else if (n == "clock") {
-    if (a.size() != 1 || (a[0][0] != '+' && a[0][0] != '-') || !isInt(a[0], true)) {
-      return "clock +SECONDS or clock -SECONDS";
+    if (a.size() != 1 || (a[0][0] != '+' && a[0][0] != '-') || !isInt(a[0], true, &v) ||
+        v < -HeadlessApp::kMaxAwaySeconds || v > HeadlessApp::kMaxAwaySeconds) {
+      return "clock +SECONDS or clock -SECONDS (at most " + std::to_string(HeadlessApp::kMaxAwaySeconds) +
+             " seconds: 100 years)";
     }
   } else if (n == "deactivate" || n == "activate" || n == "dump") {
     if (!a.empty()) return n + " (no arguments)";
@@ -182,11 +220,35 @@ std::string ScriptPlayer::check(const Command& c) {
 bool ScriptPlayer::parse(std::istream& in, const std::string& scriptName, std::ostream& err) {
   name_ = scriptName;
   commands_.clear();
+  // One byte more than a line may hold, and one for a carriage return before the line feed: a longer
+  // line fills the buffer and stops the read.
+  std::vector<char> buffer(kMaxLineBytes + 2);
   std::string line;
   int number = 0;
-  while (std::getline(in, line)) {
+  int64_t bytes = 0;
+  while (true) {
+    in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0 && !in) break;  // the end (a read error shows on the stream)
     ++number;
+    bytes += static_cast<int64_t>(got);
+    // The line feed was read but not stored unless the read ended at the end or a full buffer.
+    const size_t stored = in.eof() || in.fail() ? got : got - 1;
+    line.assign(buffer.data(), stored);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string where = name_ + ":" + std::to_string(number) + ": ";
+    if (number > kMaxLines) {
+      err << where << "the script is longer than " << kMaxLines << " lines\n";
+      return false;
+    }
+    if (bytes > kMaxScriptBytes) {
+      err << where << "the script is longer than " << kMaxScriptBytes << " bytes (8 MiB)\n";
+      return false;
+    }
+    if (line.size() > kMaxLineBytes) {
+      err << where << "line longer than " << kMaxLineBytes << " bytes: \"" << quoteStart(line) << "\"\n";
+      return false;
+    }
     std::vector<std::string> head = split(line, 0, false);
     if (head.empty() || head[0][0] == '#') continue;
     Command c;
@@ -199,8 +261,8 @@ bool ScriptPlayer::parse(std::istream& in, const std::string& scriptName, std::o
     std::string expected = check(c);
     if (!expected.empty()) {
       if (expected.rfind("a command:", 0) == 0) {
-        err << name_ << ":" << number << ": unknown command \"" << c.name << "\"; expected " << expected
-            << "\n";
+        err << name_ << ":" << number << ": unknown command \"" << quoteStart(c.name) << "\"; expected "
+            << expected << "\n";
       } else {
         err << name_ << ":" << number << ": bad arguments to " << c.name << "; expected " << expected << "\n";
       }
@@ -261,7 +323,7 @@ int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& whe
       app.wait(toInt(a[0]));
     } else if (c.name == "tap" && a.size() == 1) {
       if (!app.tap(a[0])) {
-        err << where << "tap: no visible instance \"" << a[0] << "\"\n";
+        err << where << "tap: no visible instance \"" << quoteStart(a[0]) << "\"\n";
         return kExpectFailed;
       }
     } else if (c.name == "tap") {
@@ -270,7 +332,7 @@ int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& whe
       app.swipe(toNumber(a[0]), toNumber(a[1]), toNumber(a[2]), toNumber(a[3]), toInt(a[4]));
     } else if (c.name == "type") {
       if (!app.type(a[0], unquote(a[1]))) {
-        err << where << "type: no visible input field \"" << a[0] << "\"\n";
+        err << where << "type: no visible input field \"" << quoteStart(a[0]) << "\"\n";
         return kExpectFailed;
       }
     } else if (c.name == "key") {
@@ -293,7 +355,8 @@ int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& whe
       const std::string actual =
           a[0].rfind("text.", 0) == 0 ? shownText(app, a[0]) : valueAt(app.dump(), a[0]);
       if (actual != expected) {
-        err << where << "expect " << a[0] << ": expected \"" << expected << "\", got \"" << actual << "\"\n";
+        err << where << "expect " << quoteStart(a[0]) << ": expected \"" << quoteStart(expected)
+            << "\", got \"" << quoteStart(actual) << "\"\n";
         return kExpectFailed;
       }
     } else if (c.name == "video") {
@@ -304,7 +367,7 @@ int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& whe
       }
     }
   } catch (const std::exception& e) {
-    err << where << c.name << ": " << e.what() << "\n";
+    err << where << c.name << ": " << quoteStart(e.what(), 4 * kQuoteChars) << "\n";
     return kBadScript;
   }
   return kOk;

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/headless/HeadlessApp.h"
@@ -14,12 +15,24 @@ namespace frontend {
 // before anything runs, so a typo near the end stops it at once. Exit codes: 0 played through,
 // 1 the game did not do what the script expected (an expect differs, nothing visible to tap or type
 // into, a defect of game code reported), 2 the script is malformed (unknown command, bad argument) or a
-// command could not be done. Messages go to err as "NAME:LINE: what".
+// command could not be done. Messages go to err as "NAME:LINE: what", quoting at most the first
+// kQuoteChars characters of what the script wrote. A script is bounded: a line at most kMaxLineBytes,
+// at most kMaxLines lines and kMaxScriptBytes in all; a longer one is malformed at the line that
+// passes the bound, and reading stops there.
 class ScriptPlayer {
  public:
   static constexpr int kOk = 0;
   static constexpr int kExpectFailed = 1;
   static constexpr int kBadScript = 2;
+
+  // The longest line, its line end not counted: 64 KiB, room for a long text to type.
+  static constexpr size_t kMaxLineBytes = 65'536;
+  // The most lines a script may have, comments and blank lines counted.
+  static constexpr int kMaxLines = 100'000;
+  // The most bytes a script may have, line ends counted: 8 MiB.
+  static constexpr int64_t kMaxScriptBytes = 8 * 1024 * 1024;
+  // The most characters of a line or word a message quotes.
+  static constexpr size_t kQuoteChars = 80;
 
   // One command: its words as written, the rest of the line for commands that take free text (type,
   // expect: a text in double quotes keeps its leading and trailing spaces).
@@ -41,6 +54,11 @@ class ScriptPlayer {
   // "web.views.0.url", "web.views.length"): strings as they are, lists joined by commas, a missing
   // entry "null".
   static std::string valueAt(const nlohmann::json& dump, const std::string& path);
+
+  // The start of a text as a message quotes it: at most `chars` characters, cut at a whole UTF-8
+  // character and ending in "…" when cut; a control byte or a byte that starts no character shows as
+  // \xNN, so the quote is always readable text.
+  static std::string quoteStart(std::string_view text, size_t chars = kQuoteChars);
 
  private:
   // Checks one line's arguments; returns an empty string when they are good, else what was expected.
