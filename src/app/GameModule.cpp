@@ -47,6 +47,9 @@ frontend::GameModule gameModule() {
   module.bindClasses = [](platform::ClassRegistry& registry, const frontend::GameConfig& config) {
     game::registerGameClasses(registry, toGame(config));
   };
+  module.generateSymbols = [](platform::AssetLibrary& library, const frontend::GameConfig& config) {
+    game::generateGameSymbols(library, toGame(config));
+  };
   module.rootFlags = [](const platform::Clip& root) { return game::rootFlags(root); };
   return module;
 }

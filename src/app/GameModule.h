@@ -5,9 +5,9 @@
 
 namespace program {
 
-// The kitchen-car game: its configured values (from game::Config), its class bindings, its root
-// symbol and its AppRoot flags for dumps. A caller may change the configuration (or, in a test, the
-// bindings and the root) before handing the module to a front end.
+// The kitchen-car game: its configured values (from game::Config), its class bindings, the symbols
+// it generates from its data, its root symbol and its AppRoot flags for dumps. A caller may change the
+// configuration (or, in a test, the bindings and the root) before handing the module to a front end.
 frontend::GameModule gameModule();
 
 }  // namespace program
