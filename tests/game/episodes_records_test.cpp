@@ -9,8 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "frontend/common/TextLayout.h"
 #include "game/episodes/EpisodeBook.h"
+#include "game/episodes/EpisodeSymbols.h"
+#include "game/shell/TypingTextBox.h"
+#include "game/text/BoyLabels.h"
 #include "game/text/TextFile.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -147,6 +152,95 @@ TEST(EpisodeRecords, Boy1sPagesKeepHisStorysSpeakers) {
   EXPECT_NE(second->page(17).line.source().find("『遠野航（とおのわたる）』"), std::string::npos);
   EXPECT_EQ(book.find(1, Kind::LevelStory, 3)->page(4).speaker, Speaker::Boy);
   EXPECT_EQ(book.find(1, Kind::LevelStory, 7)->music, "bgm8");
+}
+
+// A measure without fonts: ASCII half an em, everything else one em (the box's text is full-width).
+double fixedAdvance(std::string_view text, double size) {
+  double ems = 0;
+  for (char32_t cp : platform::utf8::decode(text)) ems += cp < 0x80 ? 0.5 : 1;
+  return ems * size;
+}
+
+// Every written page, with the longest given name the heroine can have, stays inside the text box's
+// field as the game lays it out.
+TEST(EpisodeRecords, EveryWrittenPageFitsTheTextBox) {
+  const platform::AssetLibrary assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
+  const platform::Symbol& box = assets.get(game::TypingTextBox::members().front().symbol);
+  const platform::TextFieldDef* field = nullptr;
+  for (const platform::TextFieldDef& f : box.textFields) {
+    if (f.name == "myField") field = &f;
+  }
+  ASSERT_NE(field, nullptr);
+  const game::BoyLabels labels = game::BoyLabels::load(std::string(KC_DATA_DIR) + "/text/boys.json");
+  const EpisodeBook book = EpisodeBook::load(episodesDir());
+  int checked = 0;
+  for (const EpisodeRecord& r : book.records) {
+    if (!r.written) continue;
+    for (int k = 2; k < r.frameCount(); ++k) {
+      if (r.codes[static_cast<size_t>(k - 1)].empty()) continue;
+      const std::string text = r.page(k).compose({"花子花子", "", labels.of(r.boy)});
+      const frontend::TextLayout layout =
+          frontend::layoutText(text, field->size, field->w, field->h, false, fixedAdvance);
+      EXPECT_LE(static_cast<double>(layout.lines.size()) * layout.lineHeight, field->h)
+          << r.title() << " frame " << k << ": " << text;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 164);
+}
+
+// The records make each episode's timeline and its place on its router.
+TEST(EpisodeRecords, EachRecordGeneratesItsTimelineAndItsPlaceOnItsRouter) {
+  platform::AssetLibrary assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
+  const EpisodeBook book = EpisodeBook::load(episodesDir());
+  game::generateEpisodeSymbols(assets, book, "episodes.txt");
+  EXPECT_NO_THROW(assets.check());
+  // Where an instance of a symbol sits: its frames as text, "" when it is not placed.
+  auto frames = [&](const std::string& symbol, const std::string& name, const std::string& placed = "") {
+    for (const platform::Placement& p : assets.get(symbol).placements) {
+      if (p.name == name && (placed.empty() || p.symbol == placed)) return p.frames.toString();
+    }
+    return std::string();
+  };
+  struct Case {
+    const char* symbol;
+    const char* instance;
+    const char* frames;
+  } cases[] = {
+      {"シンボル1080_220", "intro", "1"},    {"シンボル1080_220", "textBox", "2-13"},
+      {"シンボル1080_220", "trans", "6"},    {"シンボル1080_220", "bgm", "1-14"},
+      {"シンボル1156_232", "bgm8", "1-22"},  {"シンボル1156_232", "bgm", ""},
+      {"シンボル1156_232", "trans", ""},     {"シンボル1165_246", "bgm", "1-17"},
+      {"シンボル1165_246", "bgm12", "5-17"}, {"シンボル835_226", "textBox", "2-16"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frames(c.symbol, c.instance), c.frames) << c.symbol << " " << c.instance;
+  }
+  EXPECT_EQ(assets.get("シンボル1080_220").frames, 14);
+  EXPECT_EQ(frames("シンボル424_261_k1b", "episode", "シンボル1080_220"), "3");  // "ep2"
+  EXPECT_EQ(frames("シンボル406_255_k4c", "episode", "シンボル1210_272"), "6");  // "ep5"
+  for (const game::EpisodeRecord& r : book.records) {
+    EXPECT_EQ(assets.get(r.symbol).frames, r.frameCount()) << r.title();
+  }
+}
+
+// The generated symbols are the records' own: an asset file that still defines one is refused.
+TEST(EpisodeRecords, AnEpisodeSymbolInTheAssetFilesIsRefused) {
+  platform::AssetLibrary assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
+  platform::Symbol stale;
+  stale.name = "シンボル956_227";
+  stale.file = "data/assets/old.json";
+  assets.add(stale);
+  const EpisodeBook book = EpisodeBook::load(episodesDir());
+  try {
+    game::generateEpisodeSymbols(assets, book, "episodes.txt");
+    ADD_FAILURE() << "accepted";
+  } catch (const platform::AssetError& e) {
+    EXPECT_EQ(
+        std::string(e.what()),
+        "data/assets/old.json: symbol シンボル956_227: is generated from episodes.txt (boy 1 LS2); remove it "
+        "from the asset files");
+  }
 }
 
 // One record line broken each way: the message names the file, the episode and the frame.

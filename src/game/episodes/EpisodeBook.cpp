@@ -215,14 +215,13 @@ void readMap(std::string_view map, EpisodeRecord& record, const LineReader& read
   }
   if (!ended) reader.failAt(next - 1, "the map does not close with the end frame");
   const int count = record.frameCount();
-  if (count < 4) reader.failAt(count, "an episode has at least one page after its set-up frame");
   for (int k = 3; k < count; ++k) {
     const EpisodeFrame kind = record.frame(k);
     if ((kind == EpisodeFrame::TapStill || kind == EpisodeFrame::Transition) &&
         record.frame(k + 1) != EpisodeFrame::Page)
       reader.failAt(k + 1, "a page must follow the tap-still or transition frame " + std::to_string(k));
   }
-  if (record.frame(count - 1) != EpisodeFrame::Page)
+  if (record.frame(count - 1) != EpisodeFrame::Page && record.frame(count - 1) != EpisodeFrame::SetUp)
     reader.failAt(count - 1, "the frame before the end must be a page");
   const int trans = record.frameOf(EpisodeFrame::Transition);
   const int tap = record.frameOf(EpisodeFrame::TapStill);
