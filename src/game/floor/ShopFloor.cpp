@@ -369,11 +369,17 @@ void ShopFloor::depthOrder() {
   }
   std::stable_sort(order_.begin(), order_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < order_.size(); ++i) {
-    if (childIndex(order_[i].second) != static_cast<int>(i))
-      setChildIndex(order_[i].second, static_cast<int>(i));
+  // The background first, then the actors nearest last, then everything else: only a child not yet
+  // at its place is moved, so a frame in which nobody changed rank moves nothing.
+  int next = 0;
+  if (platform::Clip* bg = instance("bg")) {
+    if (childIndex(bg) != 0) setChildIndex(bg, 0);
+    next = 1;
   }
-  if (platform::Clip* bg = instance("bg"); bg != nullptr && childIndex(bg) != 0) setChildIndex(bg, 0);
+  for (const auto& [y, actor] : order_) {
+    if (childIndex(actor) != next) setChildIndex(actor, next);
+    ++next;
+  }
 }
 
 void ShopFloor::openLater(std::unique_ptr<platform::Timer>& timer, int64_t delayMs, const char* panel) {
