@@ -62,11 +62,14 @@ void Timer::reset() {
 
 void Timer::fire() {
   ++count_;
-  // The next tick takes its place in the due order, keeping the timer's rank among ties.
+  // The next tick takes its place in the due order, keeping the timer's rank among ties. A firing
+  // timer is the first in the order; its next tick usually goes last, where the insertion is tried
+  // first, so a frame's firings cost the same however many timers run.
   auto& timers = stage_->impl_->timers;
-  timers.erase({nextDueMs_, startSeq_});
+  auto entry = timers.extract(timers.begin());
   nextDueMs_ += effectivePeriod(periodMs_);
-  timers.emplace(Stage::Impl::TimerKey{nextDueMs_, startSeq_}, this);
+  entry.key() = {nextDueMs_, startSeq_};
+  timers.insert(timers.end(), std::move(entry));
   const bool complete = repeatCount_ > 0 && count_ >= repeatCount_;
   if (complete) stop();
 

@@ -37,7 +37,8 @@ class Timer {
 
  private:
   friend class Stage;
-  // Runs one due tick: counts it, schedules the next, calls the handlers.
+  // Runs one due tick of the first timer in the stage's due order: counts it, schedules the next,
+  // calls the handlers.
   void fire();
   // Takes the timer off the stage's due order.
   void unregister();
