@@ -308,24 +308,60 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   ++paints_;
   trimCaches();
   blend_ = SDL_BLENDMODE_INVALID;  // whoever drew last may have changed it
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, redOf(kLetterbox), greenOf(kLetterbox), blueOf(kLetterbox), 255);
-  SDL_RenderClear(renderer_);
   // Nothing is drawn outside the device screen, as on the device.
   const int x0 = std::clamp(static_cast<int>(std::lround(fit.screen.x)), 0, width);
   const int y0 = std::clamp(static_cast<int>(std::lround(fit.screen.y)), 0, height);
   const int x1 = std::clamp(static_cast<int>(std::lround(fit.screen.x + fit.screen.w)), x0, width);
   const int y1 = std::clamp(static_cast<int>(std::lround(fit.screen.y + fit.screen.h)), y0, height);
   const SDL_Rect screen{x0, y0, x1 - x0, y1 - y0};
-  SDL_RenderSetClipRect(renderer_, &screen);
-  fillRect(SDL_FRect{static_cast<float>(screen.x), static_cast<float>(screen.y), static_cast<float>(screen.w),
-                     static_cast<float>(screen.h)},
-           kMargin);
+
+  // Under the screen's margin, the stage backdrop and the operations, whatever lies beneath the last
+  // opaque box that covers the whole screen is hidden: it is not drawn, and that box's colour is the
+  // screen's ground (a clear of the target when the screen fills it).
   platform::DrawOp stage;
   stage.rect = {0, 0, 640, 960};
   stage.fill = kStage;
-  draw(stage);
-  for (const platform::DrawOp& op : ops) draw(op);
+  const auto coversScreen = [&](const platform::DrawOp& op) {
+    if (op.kind != platform::DrawOp::Kind::Box || alphaOf(op.fill) != 255) return false;
+    const platform::Rect r = fit_.stage.toPixels(op.rect);
+    return r.x <= screen.x && r.y <= screen.y && r.x + r.w >= screen.x + screen.w &&
+           r.y + r.h >= screen.y + screen.h;
+  };
+  platform::Color ground = kMargin;
+  const platform::DrawOp* groundOp = nullptr;  // the operation whose fill is the ground, if any
+  if (coversScreen(stage)) {
+    ground = kStage;
+    groundOp = &stage;
+  }
+  size_t first = 0;  // the first operation drawn over the ground
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (!coversScreen(ops[i])) continue;
+    ground = ops[i].fill;
+    groundOp = &ops[i];
+    first = i + 1;
+  }
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (screen.x == 0 && screen.y == 0 && screen.w == width && screen.h == height) {
+    SDL_SetRenderDrawColor(renderer_, redOf(ground), greenOf(ground), blueOf(ground), 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &screen);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, redOf(kLetterbox), greenOf(kLetterbox), blueOf(kLetterbox), 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &screen);
+    fillRect(SDL_FRect{static_cast<float>(screen.x), static_cast<float>(screen.y),
+                       static_cast<float>(screen.w), static_cast<float>(screen.h)},
+             ground);
+  }
+  if (groundOp == nullptr) {
+    draw(stage);
+  } else if (groundOp != &stage) {
+    platform::DrawOp outline = *groundOp;  // the ground box's outline still shows over its fill
+    outline.fill = 0;
+    draw(outline);
+  }
+  for (size_t i = first; i < ops.size(); ++i) draw(ops[i]);
 }
 
 }  // namespace frontend

@@ -27,7 +27,8 @@ namespace frontend {
 // Each thing is made once and then only placed: an ellipse is rendered to a texture the first time
 // its size and colour appear, a text (all its lines, every face) to one white texture the first time
 // its text, size and box appear; after that each is one textured quad per frame. Boxes are plain
-// fills, opaque ones without blending. What a frame no longer uses is freed once the caches grow.
+// fills, opaque ones without blending, and nothing is drawn beneath an opaque box that covers the
+// whole screen. What a frame no longer uses is freed once the caches grow.
 class Painter {
  public:
   // Throws std::runtime_error when SDL_ttf or the Japanese font cannot be opened.
@@ -48,7 +49,8 @@ class Painter {
   void draw(const platform::DrawOp& op);
   // Where the stage sat in the last paint.
   const platform::Viewport& viewport() const { return fit_.stage; }
-  // The lines of every text drawn since the last paint began, in drawing order.
+  // The lines of every text drawn since the last paint began, in drawing order (a text hidden under
+  // an opaque box covering the screen is not drawn).
   const std::vector<std::vector<std::string>>& lines() const { return lines_; }
   // Where the focused field's caret was drawn in the last paint, in target pixels.
   std::optional<SDL_Rect> caret() const { return caret_; }
