@@ -33,15 +33,20 @@ SDL_FRect frect(const platform::Rect& r) {
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 Painter::~Painter() {
-  for (auto& [key, picture] : ellipses_) SDL_DestroyTexture(picture.texture);
-  for (auto& [key, set] : texts_) SDL_DestroyTexture(set.picture.texture);
+  for (auto& [key, picture] : ellipses_) {
+    if (picture.own) SDL_DestroyTexture(picture.texture);
+  }
+  for (auto& [key, set] : texts_) {
+    if (set.picture.own) SDL_DestroyTexture(set.picture.texture);
+  }
+  if (atlas_) SDL_DestroyTexture(atlas_);
 }
 
 void Painter::trimCaches() {
   // Whatever the last paint drew is kept, so a steady screen never makes anything again.
   const auto stale = [this](const Picture& picture) {
     if (picture.usedIn + 1 >= paints_) return false;
-    SDL_DestroyTexture(picture.texture);
+    if (picture.own) SDL_DestroyTexture(picture.texture);
     return true;
   };
   if (ellipses_.size() >= 256)
@@ -55,11 +60,77 @@ Painter::Picture Painter::upload(SDL_Surface* surface) {
   Picture picture;
   picture.w = surface->w;
   picture.h = surface->h;
+  picture.src = {0, 0, surface->w, surface->h};
+  ++counts_.made;
+  // Small pictures go on the atlas's shelves, a pixel apart; a full atlas starts over.
+  if (picture.w + 1 <= kAtlasSize / 2 && picture.h + 1 <= kAtlasSize / 4) {
+    if (!atlas_) {
+      atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlasSize,
+                                 kAtlasSize);
+      if (atlas_) SDL_SetTextureBlendMode(atlas_, SDL_BLENDMODE_BLEND);
+    }
+    if (atlas_) {
+      if (shelfX_ + picture.w + 1 > kAtlasSize) {
+        shelfX_ = 0;
+        shelfY_ += shelfH_;
+        shelfH_ = 0;
+      }
+      if (shelfY_ + picture.h + 1 > kAtlasSize) resetAtlas();
+      picture.src = {shelfX_, shelfY_, picture.w, picture.h};
+      if (SDL_UpdateTexture(atlas_, &picture.src, surface->pixels, surface->pitch) == 0) {
+        shelfX_ += picture.w + 1;
+        shelfH_ = std::max(shelfH_, picture.h + 1);
+        picture.texture = atlas_;
+        SDL_FreeSurface(surface);
+        return picture;
+      }
+      picture.src = {0, 0, surface->w, surface->h};
+    }
+  }
   picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   SDL_FreeSurface(surface);
-  if (picture.texture) SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
-  ++counts_.made;
+  if (picture.texture) {
+    SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+    picture.own = true;
+  }
   return picture;
+}
+
+void Painter::resetAtlas() {
+  flush();
+  std::erase_if(ellipses_, [](const auto& entry) { return !entry.second.own; });
+  std::erase_if(texts_, [](const auto& entry) { return !entry.second.picture.own; });
+  shelfX_ = shelfY_ = shelfH_ = 0;
+}
+
+void Painter::quad(const Picture& picture, const SDL_FRect& dst, platform::Color tint) {
+  if (picture.texture != batchTexture_) flush();
+  batchTexture_ = picture.texture;
+  int tw = picture.w, th = picture.h;
+  if (!picture.own) tw = th = kAtlasSize;
+  const float u0 = static_cast<float>(picture.src.x) / static_cast<float>(tw);
+  const float v0 = static_cast<float>(picture.src.y) / static_cast<float>(th);
+  const float u1 = static_cast<float>(picture.src.x + picture.src.w) / static_cast<float>(tw);
+  const float v1 = static_cast<float>(picture.src.y + picture.src.h) / static_cast<float>(th);
+  const SDL_Color c{redOf(tint), greenOf(tint), blueOf(tint), alphaOf(tint)};
+  const int base = static_cast<int>(vertices_.size());
+  vertices_.push_back({{dst.x, dst.y}, c, {u0, v0}});
+  vertices_.push_back({{dst.x + dst.w, dst.y}, c, {u1, v0}});
+  vertices_.push_back({{dst.x + dst.w, dst.y + dst.h}, c, {u1, v1}});
+  vertices_.push_back({{dst.x, dst.y + dst.h}, c, {u0, v1}});
+  for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+  ++counts_.quads;
+}
+
+void Painter::flush() {
+  if (!vertices_.empty() && batchTexture_) {
+    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+    ++counts_.batches;
+  }
+  vertices_.clear();
+  indices_.clear();
+  batchTexture_ = nullptr;
 }
 
 const TextLayout& Painter::layout(const std::string& text, const platform::DrawOp& op) {
@@ -73,6 +144,7 @@ const TextLayout& Painter::layout(const std::string& text, const platform::DrawO
 }
 
 void Painter::setBlend(SDL_BlendMode mode) {
+  flush();  // every plain fill and outline comes after the quads queued before it
   if (mode == blend_) return;
   SDL_SetRenderDrawBlendMode(renderer_, mode);
   blend_ = mode;
@@ -125,9 +197,7 @@ void Painter::fillEllipse(const SDL_FRect& r, platform::Color c) {
   Picture& picture = it->second;
   picture.usedIn = paints_;
   if (!picture.texture) return;
-  const SDL_FRect dst{r.x, r.y, static_cast<float>(w), static_cast<float>(h)};
-  SDL_RenderCopyF(renderer_, picture.texture, nullptr, &dst);
-  ++counts_.quads;
+  quad(picture, SDL_FRect{r.x, r.y, static_cast<float>(w), static_cast<float>(h)}, 0xFFFFFFFF);
 }
 
 const Painter::SetText* Painter::setText(const std::string& full, const TextLayout& laid,
@@ -239,12 +309,10 @@ void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
   const SetText* set = setText(full, laid, op, r);
   if (!set) return;
   if (set->picture.texture) {
-    SDL_SetTextureColorMod(set->picture.texture, redOf(op.fill), greenOf(op.fill), blueOf(op.fill));
-    SDL_SetTextureAlphaMod(set->picture.texture, alphaOf(op.fill));
-    const SDL_FRect dst{static_cast<float>(r.x + set->x), static_cast<float>(r.y + set->y),
-                        static_cast<float>(set->picture.w), static_cast<float>(set->picture.h)};
-    SDL_RenderCopyF(renderer_, set->picture.texture, nullptr, &dst);
-    ++counts_.quads;
+    quad(set->picture,
+         SDL_FRect{static_cast<float>(r.x + set->x), static_cast<float>(r.y + set->y),
+                   static_cast<float>(set->picture.w), static_cast<float>(set->picture.h)},
+         op.fill);
   }
   if (op.composition.empty() && !op.caret) return;
   // The text being composed is underlined, as input methods show it; the caret of a focused field
@@ -280,6 +348,11 @@ void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
 }
 
 void Painter::draw(const platform::DrawOp& op) {
+  drawOp(op);
+  flush();
+}
+
+void Painter::drawOp(const platform::DrawOp& op) {
   const SDL_FRect r = frect(fit_.stage.toPixels(op.rect));
   switch (op.kind) {
     case platform::DrawOp::Kind::Box:
@@ -355,13 +428,14 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
              ground);
   }
   if (groundOp == nullptr) {
-    draw(stage);
+    drawOp(stage);
   } else if (groundOp != &stage) {
     platform::DrawOp outline = *groundOp;  // the ground box's outline still shows over its fill
     outline.fill = 0;
-    draw(outline);
+    drawOp(outline);
   }
-  for (size_t i = first; i < ops.size(); ++i) draw(ops[i]);
+  for (size_t i = first; i < ops.size(); ++i) drawOp(ops[i]);
+  flush();
 }
 
 }  // namespace frontend

@@ -24,9 +24,10 @@ namespace frontend {
 // white, and whatever lies beyond the stage edges still shows in them. Text is laid out in stage
 // units (TextLayout), so it breaks the same at every size it is drawn at.
 //
-// Each thing is made once and then only placed: an ellipse is rendered to a texture the first time
-// its size and colour appear, a text (all its lines, every face) to one white texture the first time
-// its text, size and box appear; after that each is one textured quad per frame. Boxes are plain
+// Each thing is made once and then only placed: an ellipse is rendered to a picture the first time
+// its size and colour appear, a text (all its lines, every face) to one white picture the first time
+// its text, size and box appear; after that each is one textured quad per frame. The pictures share
+// one atlas texture, so a run of them goes to the renderer as a single geometry call. Boxes are plain
 // fills, opaque ones without blending, and nothing is drawn beneath an opaque box that covers the
 // whole screen. What a frame no longer uses is freed once the caches grow.
 class Painter {
@@ -59,9 +60,10 @@ class Painter {
 
   // What the last paint cost: the draw calls it sent and the pictures it had to make.
   struct Counts {
-    int quads = 0;  // textured quads (ellipses and texts)
-    int fills = 0;  // filled and outlined rectangles
-    int made = 0;   // textures rendered because their look or text was new
+    int quads = 0;    // textured quads (ellipses and texts)
+    int fills = 0;    // filled and outlined rectangles
+    int made = 0;     // pictures rendered because their look or text was new
+    int batches = 0;  // geometry calls the quads went out in
   };
   const Counts& counts() const { return counts_; }
 
@@ -70,9 +72,12 @@ class Painter {
   static constexpr platform::Color kStage = 0xFFFFFFFF;
 
  private:
-  // A texture made once and placed many times, and the paint that last used it.
+  // A picture made once and placed many times: a region of the atlas, or a texture of its own when
+  // too large for it; and the paint that last used it.
   struct Picture {
     SDL_Texture* texture = nullptr;
+    SDL_Rect src{};
+    bool own = false;  // its own texture, freed with it
     int w = 0, h = 0;
     uint64_t usedIn = 0;
   };
@@ -89,7 +94,9 @@ class Painter {
     int px = 0, fontHeight = 0;
   };
 
-  // Sets the renderer's draw blend mode unless it is already set.
+  // Draws one operation; its quads may wait in the queue.
+  void drawOp(const platform::DrawOp& op);
+  // Sends the queued quads and sets the renderer's draw blend mode unless it is already set.
   void setBlend(SDL_BlendMode mode);
   // Fills a pixel rectangle, blending only when the colour is translucent.
   void fillRect(const SDL_FRect& r, platform::Color c);
@@ -104,8 +111,15 @@ class Painter {
   // nothing of it can be drawn.
   const SetText* setText(const std::string& full, const TextLayout& laid, const platform::DrawOp& op,
                          const SDL_FRect& r);
-  // A texture of an RGBA surface for this renderer, blended; takes the surface.
+  // The picture of an ARGB surface, placed in the atlas when it fits; takes the surface.
   Picture upload(SDL_Surface* surface);
+  // Empties the atlas: the pictures in it are made again when next drawn.
+  void resetAtlas();
+  // Queues a quad of a picture, tinted, at a pixel rectangle; quads of one texture in a row go to the
+  // renderer together, as one geometry call.
+  void quad(const Picture& picture, const SDL_FRect& dst, platform::Color tint);
+  // Sends the queued quads.
+  void flush();
   // Frees what recent paints did not use, once the caches grow large.
   void trimCaches();
 
@@ -115,6 +129,14 @@ class Painter {
   uint64_t paints_ = 0;
   Counts counts_;
   SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;  // the renderer's draw blend mode, as last set
+  // The atlas every small picture is drawn from, filled shelf by shelf.
+  static constexpr int kAtlasSize = 2048;
+  SDL_Texture* atlas_ = nullptr;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  // The quads queued for one geometry call, and their texture.
+  SDL_Texture* batchTexture_ = nullptr;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
   // Ellipses by pixel width, height and colour.
   std::map<std::tuple<int, int, platform::Color>, Picture> ellipses_;
   // Texts by their text, size, box, alignment and the pixels per stage unit.
