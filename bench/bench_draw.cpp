@@ -195,7 +195,9 @@ void BM_FloorFrameDrawVsBareSdl(benchmark::State& state) {
   state.counters["target_max"] = 1.5;
   state.counters["quads"] = quads;
   state.counters["texts"] = texts;
-  state.counters["made"] = painter.counts().made;  // textures the last frame had to make
+  state.counters["made"] = painter.counts().made;  // pictures the last frame had to make
+  state.counters["fills"] = painter.counts().fills;
+  state.counters["batches"] = painter.counts().batches;
 }
 BENCHMARK(BM_FloorFrameDrawVsBareSdl)->Unit(benchmark::kMicrosecond);
 
