@@ -7,9 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build-release}"
 BUILD_DIR="$build" bash scripts/build.sh -DCMAKE_BUILD_TYPE=Release
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "idle_cpu: $tool is missing (Debian: xvfb, xdotool)" >&2; exit 1; }
-done
+# Only this measure needs a virtual X server, so its packages are installed here, not by setup.sh.
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends xvfb xdotool >&2
+fi
 
 work="$(mktemp -d)"
 pids=()

@@ -7,7 +7,6 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev fontconfig fonts-vlgothic
   libicu-dev fonts-symbola libpng-dev
-  xvfb xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
