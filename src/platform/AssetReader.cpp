@@ -440,6 +440,16 @@ struct AssetLoader {
     extends.emplace_back(file, std::move(fileExtends));
   }
 
+  // Defines a symbol the game built from its records; its file names the record for messages.
+  void addGenerated(const Symbol& symbol) {
+    const std::string from = symbol.file.empty() ? std::string("the game") : symbol.file;
+    if (const auto it = definedIn.find(symbol.name); it != definedIn.end()) {
+      throw AssetError(message(it->second, symbol.name, "", "defined here and generated from " + from));
+    }
+    definedIn[symbol.name] = from;
+    library.symbols_[symbol.name] = symbol;
+  }
+
   // Reads one symbol definition.
   void defineSymbol(const std::string& name, const Json& entry, const std::string& file) {
     if (name.empty()) throw AssetError(message(file, "", "symbols", "a symbol needs a name"));
@@ -560,7 +570,7 @@ AssetLibrary AssetLibrary::loadText(std::string_view json, const std::string& fi
   return library;
 }
 
-AssetLibrary AssetLibrary::loadDir(const std::string& dir) {
+AssetLibrary AssetLibrary::loadDir(const std::string& dir, const std::vector<Symbol>& generated) {
   namespace fs = std::filesystem;
   std::vector<std::string> paths;
   std::error_code ec;
@@ -574,6 +584,7 @@ AssetLibrary AssetLibrary::loadDir(const std::string& dir) {
   library.source_ = dir;
   AssetLoader loader{library, {}, {}};
   for (const std::string& path : paths) loader.addFile(readFile(path), path);
+  for (const Symbol& symbol : generated) loader.addGenerated(symbol);
   loader.applyExtends();
   library.check();
   return library;

@@ -118,8 +118,10 @@ class AssetLibrary {
   // Same, from text already in memory (the name is used in messages).
   static AssetLibrary loadText(std::string_view json, const std::string& fileName);
   // Loads every *.json of a folder, in name order, as one library, then checks it. The extends of
-  // every file are applied after all files' symbols are defined, in file order.
-  static AssetLibrary loadDir(const std::string& dir);
+  // every file are applied after all files' symbols are defined, in file order. Symbols the game
+  // generates from its own records join before the extends and the check; a name that a file also
+  // defines is refused, naming both.
+  static AssetLibrary loadDir(const std::string& dir, const std::vector<Symbol>& generated = {});
 
   // Adds or replaces a symbol (tests build small libraries this way). Call check() afterwards.
   void add(Symbol symbol);

@@ -9,6 +9,10 @@ void ClassRegistry::bind(std::string symbol, Factory factory, Wiring wiring) {
   bindings_[std::move(symbol)] = Binding{std::move(factory), std::move(wiring)};
 }
 
+void ClassRegistry::generate(Symbol symbol) {
+  generated_.push_back(std::move(symbol));
+}
+
 bool ClassRegistry::bound(std::string_view symbol) const {
   return bindings_.find(symbol) != bindings_.end();
 }

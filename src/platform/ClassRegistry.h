@@ -54,6 +54,11 @@ class ClassRegistry {
         std::move(symbol), [] { return std::make_unique<T>(); }, std::move(wiring));
   }
   bool bound(std::string_view symbol) const;
+  // A symbol whose timeline the game builds from its own records (a family of scenes written as data),
+  // handed to the asset library when it loads, so the library's files need not repeat it.
+  void generate(Symbol symbol);
+  // The generated symbols, in the order given.
+  const std::vector<Symbol>& generated() const { return generated_; }
   // A new instance for the symbol: its bound class, or a plain Clip.
   std::unique_ptr<Clip> make(std::string_view symbol) const;
 
@@ -69,6 +74,7 @@ class ClassRegistry {
     Wiring wiring;
   };
   std::map<std::string, Binding, std::less<>> bindings_;
+  std::vector<Symbol> generated_;
 };
 
 }  // namespace platform

@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{"--clock", "", 2, "--clock: missing value"},
                       CliCase{"--help", "", 0, "usage: kitchencar"},
                       CliCase{"--headless --data /nonexistent/data", "wait 10\\n", 2,
-                              "/nonexistent/data/assets"},
+                              "/nonexistent/data/text"},
                       CliCase{"--headless --script /nonexistent/s.txt", "", 2, "cannot read script"},
                       CliCase{"--headless --script /", "", 2, "cannot read script /"},
                       CliCase{"--headless", "wait 10\\nfly away\\n", 2, "stdin:2: unknown command \"fly\""},

@@ -40,6 +40,7 @@ class ShellTextsBroken : public ::testing::Test {
     fs::create_directories(dir / "text");
     fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
+    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
   }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / "text" / name) << text; }
@@ -120,7 +121,6 @@ TEST_F(ShellTextsBroken, AMissingFileIsNamed) {
 // The tutorial's page list and the opening's timeline must agree; the start-up check of the bindings
 // says which list disagrees with which frames.
 TEST_F(ShellTextsBroken, APageListThatDisagreesWithTheOpeningsTimelineStopsTheStart) {
-  const platform::AssetLibrary assets = platform::AssetLibrary::loadDir((dir / "assets").string());
   struct Case {
     int pages;
     std::string fault;  // "" when the bindings hold
@@ -139,6 +139,8 @@ TEST_F(ShellTextsBroken, APageListThatDisagreesWithTheOpeningsTimelineStopsTheSt
     config.dataDir = dir.string();
     platform::ClassRegistry registry;
     game::registerGameClasses(registry, config);
+    const platform::AssetLibrary assets =
+        platform::AssetLibrary::loadDir((dir / "assets").string(), registry.generated());
     const std::vector<std::string> faults = registry.check(assets);
     if (c.fault.empty()) {
       EXPECT_TRUE(faults.empty()) << faults.front();
@@ -170,7 +172,7 @@ TEST_F(ShellTextsBroken, ATutorialFrameWithoutTheTextBoxStopsTheStart) {
   config.dataDir = dir.string();
   platform::ClassRegistry registry;
   game::registerGameClasses(registry, config);
-  const std::vector<std::string> faults = registry.check(platform::AssetLibrary::loadDir(assets.string()));
+  const std::vector<std::string> faults = registry.check(platform::AssetLibrary::loadDir(assets.string(), registry.generated()));
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0],
             "class bound to シンボル187_8: symbol シンボル187_8 places no instance \"textBox\" on tutorial "

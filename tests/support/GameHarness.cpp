@@ -5,6 +5,14 @@
 
 namespace testing_support {
 
+platform::AssetLibrary gameLibrary(const std::string& dataDir) {
+  frontend::GameModule module = program::gameModule();
+  module.config.dataDir = dataDir;
+  platform::ClassRegistry registry;
+  module.bindClasses(registry, module.config);
+  return platform::AssetLibrary::loadDir(dataDir + "/assets", registry.generated());
+}
+
 GameHarness::GameHarness(HarnessOptions options)
     : app_(std::move(options.game), static_cast<frontend::DeviceOptions&&>(std::move(options))) {}
 

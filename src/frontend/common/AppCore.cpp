@@ -17,13 +17,19 @@ GameModule AppCore::resolve(GameModule game, const DeviceOptions& device) {
   return game;
 }
 
+platform::ClassRegistry AppCore::bind(const GameModule& game) {
+  platform::ClassRegistry classes;
+  game.bindClasses(classes, game.config);
+  return classes;
+}
+
 AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::Clock& clock,
                  platform::Sound& sound, platform::WebViews& webViews, platform::VideoAds& video,
                  platform::Browser& browser)
     : game_(game),
-      assets_(platform::AssetLibrary::loadDir(game_.config.dataDir + "/assets")),
+      classes_(bind(game_)),
+      assets_(platform::AssetLibrary::loadDir(game_.config.dataDir + "/assets", classes_.generated())),
       random_(device.seed) {
-  game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);
   stores_ =

@@ -27,8 +27,9 @@ class AppCore {
   // data folder). A front end resolves first, so its own services use the same folders.
   static GameModule resolve(GameModule game, const DeviceOptions& device);
 
-  // Loads config.dataDir/assets (throws platform::AssetError) and binds the classes with the
-  // module's configuration (the game's bindings throw std::runtime_error for a broken data file).
+  // Binds the classes with the module's configuration (the game's bindings throw std::runtime_error
+  // for a broken data file), then loads config.dataDir/assets with the symbols the bindings generate
+  // (throws platform::AssetError) and checks the bindings against it.
   // game must be resolved. The store is device.savePath, or else one file per identifier under the
   // user's data directory in the configured store folder.
   AppCore(const GameModule& game, const DeviceOptions& device, platform::Clock& clock, platform::Sound& sound,
@@ -52,9 +53,12 @@ class AppCore {
   const GameModule& game() const { return game_; }
 
  private:
+  // The module's bindings for a configuration (they may generate symbols for the library).
+  static platform::ClassRegistry bind(const GameModule& game);
+
   GameModule game_;
+  platform::ClassRegistry classes_;  // bound first: the library takes the symbols the game generates
   platform::AssetLibrary assets_;
-  platform::ClassRegistry classes_;
   std::unique_ptr<platform::StoreHub> stores_;
   platform::Random random_;
   platform::Services services_;

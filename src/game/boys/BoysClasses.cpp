@@ -1,6 +1,7 @@
 // Binds the boys' classes to their symbols in the asset library (data/assets/boys.json): visit
-// screens, affection bars, present shops, episode routers, and the stand-ins for the talks, the
-// episodes and the interstitial screen until their own players come.
+// screens, affection bars, present shops, episode routers, and the stand-ins for the episodes and the
+// interstitial screen until their own players come. The talks on the visit screens' topic frames are
+// bound by the talk player (game/talk/).
 #include <memory>
 #include <string>
 
@@ -46,29 +47,12 @@ platform::Wiring episodeWiring(const EpisodeRouter::Episode& e) {
   return w;
 }
 
-// A talk stand-in hosts the boy's bar (and the rain, in a rain talk); after a level-up it stops the
-// main music of his visit label.
-platform::Wiring talkWiring(const VisitScreen::Member& m, const std::string& music) {
-  platform::Wiring w;
-  w.labels = {{m.storyLabel, kRoot}, {"game", kRoot}, {"cm", kRoot}};
-  w.instances = {{"1", "bar1", ""}, {m.label, "bgmc", kRoot}};
-  if (!music.empty()) w.instances.push_back({"1", music, ""});
-  return w;
-}
-
 }  // namespace
 
 void registerBoysClasses(platform::ClassRegistry& registry) {
   for (const VisitScreen::Member& m : VisitScreen::members()) {
     registry.bind(
         m.symbol, [&m] { return std::make_unique<VisitScreen>(m); }, visitWiring());
-    for (int topic = 1; topic <= VisitScreen::kTopics; ++topic) {
-      const std::string music = topic == m.rainTopic ? "ame" : "";
-      const StandIn::Role role{StandIn::Kind::Talk, m.boy, music, m.levelKey, m.storyLabel};
-      registry.bind(
-          m.topics[static_cast<size_t>(topic - 1)], [role] { return std::make_unique<StandIn>(role); },
-          talkWiring(m, music));
-    }
   }
   for (const AffectionBar::Member& m : AffectionBar::members()) {
     registry.bind(m.symbol, [&m] { return std::make_unique<AffectionBar>(m); }, {{}, {{"2", "bar2", ""}}});
@@ -85,14 +69,14 @@ void registerBoysClasses(platform::ClassRegistry& registry) {
       // The second level story completes the first meeting and ends on its own road.
       const bool firstMeeting = m.kind == EpisodeRouter::Kind::LevelStory && k + 1 == 2;
       const StandIn::Role role{firstMeeting ? StandIn::Kind::FirstMeeting : StandIn::Kind::Episode, m.boy,
-                               e.music, "", ""};
+                               e.music};
       registry.bind(
           e.symbol, [role] { return std::make_unique<StandIn>(role); }, episodeWiring(e));
     }
   }
   registry.bind(kInterstitialStandIn,
                 [] {
-                  return std::make_unique<StandIn>(StandIn::Role{StandIn::Kind::Interstitial, 0, "", "", ""});
+                  return std::make_unique<StandIn>(StandIn::Role{StandIn::Kind::Interstitial, 0, ""});
                 },
                 {{{"game", kRoot}, {"plf", kRoot}}, {}});
 }
