@@ -167,12 +167,15 @@ TalkRecord TalkRecord::parse(std::string_view text, const std::string& file, int
   Expect expect = Expect::Opening;
   int question = 0;                   // the question asked last
   std::set<std::string> seen;         // the reply labels met so far
+  std::string block;                  // the label of the last reply block
   std::vector<int> closingLines;      // the line frames of "g3"
   int stars = 0;
   int lines = 0;
   for (std::string_view item : split(text.substr(colon + 2), kSeparator)) {
     const int at = record.frameCount() + 1;
     if (expect == Expect::Nothing) fail(file, scene, at, "nothing follows the end frame");
+    if (expect == Expect::Jump && item.find(kJump) == std::string_view::npos)
+      fail(file, scene, at, "the block \"" + block + "\" ends with one jump →end, expected here");
     const size_t space = item.find(' ');
     std::string_view range = item.substr(0, space);
     std::string_view body = space == std::string_view::npos ? std::string_view() : item.substr(space + 1);
@@ -262,6 +265,7 @@ TalkRecord TalkRecord::parse(std::string_view text, const std::string& file, int
       if (expect != Expect::Block || label[1] - '0' != question)
         fail(file, scene, at, "block \"" + label + "\" outside the replies of question " + std::to_string(question));
       if (!seen.insert(label).second) fail(file, scene, at, "label \"" + label + "\" appears twice");
+      block = label;
       if (label[0] == 'g') {
         const std::string q = std::to_string(question);
         if (!seen.contains("n" + q) || !seen.contains("b" + q))
