@@ -204,4 +204,167 @@ TEST_P(TalkEndings, EachEndingMakesItsOneAwardWithItsSoundAndTint) {
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, TalkEndings, ::testing::ValuesIn(kEndingsRows));
 
+// The end's road for every bar outcome and every count of charges left: a level-up leads to the
+// boy's next level story with the main music stopped and `aflag` cleared, whatever the charges; else
+// the last charge spent leads to the floor with `mflag`; else the interstitial screen. `kflag` is the
+// level after the talk on every road.
+TEST(TalkEnd, RoutesByTheBarAndTheChargesLeft) {
+  enum class Bar { LevelUp, None, AtCap };
+  enum class Left { None, More, Absent };
+  struct Case {
+    Bar bar;
+    Left left;
+  };
+  for (Bar bar : {Bar::LevelUp, Bar::None, Bar::AtCap}) {
+    for (Left left : {Left::None, Left::More, Left::Absent}) {
+      SCOPED_TRACE(testing::Message() << "bar " << static_cast<int>(bar) << ", charges " << static_cast<int>(left));
+      const int64_t level = bar == Bar::AtCap ? 7 : 1;
+      const int64_t points = bar == Bar::LevelUp ? 58 : 0;  // the neutral first answer gives 2 of 60
+      TalkGame t(1, 1, level, left == Left::None ? 1 : 3, points);
+      ASSERT_NE(t.talk(), nullptr);
+      t.g.app().aflag = true;  // the end clears it only on the road to a level story
+      // An absent key reads as not-a-number, which is no charge count of 0.
+      if (left == Left::Absent) t.talk()->kpkp = std::numeric_limits<double>::quiet_NaN();
+      const Played p = t.play({"n1"});
+      const bool up = bar == Bar::LevelUp;
+      EXPECT_EQ(p.label, up ? "k1c" : left == Left::None ? "game" : "cm");
+      EXPECT_EQ(t.g.app().kflag, up ? 2 : level);
+      EXPECT_EQ(t.g.app().mflag, !up && left == Left::None);
+      EXPECT_EQ(t.g.app().aflag, !up);
+      EXPECT_EQ(t.g.store().getInt("k1lev"), up ? 2 : level);
+      EXPECT_EQ(t.g.store().getInt("k1exp"), up ? 0 : bar == Bar::AtCap ? 0 : 2);
+      if (up) {
+        // The main music stopped; the level story plays its own.
+        EXPECT_EQ(t.g.storyRouter()->currentLabel(), "ep2");
+        EXPECT_EQ(t.g.game.sound().playing(), Files{"bgm10.mp3"});
+      }
+    }
+  }
+}
+
+// The tap that picks an answer is not a tap on the reply's first line, and the tap that hands a line
+// over never reaches the next page: each page starts typing from its first unit.
+TEST(TalkTaps, NoTapCountsTwice) {
+  TalkGame t(1, 5);  // opens with four lines; its "n1" reply is one line, its "g1" three
+  ASSERT_NE(t.talk(), nullptr);
+  for (int line = 1; line <= 4; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(t.talk()->currentFrame(), line);
+    EXPECT_TRUE(t.box()->typing());
+    EXPECT_LE(t.box()->cnt, 2);  // a frame of typing at most
+    t.tapAside();
+    EXPECT_TRUE(t.box()->complete());
+    t.tapAside();
+  }
+  // Taps beside the buttons on a choice frame do nothing.
+  EXPECT_EQ(t.talk()->currentFrame(), 5);
+  t.tapAside();
+  t.tapAside();
+  EXPECT_EQ(t.talk()->currentFrame(), 5);
+  EXPECT_FALSE(t.box()->visible);
+  const game::TalkRecord& r = t.talk()->script().record;
+  ASSERT_TRUE(t.g.game.tap(buttonName(buttonOf(r, "g1"))));
+  EXPECT_EQ(t.talk()->currentFrame(), r.frameOf("g1"));
+  EXPECT_TRUE(t.box()->visible);
+  EXPECT_TRUE(t.box()->typing()) << "the press completed the reply's first line";
+  t.g.game.wait(150);  // three units at 50 ms each
+  EXPECT_TRUE(t.box()->typing());
+  EXPECT_GE(t.box()->cnt, 2);
+  EXPECT_LE(t.box()->cnt, 4);
+}
+
+// Three taps batched between two frames (the answer, the line completed, the line handed over) reach
+// the end before the replayed bar's frame: the award and the level-up are stored before the end reads
+// the level, and a later frame of the bar never applies them again.
+TEST(TalkTaps, AnAwardIsNeverLostToFastTaps) {
+  TalkGame t(1, 1, 1, 3, 58);  // Boy1's topic 1: its "n1" reply is one line; 2 points level him up
+  ASSERT_NE(t.talk(), nullptr);
+  const game::TalkRecord& r = t.talk()->script().record;
+  for (int line = 1; line <= 2; ++line) {
+    t.tapAside();
+    t.tapAside();
+  }
+  ASSERT_EQ(t.talk()->currentFrame(), r.choiceFrame(1));
+  platform::Clip* button = t.g.game.find(buttonName(buttonOf(r, "n1")));
+  ASSERT_NE(button, nullptr);
+  const platform::Rect at = *button->stageBounds();
+  t.g.game.tapAt(at.x + at.w / 2, at.y + at.h / 2);
+  t.g.game.tapAt(320, 40);
+  t.g.game.tapAt(320, 40);
+  EXPECT_EQ(t.g.game.label(), "k1c");
+  EXPECT_EQ(t.g.app().kflag, 2);
+  EXPECT_EQ(t.g.store().getInt("k1lev"), 2);
+  EXPECT_EQ(t.g.store().getInt("k1exp"), 0);
+  t.g.game.frames(5);
+  EXPECT_EQ(t.g.store().getInt("k1lev"), 2);
+  EXPECT_EQ(t.g.store().getInt("k1exp"), 0);
+}
+
+// While a reply types, no answer button, no button of the visit menu and no shop button can be
+// reached: the menu's instances sit on its menu frame only, the answers on their choice frame only,
+// and taps where they were only complete the line.
+TEST(TalkTaps, NothingButTheBoxTakesATapWhileAReplyTypes) {
+  TalkGame t(1, 1);
+  ASSERT_NE(t.talk(), nullptr);
+  const game::TalkRecord& r = t.talk()->script().record;
+  for (int line = 1; line <= 2; ++line) {
+    t.tapAside();
+    t.tapAside();
+  }
+  platform::Clip* answer = t.g.game.find(buttonName(buttonOf(r, "g1")));
+  ASSERT_NE(answer, nullptr);
+  const platform::Rect at = *answer->stageBounds();
+  ASSERT_TRUE(t.g.game.tap(buttonName(buttonOf(r, "g1"))));
+  ASSERT_TRUE(t.box()->typing());
+  for (const char* name : {"serect1Btn", "serect2Btn", "serect3Btn", "serect4Btn", "bmae", "bato", "shop", "backBtn"})
+    EXPECT_EQ(t.g.game.find(name), nullptr) << name;
+  // A tap where the answer lay completes the line and nothing more.
+  const int frame = t.talk()->currentFrame();
+  const size_t effects = t.g.game.sound().effects().size();
+  t.g.game.tapAt(at.x + at.w / 2, at.y + at.h / 2);
+  t.g.game.frames(1);
+  EXPECT_TRUE(t.box()->complete());
+  EXPECT_EQ(t.talk()->currentFrame(), frame);
+  EXPECT_EQ(t.g.game.sound().effects().size(), effects);
+  EXPECT_EQ(t.g.game.label(), "k1a");
+}
+
+// The rain scenes stop the rain on every path; Boy2's stops it early on his last closing line and
+// brings the main music back there.
+TEST(TalkRain, NoPathLeavesTheRainPlaying) {
+  for (const auto& [boy, topic] : {std::pair{2, 5}, std::pair{3, 1}}) {
+    for (const std::vector<std::string>& answers : kEndings) {
+      SCOPED_TRACE(testing::Message() << "B" << boy << " tk" << topic << " ending " << answers.back());
+      TalkGame t(boy, topic);
+      ASSERT_NE(t.talk(), nullptr);
+      EXPECT_EQ(t.g.game.sound().playing(), (Files{"bgm1.mp3", "ame.mp3"}));
+      const Played p = t.play(answers);
+      EXPECT_EQ(p.label, "cm");
+      EXPECT_EQ(t.g.game.sound().playing(), Files{"bgm1.mp3"});
+    }
+  }
+  // Boy2's closing: the rain plays on its first five lines and stops on the last, where a stopped
+  // main music starts again.
+  TalkGame t(2, 5);
+  const game::TalkRecord& r = t.talk()->script().record;
+  const std::vector<std::string> good = {"g1", "g2", "g3"};
+  size_t next = 0;
+  while (t.talk()->currentFrame() != 34) {
+    const TalkFrame& f = r.frame(t.talk()->currentFrame());
+    if (f.kind == TalkFrame::Kind::Choice) {
+      ASSERT_TRUE(t.g.game.tap(buttonName(buttonOf(r, good[next++]))));
+      t.g.game.frames(1);
+      continue;
+    }
+    if (f.number == 33) {
+      EXPECT_EQ(t.g.game.sound().playing(), (Files{"bgm1.mp3", "ame.mp3"}));
+      t.g.app().instance("bgmc")->gotoAndStop(2);
+    }
+    t.tapAside();
+    t.tapAside();
+  }
+  EXPECT_EQ(t.g.game.sound().playing(), Files{"bgm1.mp3"});
+  EXPECT_EQ(t.talk()->instance("ame")->currentFrame(), 2);
+}
+
 }  // namespace
