@@ -172,7 +172,8 @@ TEST_F(ShellTextsBroken, ATutorialFrameWithoutTheTextBoxStopsTheStart) {
   config.dataDir = dir.string();
   platform::ClassRegistry registry;
   game::registerGameClasses(registry, config);
-  const std::vector<std::string> faults = registry.check(platform::AssetLibrary::loadDir(assets.string(), registry.generated()));
+  const std::vector<std::string> faults =
+      registry.check(platform::AssetLibrary::loadDir(assets.string(), registry.generated()));
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0],
             "class bound to シンボル187_8: symbol シンボル187_8 places no instance \"textBox\" on tutorial "

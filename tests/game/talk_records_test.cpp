@@ -129,10 +129,14 @@ TEST(TalkRecords, AnAnswersEffectsComeFromItsLabelsKind) {
   };
   using T = game::Answer::Tint;
   const Case cases[] = {
-      {"g1", std::nullopt, "ClickSE", T::Unchanged}, {"g2", std::nullopt, "ClickSE", T::Unchanged},
-      {"g3", 15, "loveSE", T::Pink},                 {"n1", 2, "ClickSE", T::Unchanged},
-      {"n2", 4, "ClickSE", T::Unchanged},            {"n3", 6, "ClickSE", T::Unchanged},
-      {"b1", 0, "dameSE", T::Blue},                  {"b2", 0, "dameSE", T::Blue},
+      {"g1", std::nullopt, "ClickSE", T::Unchanged},
+      {"g2", std::nullopt, "ClickSE", T::Unchanged},
+      {"g3", 15, "loveSE", T::Pink},
+      {"n1", 2, "ClickSE", T::Unchanged},
+      {"n2", 4, "ClickSE", T::Unchanged},
+      {"n3", 6, "ClickSE", T::Unchanged},
+      {"b1", 0, "dameSE", T::Blue},
+      {"b2", 0, "dameSE", T::Blue},
       {"b3", 0, "dameSE", T::Blue},
   };
   for (const Case& c : cases) {
@@ -163,7 +167,8 @@ TEST(TalkRecords, ABrokenRecordIsNamedByFileSceneAndFrame) {
   const Case cases[] = {
       {"a question not after the good block", "8 \"g1\" (B) · 9 Q2", "8 \"g1\" (B) · 9 Q3",
        "scenes.txt: B3 tk1: frame 9: question 3 must follow the good block \"g1\""},
-      {"a neutral block without its jump", "10 \"n2\" (B) · 11 →end · 12 \"b2\"", "10–11 \"n2\" (B B) · 12 \"b2\"",
+      {"a neutral block without its jump", "10 \"n2\" (B) · 11 →end · 12 \"b2\"",
+       "10–11 \"n2\" (B B) · 12 \"b2\"",
        "scenes.txt: B3 tk1: frame 12: the block \"n2\" ends with one jump →end, expected here"},
       {"two jumps", "5 →end · 6 \"b1\" (B)", "5 →end · 6 →end",
        "scenes.txt: B3 tk1: frame 6: a jump follows each neutral and bad block, once"},
@@ -178,12 +183,16 @@ TEST(TalkRecords, ABrokenRecordIsNamedByFileSceneAndFrame) {
        "scenes.txt: B3 tk1: frame 7: item \"8 →end\" starts on frame 8, expected 7"},
       {"speakers and frames disagree", "20–22 \"g3\" (B P* B)", "20–22 \"g3\" (B P*)",
        "scenes.txt: B3 tk1: frame 20: 2 speakers for 3 frames"},
-      {"an unknown speaker", "1–2 open (P B)", "1–2 open (P Q)", "scenes.txt: B3 tk1: frame 2: \"Q\": not a speaker code"},
-      {"the good block before the bad", "6 \"b1\" (B) · 7 →end · 8 \"g1\" (B)", "6 \"g1\" (B) · 7 \"b1\" (B) · 8 →end",
+      {"an unknown speaker", "1–2 open (P B)", "1–2 open (P Q)",
+       "scenes.txt: B3 tk1: frame 2: \"Q\": not a speaker code"},
+      {"the good block before the bad", "6 \"b1\" (B) · 7 →end · 8 \"g1\" (B)",
+       "6 \"g1\" (B) · 7 \"b1\" (B) · 8 →end",
        "scenes.txt: B3 tk1: frame 6: the good block \"g1\" comes after the blocks n1 and b1"},
-      {"something after the end", "23 end", "23 end · 24 end", "scenes.txt: B3 tk1: frame 24: nothing follows the end frame"},
+      {"something after the end", "23 end", "23 end · 24 end",
+       "scenes.txt: B3 tk1: frame 24: nothing follows the end frame"},
       {"no end", " · 23 end", "", "scenes.txt: B3 tk1: frame 22: the map ends with \"end\""},
-      {"a rain stop on a jump", "loop:", "loop@17:", "scenes.txt: B3 tk1: frame 17: the rain stops on a line frame"},
+      {"a rain stop on a jump",
+       "loop:", "loop@17:", "scenes.txt: B3 tk1: frame 17: the rain stops on a line frame"},
       {"a boy out of range", "B3 tk1", "B5 tk1", "scenes.txt: line 7: boy B5: not B1 to B4"},
   };
   for (const Case& c : cases) {
@@ -208,7 +217,8 @@ std::string bookError(const std::string& boy1, const std::string& scenes = "") {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
-  std::array<std::string, 4> texts{boy1, read(dir + "boy2.json"), read(dir + "boy3.json"), read(dir + "boy4.json")};
+  std::array<std::string, 4> texts{boy1, read(dir + "boy2.json"), read(dir + "boy3.json"),
+                                   read(dir + "boy4.json")};
   try {
     TalkBook::parse(scenes.empty() ? read(dir + "scenes.txt") : scenes, "scenes.txt", texts,
                     {"boy1.json", "boy2.json", "boy3.json", "boy4.json"});
@@ -252,7 +262,8 @@ TEST(TalkBookTexts, AWrittenSceneIsHeldToItsRecord) {
        "boy1.json: tk1: lines.2: is written without its 「」"},
       {"a character beyond the plane", scene(lines("\"2\": \"\U0001F600\"", 0) + ", " + answers),
        "boy1.json: tk1: lines.2: holds a character outside the Basic Multilingual Plane"},
-      {"a line feed", scene(lines("\"2\": \"a\\nb\"", 0) + ", " + answers), "boy1.json: tk1: lines.2: holds a control character"},
+      {"a line feed", scene(lines("\"2\": \"a\\nb\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines.2: holds a control character"},
       {"an unknown topic", "{\"tk9\": {}}", "boy1.json: tk9: not a topic frame"},
   };
   for (const Case& c : cases) {
@@ -268,11 +279,14 @@ TEST(TalkBookTexts, AWrittenSceneIsHeldToItsRecord) {
   EXPECT_EQ(bookError("{}", table.substr(0, last)), "scenes.txt: B4 tk8: missing");
   EXPECT_EQ(bookError("{}", table + table.substr(last)), "scenes.txt: line 44: B4 tk8 is given twice");
   const std::string wrongSymbol = bookError(
-      "{}", "B1 tk2 シンボル454_162 none: 1–2 open (P B) · 3 Q1 [b1 n1 g1] · 4 \"n1\" (B) · 5 →end · 6 \"b1\" (B) · 7 "
-            "→end · 8 \"g1\" (B) · 9 Q2 [g2 b2 n2] · 10 \"n2\" (B) · 11 →end · 12 \"b2\" (B) · 13 →end · 14 "
-            "\"g2\" (B) · 15 Q3 [n3 g3 b3] · 16 \"n3\" (B) · 17 →end · 18 \"b3\" (B) · 19 →end · 20–21 \"g3\" "
-            "(B P*) · 22 end\n");
-  EXPECT_EQ(wrongSymbol, "scenes.txt: B1 tk2: symbol シンボル454_162, but the visit screen shows シンボル842_163 on tk2");
+      "{}",
+      "B1 tk2 シンボル454_162 none: 1–2 open (P B) · 3 Q1 [b1 n1 g1] · 4 \"n1\" (B) · 5 →end · 6 \"b1\" (B) "
+      "· 7 "
+      "→end · 8 \"g1\" (B) · 9 Q2 [g2 b2 n2] · 10 \"n2\" (B) · 11 →end · 12 \"b2\" (B) · 13 →end · 14 "
+      "\"g2\" (B) · 15 Q3 [n3 g3 b3] · 16 \"n3\" (B) · 17 →end · 18 \"b3\" (B) · 19 →end · 20–21 \"g3\" "
+      "(B P*) · 22 end\n");
+  EXPECT_EQ(wrongSymbol,
+            "scenes.txt: B1 tk2: symbol シンボル454_162, but the visit screen shows シンボル842_163 on tk2");
 }
 
 // A broken record stops the game at start, named like the asset loader names a broken symbol.
@@ -280,7 +294,8 @@ TEST(TalkBookTexts, ABrokenRecordStopsTheStart) {
   const fs::path dir = fs::temp_directory_path() / ("talk_broken_" + std::to_string(::getpid()));
   fs::create_directories(dir / "talks");
   for (const char* sub : {"assets", "text", "music"}) {
-    if (fs::exists(fs::path(KC_DATA_DIR) / sub)) fs::create_directory_symlink(fs::path(KC_DATA_DIR) / sub, dir / sub);
+    if (fs::exists(fs::path(KC_DATA_DIR) / sub))
+      fs::create_directory_symlink(fs::path(KC_DATA_DIR) / sub, dir / sub);
   }
   for (const auto& file : fs::directory_iterator(fs::path(KC_DATA_DIR) / "talks")) {
     std::ifstream in(file.path());
@@ -299,8 +314,9 @@ TEST(TalkBookTexts, ABrokenRecordStopsTheStart) {
     testing_support::GameHarness game(options);
     ADD_FAILURE() << "the game started";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), (dir / "talks" / "scenes.txt").string() +
-                                         ": B1 tk5: frame 29: the block \"b3\" ends with one jump →end, expected here")
+    EXPECT_EQ(std::string(e.what()),
+              (dir / "talks" / "scenes.txt").string() +
+                  ": B1 tk5: frame 29: the block \"b3\" ends with one jump →end, expected here")
         << e.what();
   }
   fs::remove_all(dir);

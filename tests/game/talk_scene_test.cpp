@@ -93,7 +93,8 @@ struct TalkGame {
                             : page.speaker == game::Speaker::Boy   ? boyLabel
                                                                    : "少年";
         if (page.speaker != game::Speaker::Narration) {
-          EXPECT_EQ(talk()->myData, label + "\n「" + page.line.compose({"花子", "", boyLabel}) + "」") << f.number;
+          EXPECT_EQ(talk()->myData, label + "\n「" + page.line.compose({"花子", "", boyLabel}) + "」")
+              << f.number;
         }
         tapAside();
         EXPECT_TRUE(box()->complete()) << "frame " << f.number;
@@ -137,17 +138,17 @@ struct EndingsRow {
 };
 
 const EndingsRow kEndingsRows[] = {
-    {1, 1, {3, 4, 7, 7, 10, 10, 16}},   {1, 2, {3, 3, 5, 6, 8, 8, 13}},     {1, 3, {6, 4, 7, 7, 10, 9, 12}},
-    {1, 4, {3, 3, 6, 6, 8, 8, 12}},     {1, 5, {5, 5, 10, 8, 12, 11, 17}},  {1, 6, {5, 5, 10, 8, 13, 12, 17}},
-    {1, 7, {3, 3, 10, 8, 12, 12, 16}},  {1, 8, {4, 4, 7, 7, 11, 11, 16}},   {2, 1, {3, 4, 8, 7, 13, 12, 18}},
-    {2, 2, {3, 3, 7, 7, 11, 11, 13}},   {2, 3, {3, 3, 8, 7, 14, 12, 17}},   {2, 4, {3, 3, 6, 6, 9, 9, 11}},
-    {2, 5, {5, 5, 10, 9, 12, 12, 18}},  {2, 6, {7, 6, 10, 10, 18, 17, 22}}, {2, 7, {6, 8, 11, 12, 12, 13, 16}},
-    {2, 8, {3, 3, 10, 8, 12, 11, 16}},  {3, 1, {3, 3, 4, 4, 5, 5, 7}},      {3, 2, {3, 3, 4, 4, 5, 5, 9}},
-    {3, 3, {4, 4, 7, 7, 8, 8, 10}},     {3, 4, {4, 4, 8, 8, 11, 11, 13}},   {3, 5, {3, 3, 5, 5, 7, 7, 11}},
-    {3, 6, {4, 4, 5, 5, 6, 6, 9}},      {3, 7, {2, 2, 3, 3, 5, 5, 9}},      {3, 8, {3, 3, 4, 4, 6, 6, 11}},
-    {4, 1, {3, 3, 4, 4, 5, 5, 10}},     {4, 2, {3, 3, 4, 4, 5, 5, 9}},      {4, 3, {3, 3, 4, 4, 5, 5, 7}},
-    {4, 4, {5, 5, 6, 6, 7, 7, 11}},     {4, 5, {5, 5, 6, 6, 7, 7, 12}},     {4, 6, {5, 5, 6, 6, 8, 8, 12}},
-    {4, 7, {3, 3, 4, 4, 5, 5, 8}},      {4, 8, {6, 6, 7, 7, 8, 8, 11}},
+    {1, 1, {3, 4, 7, 7, 10, 10, 16}},  {1, 2, {3, 3, 5, 6, 8, 8, 13}},     {1, 3, {6, 4, 7, 7, 10, 9, 12}},
+    {1, 4, {3, 3, 6, 6, 8, 8, 12}},    {1, 5, {5, 5, 10, 8, 12, 11, 17}},  {1, 6, {5, 5, 10, 8, 13, 12, 17}},
+    {1, 7, {3, 3, 10, 8, 12, 12, 16}}, {1, 8, {4, 4, 7, 7, 11, 11, 16}},   {2, 1, {3, 4, 8, 7, 13, 12, 18}},
+    {2, 2, {3, 3, 7, 7, 11, 11, 13}},  {2, 3, {3, 3, 8, 7, 14, 12, 17}},   {2, 4, {3, 3, 6, 6, 9, 9, 11}},
+    {2, 5, {5, 5, 10, 9, 12, 12, 18}}, {2, 6, {7, 6, 10, 10, 18, 17, 22}}, {2, 7, {6, 8, 11, 12, 12, 13, 16}},
+    {2, 8, {3, 3, 10, 8, 12, 11, 16}}, {3, 1, {3, 3, 4, 4, 5, 5, 7}},      {3, 2, {3, 3, 4, 4, 5, 5, 9}},
+    {3, 3, {4, 4, 7, 7, 8, 8, 10}},    {3, 4, {4, 4, 8, 8, 11, 11, 13}},   {3, 5, {3, 3, 5, 5, 7, 7, 11}},
+    {3, 6, {4, 4, 5, 5, 6, 6, 9}},     {3, 7, {2, 2, 3, 3, 5, 5, 9}},      {3, 8, {3, 3, 4, 4, 6, 6, 11}},
+    {4, 1, {3, 3, 4, 4, 5, 5, 10}},    {4, 2, {3, 3, 4, 4, 5, 5, 9}},      {4, 3, {3, 3, 4, 4, 5, 5, 7}},
+    {4, 4, {5, 5, 6, 6, 7, 7, 11}},    {4, 5, {5, 5, 6, 6, 7, 7, 12}},     {4, 6, {5, 5, 6, 6, 8, 8, 12}},
+    {4, 7, {3, 3, 4, 4, 5, 5, 8}},     {4, 8, {6, 6, 7, 7, 8, 8, 11}},
 };
 
 void PrintTo(const EndingsRow& row, std::ostream* os) {
@@ -217,7 +218,8 @@ TEST(TalkEnd, RoutesByTheBarAndTheChargesLeft) {
   };
   for (Bar bar : {Bar::LevelUp, Bar::None, Bar::AtCap}) {
     for (Left left : {Left::None, Left::More, Left::Absent}) {
-      SCOPED_TRACE(testing::Message() << "bar " << static_cast<int>(bar) << ", charges " << static_cast<int>(left));
+      SCOPED_TRACE(testing::Message()
+                   << "bar " << static_cast<int>(bar) << ", charges " << static_cast<int>(left));
       const int64_t level = bar == Bar::AtCap ? 7 : 1;
       const int64_t points = bar == Bar::LevelUp ? 58 : 0;  // the neutral first answer gives 2 of 60
       TalkGame t(1, 1, level, left == Left::None ? 1 : 3, points);
@@ -316,7 +318,8 @@ TEST(TalkTaps, NothingButTheBoxTakesATapWhileAReplyTypes) {
   const platform::Rect at = *answer->stageBounds();
   ASSERT_TRUE(t.g.game.tap(buttonName(buttonOf(r, "g1"))));
   ASSERT_TRUE(t.box()->typing());
-  for (const char* name : {"serect1Btn", "serect2Btn", "serect3Btn", "serect4Btn", "bmae", "bato", "shop", "backBtn"})
+  for (const char* name :
+       {"serect1Btn", "serect2Btn", "serect3Btn", "serect4Btn", "bmae", "bato", "shop", "backBtn"})
     EXPECT_EQ(t.g.game.find(name), nullptr) << name;
   // A tap where the answer lay completes the line and nothing more.
   const int frame = t.talk()->currentFrame();

@@ -48,7 +48,8 @@ std::string shownText(const Json& value, const std::string& file, const std::str
 }
 
 // The page of one line frame, from its record's code and its text.
-PageRecord readPage(const TalkFrame& frame, const Json& value, const std::string& file, const std::string& entry) {
+PageRecord readPage(const TalkFrame& frame, const Json& value, const std::string& file,
+                    const std::string& entry) {
   const std::string field = "lines." + std::to_string(frame.number);
   PageRecord page;
   page.speaker = frame.speaker;
@@ -67,11 +68,13 @@ PageRecord readPage(const TalkFrame& frame, const Json& value, const std::string
   } catch (const std::invalid_argument& e) {
     fail(file, entry, field, e.what());
   }
-  if (page.line.holds(NameSlot::FamilyName)) fail(file, entry, field, "holds {fname}, which a talk does not fill");
+  if (page.line.holds(NameSlot::FamilyName))
+    fail(file, entry, field, "holds {fname}, which a talk does not fill");
   const bool names = page.line.holds(NameSlot::GivenName);
   if (names != frame.namesHeroine) {
     fail(file, entry, field,
-         names ? "holds {mname}, but the record's code has no \"m\"" : "the record's code is marked \"m\" but the line holds no {mname}");
+         names ? "holds {mname}, but the record's code has no \"m\""
+               : "the record's code is marked \"m\" but the line holds no {mname}");
   }
   return page;
 }
@@ -95,7 +98,8 @@ void readScene(TalkScript& script, const Json& entry, const std::string& file, c
     if (key != "subject" && key != "lines" && key != "answers") fail(file, name, key, "unknown field");
   }
   if (entry.contains("subject")) shownText(entry["subject"], file, name, "subject");
-  if (!entry.contains("lines") || !entry["lines"].is_object()) fail(file, name, "lines", "expected an object of lines by frame");
+  if (!entry.contains("lines") || !entry["lines"].is_object())
+    fail(file, name, "lines", "expected an object of lines by frame");
   if (!entry.contains("answers") || !entry["answers"].is_object())
     fail(file, name, "answers", "expected an object of the nine captions by label");
   const TalkRecord& record = script.record;
@@ -115,7 +119,8 @@ void readScene(TalkScript& script, const Json& entry, const std::string& file, c
   }
   for (int frame : record.lineFrames()) {
     if (!script.pages.contains(frame))
-      fail(file, name, "lines." + std::to_string(frame), "missing: frame " + std::to_string(frame) + " is a line of " + record.key());
+      fail(file, name, "lines." + std::to_string(frame),
+           "missing: frame " + std::to_string(frame) + " is a line of " + record.key());
   }
   const Json& answers = entry["answers"];
   for (const auto& [key, value] : answers.items()) {
@@ -124,7 +129,8 @@ void readScene(TalkScript& script, const Json& entry, const std::string& file, c
   for (int button = 1; button <= 9; ++button) {
     const std::string& label = record.buttonLabel(button);
     if (!answers.contains(label)) fail(file, name, "answers." + label, "missing");
-    script.captions[static_cast<size_t>(button - 1)] = shownText(answers[label], file, name, "answers." + label);
+    script.captions[static_cast<size_t>(button - 1)] =
+        shownText(answers[label], file, name, "answers." + label);
   }
   script.written = true;
 }
@@ -158,11 +164,15 @@ TalkBook TalkBook::parse(const std::string& scenesText, const std::string& scene
     const TalkRecord& r = script.record;
     const std::string where = "line " + std::to_string(number);
     if (byTopic.contains({r.boy, r.topic})) fail(scenesPath, where, "", r.key() + " is given twice");
-    if (!symbols.insert(r.symbol).second) fail(scenesPath, r.key(), "", "symbol " + r.symbol + " is given twice");
+    if (!symbols.insert(r.symbol).second)
+      fail(scenesPath, r.key(), "", "symbol " + r.symbol + " is given twice");
     // The visit screen places this symbol on the topic frame: the two tables must agree.
-    const std::string& placed = VisitScreen::members().at(static_cast<size_t>(r.boy - 1)).topics.at(static_cast<size_t>(r.topic - 1));
+    const std::string& placed =
+        VisitScreen::members().at(static_cast<size_t>(r.boy - 1)).topics.at(static_cast<size_t>(r.topic - 1));
     if (placed != r.symbol)
-      fail(scenesPath, r.key(), "", "symbol " + r.symbol + ", but the visit screen shows " + placed + " on tk" + std::to_string(r.topic));
+      fail(scenesPath, r.key(), "",
+           "symbol " + r.symbol + ", but the visit screen shows " + placed + " on tk" +
+               std::to_string(r.topic));
     byTopic.emplace(std::pair{r.boy, r.topic}, std::move(script));
   }
   for (int boy = 1; boy <= kBoys; ++boy) {

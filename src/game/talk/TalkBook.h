@@ -46,7 +46,8 @@ class TalkBook {
   static TalkBook load(const std::string& dir);
   // Checks texts given in memory (tests): the scene table and the four boys' files, by path.
   static TalkBook parse(const std::string& scenesText, const std::string& scenesPath,
-                        const std::array<std::string, kBoys>& boyTexts, const std::array<std::string, kBoys>& boyPaths);
+                        const std::array<std::string, kBoys>& boyTexts,
+                        const std::array<std::string, kBoys>& boyPaths);
 
   // The 32 scenes, by boy and then topic.
   const std::vector<TalkScript>& scenes() const { return scenes_; }

@@ -43,8 +43,8 @@ platform::Wiring sceneWiring(const TalkRecord& r) {
   w.instances = {{"1", "bar1", ""}, {"1", "textBox", ""}, {visit.label, "bgmc", kRoot}};
   if (r.rain) w.instances.push_back({"1", kRain, ""});
   for (int button = 1; button <= 9; ++button) {
-    w.instances.push_back({std::to_string(r.choiceFrame((button - 1) / 3 + 1)),
-                           "serect" + std::to_string(button) + "Btn", ""});
+    w.instances.push_back(
+        {std::to_string(r.choiceFrame((button - 1) / 3 + 1)), "serect" + std::to_string(button) + "Btn", ""});
   }
   return w;
 }

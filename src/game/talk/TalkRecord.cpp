@@ -15,7 +15,8 @@ constexpr std::string_view kEnDash = "\u2013";
 constexpr std::string_view kJump = "\u2192end";
 
 // A fault of one record, named by file, scene and frame.
-[[noreturn]] void fail(const std::string& file, const std::string& scene, int frame, const std::string& what) {
+[[noreturn]] void fail(const std::string& file, const std::string& scene, int frame,
+                       const std::string& what) {
   throw TextError(TextFile::message(file, scene, frame > 0 ? "frame " + std::to_string(frame) : "", what));
 }
 
@@ -144,7 +145,8 @@ TalkRecord TalkRecord::parse(std::string_view text, const std::string& file, int
   const std::optional<int> boy = number(head[0].substr(1));
   const std::optional<int> topic = number(head[1].substr(2));
   if (!boy || *boy < 1 || *boy > 4) fail(file, where, 0, "boy " + std::string(head[0]) + ": not B1 to B4");
-  if (!topic || *topic < 1 || *topic > 8) fail(file, where, 0, "topic " + std::string(head[1]) + ": not tk1 to tk8");
+  if (!topic || *topic < 1 || *topic > 8)
+    fail(file, where, 0, "topic " + std::string(head[1]) + ": not tk1 to tk8");
   record.boy = *boy;
   record.topic = *topic;
   record.symbol = std::string(head[2]);
@@ -165,10 +167,10 @@ TalkRecord TalkRecord::parse(std::string_view text, const std::string& file, int
 
   // The map, item by item, in timeline order with no gap.
   Expect expect = Expect::Opening;
-  int question = 0;                   // the question asked last
-  std::set<std::string> seen;         // the reply labels met so far
-  std::string block;                  // the label of the last reply block
-  std::vector<int> closingLines;      // the line frames of "g3"
+  int question = 0;               // the question asked last
+  std::set<std::string> seen;     // the reply labels met so far
+  std::string block;              // the label of the last reply block
+  std::vector<int> closingLines;  // the line frames of "g3"
   int stars = 0;
   int lines = 0;
   for (std::string_view item : split(text.substr(colon + 2), kSeparator)) {
@@ -192,8 +194,9 @@ TalkRecord TalkRecord::parse(std::string_view text, const std::string& file, int
       first = last = *a;
     }
     if (first != at) {
-      fail(file, scene, at, "item \"" + std::string(item) + "\" starts on frame " + std::to_string(first) +
-                                ", expected " + std::to_string(at) + " (items cover every frame in order)");
+      fail(file, scene, at,
+           "item \"" + std::string(item) + "\" starts on frame " + std::to_string(first) + ", expected " +
+               std::to_string(at) + " (items cover every frame in order)");
     }
     const int count = last - first + 1;
 
@@ -203,12 +206,14 @@ TalkRecord TalkRecord::parse(std::string_view text, const std::string& file, int
         fail(file, scene, at, "expected the speakers in parentheses, got \"" + std::string(codes) + "\"");
       const std::vector<std::string_view> list = split(codes.substr(1, codes.size() - 2), " ");
       if (static_cast<int>(list.size()) != count) {
-        fail(file, scene, at, std::to_string(list.size()) + " speakers for " + std::to_string(count) + " frames");
+        fail(file, scene, at,
+             std::to_string(list.size()) + " speakers for " + std::to_string(count) + " frames");
       }
       for (size_t i = 0; i < list.size(); ++i) {
         const std::optional<Code> code = readCode(list[i]);
         const int frame = first + static_cast<int>(i);
-        if (!code) fail(file, scene, frame, "\"" + std::string(list[i]) + "\": not a speaker code (B, B0, P, N, X)");
+        if (!code)
+          fail(file, scene, frame, "\"" + std::string(list[i]) + "\": not a speaker code (B, B0, P, N, X)");
         TalkFrame f;
         f.kind = TalkFrame::Kind::Line;
         f.number = frame;
@@ -233,22 +238,26 @@ TalkRecord TalkRecord::parse(std::string_view text, const std::string& file, int
       expect = Expect::Question;
     } else if (body.size() > 2 && body[0] == 'Q') {
       const size_t bracket = body.find(" [");
-      const std::optional<int> k = number(body.substr(1, bracket == std::string_view::npos ? 0 : bracket - 1));
+      const std::optional<int> k =
+          number(body.substr(1, bracket == std::string_view::npos ? 0 : bracket - 1));
       if (!k || *k < 1 || *k > 3 || body.back() != ']')
         fail(file, scene, at, "\"" + std::string(body) + "\": expected Q<1-3> [l l l]");
       if (count != 1) fail(file, scene, at, "a question takes one frame");
       if (expect != Expect::Question || *k != question + 1) {
-        fail(file, scene, at, "question " + std::to_string(*k) + " must follow " +
-                                  (question == 0 ? std::string("the opening")
-                                                 : "the good block \"g" + std::to_string(question) + "\""));
+        fail(file, scene, at,
+             "question " + std::to_string(*k) + " must follow " +
+                 (question == 0 ? std::string("the opening")
+                                : "the good block \"g" + std::to_string(question) + "\""));
       }
       question = *k;
-      const std::vector<std::string_view> labels = split(body.substr(bracket + 2, body.size() - bracket - 3), " ");
+      const std::vector<std::string_view> labels =
+          split(body.substr(bracket + 2, body.size() - bracket - 3), " ");
       const std::string q = std::to_string(question);
       const std::set<std::string> want = {"n" + q, "b" + q, "g" + q};
       std::set<std::string> got(labels.begin(), labels.end());
       if (labels.size() != 3 || got != want)
-        fail(file, scene, at, "the buttons of question " + q + " lead to n" + q + ", b" + q + " and g" + q + " once each");
+        fail(file, scene, at,
+             "the buttons of question " + q + " lead to n" + q + ", b" + q + " and g" + q + " once each");
       TalkFrame f;
       f.kind = TalkFrame::Kind::Choice;
       f.number = at;
@@ -263,13 +272,15 @@ TalkRecord TalkRecord::parse(std::string_view text, const std::string& file, int
       const std::string label(body.substr(1, close - 1));
       if (!isReplyLabel(label)) fail(file, scene, at, "\"" + label + "\": not a reply label n1 … g3");
       if (expect != Expect::Block || label[1] - '0' != question)
-        fail(file, scene, at, "block \"" + label + "\" outside the replies of question " + std::to_string(question));
+        fail(file, scene, at,
+             "block \"" + label + "\" outside the replies of question " + std::to_string(question));
       if (!seen.insert(label).second) fail(file, scene, at, "label \"" + label + "\" appears twice");
       block = label;
       if (label[0] == 'g') {
         const std::string q = std::to_string(question);
         if (!seen.contains("n" + q) || !seen.contains("b" + q))
-          fail(file, scene, at, "the good block \"" + label + "\" comes after the blocks n" + q + " and b" + q);
+          fail(file, scene, at,
+               "the good block \"" + label + "\" comes after the blocks n" + q + " and b" + q);
       }
       readLines(body.substr(close + 2), label);
       expect = label[0] == 'g' ? (question == 3 ? Expect::End : Expect::Question) : Expect::Jump;
@@ -299,7 +310,8 @@ TalkRecord TalkRecord::parse(std::string_view text, const std::string& file, int
   if (seen.size() != 9) fail(file, scene, frames, "the nine reply labels appear once each");
   if (stars != 1) fail(file, scene, frames, "exactly one tint reset, on the second closing line");
   if (frames != lines + 10)
-    fail(file, scene, frames, std::to_string(frames) + " frames for " + std::to_string(lines) + " lines (frames = lines + 10)");
+    fail(file, scene, frames,
+         std::to_string(frames) + " frames for " + std::to_string(lines) + " lines (frames = lines + 10)");
   if (rainStop != 0) {
     if (rainStop > frames || record.frame(rainStop).kind != TalkFrame::Kind::Line)
       fail(file, scene, rainStop, "the rain stops on a line frame");

@@ -97,7 +97,8 @@ void TalkScene::choiceFrame(const TalkFrame& frame) {
     const int button = 3 * (frame.question - 1) + i;
     Clip* clip = instance(buttonName(button));
     if (clip == nullptr) continue;
-    if (platform::TextField* caption = clip->textField(kCaptionField)) caption->text = script_.caption(button);
+    if (platform::TextField* caption = clip->textField(kCaptionField))
+      caption->text = script_.caption(button);
     clip->addTouch(platform::TouchType::Tap, kAnswerTag,
                    [this, button](const platform::TouchEvent&) { serectBtnClick(button); });
   }
