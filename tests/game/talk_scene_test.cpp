@@ -10,6 +10,7 @@
 
 #include "boys_harness.h"
 #include "game/GameData.h"
+#include "game/shell/ScreenMetrics.h"
 #include "game/shell/TypingTextBox.h"
 #include "game/talk/TalkScene.h"
 
@@ -57,7 +58,9 @@ struct Played {
 // The game on a boy's visit screen, his talk on a topic started.
 struct TalkGame {
   BoysGame g;
-  explicit TalkGame(int boy, int topic, int64_t level = 1, int64_t charges = 3, int64_t points = 0) {
+  explicit TalkGame(int boy, int topic, int64_t level = 1, int64_t charges = 3, int64_t points = 0,
+                    testing_support::HarnessOptions options = {})
+      : g(options) {
     g.enter();
     g.visitBoy(boy, level, charges, points);
     g.visit()->gotoAndStop(game::VisitScreen::topicLabel(topic));
@@ -368,6 +371,25 @@ TEST(TalkRain, NoPathLeavesTheRainPlaying) {
   }
   EXPECT_EQ(t.g.game.sound().playing(), Files{"bgm1.mp3"});
   EXPECT_EQ(t.talk()->instance("ame")->currentFrame(), 2);
+}
+
+// The text box sits 125 above the visible bottom edge on a tall screen, and above the stage's bottom
+// on a squarer one.
+TEST(TalkLayoutRule, TheBoxSitsByTheBottomRule) {
+  struct Case {
+    int w, h;
+    double y;
+  };
+  for (const Case& c : {Case{640, 960, 835}, Case{768, 1024, 835}, Case{640, 1136, 923}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    testing_support::HarnessOptions options;
+    options.screenWidth = c.w;
+    options.screenHeight = c.h;
+    TalkGame t(1, 2, 1, 3, 0, options);
+    ASSERT_NE(t.talk(), nullptr);
+    EXPECT_DOUBLE_EQ(t.box()->y, c.y);
+    EXPECT_DOUBLE_EQ(t.box()->y, game::ScreenMetrics::read(t.g.store()).bottomY(TalkScene::kBoxLift));
+  }
 }
 
 }  // namespace
