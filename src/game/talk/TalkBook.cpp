@@ -19,6 +19,7 @@ using Json = nlohmann::json;
 // A boy's file nests no deeper than this: the file, a scene, its lines or answers, an X line.
 constexpr int kMaxDepth = 4;
 
+// A fault of a scene table or a boy's file: "FILE: ENTRY: FIELD: what".
 [[noreturn]] void fail(const std::string& file, const std::string& entry, const std::string& field,
                        const std::string& what) {
   throw TextError(TextFile::message(file, entry, field, what));

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kRoot = "AppRoot";
 // The answer buttons' art (data/assets/talks.json): a silent press, a caption field.
 constexpr const char* kAnswerButton = "ボタン_答え";
-// The instance name of the rain player, and its file.
+// The instance name of the rain player.
 constexpr const char* kRain = "ame";
 
 // The symbol of the music player that streams a file.

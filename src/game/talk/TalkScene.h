@@ -57,12 +57,18 @@ class TalkScene : public platform::Clip, public PageHost {
   void start();
   // Entering a frame of the record.
   void enter(const TalkFrame& frame);
+  // A line frame: the box shown again after a choice or a jump, the rain's early stop, the page, the
+  // tint reset.
   void lineFrame(const TalkFrame& frame);
+  // A choice frame: the box hidden, the question's three buttons captioned and armed.
   void choiceFrame(const TalkFrame& frame);
+  // A jump frame: the box hidden, on to "end".
   void jumpFrame();
+  // The end frame: the rain stopped, the award applied, `kflag` set, AppRoot moved on.
   void endFrame();
   // The one event sound of an answer.
   void playSound(const char* sound);
+  // The placed text box and bar (a defect when the frame lacks them).
   TypingTextBox* box() const;
   AffectionBar* bar() const;
 
