@@ -26,7 +26,7 @@ platform::TextFieldDef fieldOf(const platform::AssetLibrary& assets, const std::
 TEST(TalkTextFit, EveryWrittenPageAndCaptionFitsItsBox) {
   const platform::AssetLibrary assets = testing_support::gameLibrary();
   const game::TalkBook book = game::TalkBook::load(std::string(KC_DATA_DIR) + "/talks");
-  const game::GameData& data = *game::GameData::load({});
+  const std::shared_ptr<const game::GameData> data = game::GameData::load({});
   const platform::TextFieldDef box =
       fieldOf(assets, game::TypingTextBox::members().front().symbol, "myField");
   const platform::TextFieldDef button = fieldOf(assets, "ボタン_答え", "answerText");
@@ -39,7 +39,7 @@ TEST(TalkTextFit, EveryWrittenPageAndCaptionFitsItsBox) {
   int pages = 0;
   for (const game::TalkScript& script : book.scenes()) {
     if (!script.written) continue;
-    const game::PageNames names{widestName, "", data.boys.of(script.record.boy)};
+    const game::PageNames names{widestName, "", data->boys.of(script.record.boy)};
     for (const auto& [frame, page] : script.pages) {
       SCOPED_TRACE(script.record.key() + " frame " + std::to_string(frame));
       const std::string text = page.compose(names);
