@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "app/GameModule.h"
 #include "platform/Assets.h"
+#include "platform/ClassRegistry.h"
 
 namespace {
 
@@ -139,8 +141,12 @@ void BM_LoadGameAssets(benchmark::State& state) {
     state.SkipWithError("no data/assets folder yet");
     return;
   }
+  // The talk scenes' and episodes' timelines are generated from their records and join the folder's.
+  frontend::GameModule module = program::gameModule();
+  module.config.dataDir = KC_DATA_DIR;
   for (auto _ : state) {
-    platform::AssetLibrary library = platform::AssetLibrary::loadDir(dir);
+    platform::AssetLibrary library = platform::AssetLibrary::loadDir(
+        dir, [&](platform::AssetLibrary& generated) { module.generateSymbols(generated, module.config); });
     benchmark::DoNotOptimize(library.size());
   }
 }

@@ -13,11 +13,13 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
   registerFloorClasses(registry);
   registerBoysClasses(registry);
   registerEpisodeClasses(registry, data);
+  registerTalkClasses(registry, config);
 }
 
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config) {
   const std::string dir = config.dataDir + "/episodes";
   generateEpisodeSymbols(library, EpisodeBook::load(dir), dir + "/episodes.txt");
+  generateTalkSymbols(library, config);
 }
 
 std::map<std::string, std::string> rootFlags(const platform::Clip& root) {

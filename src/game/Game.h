@@ -29,10 +29,16 @@ void registerFloorClasses(platform::ClassRegistry& registry);
 void registerBoysClasses(platform::ClassRegistry& registry);
 void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
 
-// Adds the symbols the game generates from its data (the story episodes, from their records) to a
-// library loaded from config.dataDir, before the bindings are checked against it; throws naming the
-// file and the entry. The caller checks the library afterwards.
+// The talks load their book from config.dataDir; every scene symbol runs the one talk player.
+void registerTalkClasses(platform::ClassRegistry& registry, const Config& config);
+
+// Adds the symbols the game generates from its records (the talk scenes and the story episodes, with
+// the episodes' places on their routers) to a library loaded from config.dataDir, before the bindings
+// are checked against it; throws naming the file and the entry. The caller checks the library
+// afterwards.
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config);
+// Each area's part of it.
+void generateTalkSymbols(platform::AssetLibrary& library, const Config& config);
 
 // AppRoot's shared flags by name (opf, m1flag, m2flag, aflag, bflag, mflag as "true"/"false"; pflag,
 // kflag, rand_old, visitBoy in decimal). Empty when root is not an AppRoot.

@@ -584,7 +584,8 @@ AssetLibrary AssetLibrary::loadText(std::string_view json, const std::string& fi
   return library;
 }
 
-AssetLibrary AssetLibrary::loadDir(const std::string& dir) {
+AssetLibrary AssetLibrary::loadDir(const std::string& dir,
+                                   const std::function<void(AssetLibrary&)>& generate) {
   namespace fs = std::filesystem;
   std::vector<std::string> paths;
   std::error_code ec;
@@ -599,6 +600,7 @@ AssetLibrary AssetLibrary::loadDir(const std::string& dir) {
   AssetLoader loader{library, {}, {}};
   for (const std::string& path : paths) loader.addFile(readFile(path), path);
   loader.applyExtends();
+  if (generate) generate(library);
   library.check();
   return library;
 }

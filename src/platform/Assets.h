@@ -118,8 +118,11 @@ class AssetLibrary {
   // Same, from text already in memory (the name is used in messages).
   static AssetLibrary loadText(std::string_view json, const std::string& fileName);
   // Loads every *.json of a folder, in name order, as one library, then checks it. The extends of
-  // every file are applied after all files' symbols are defined, in file order.
-  static AssetLibrary loadDir(const std::string& dir);
+  // every file are applied after all files' symbols are defined, in file order. Then generate, when
+  // given, adds the symbols a game builds from its own records (they may be placed by the files'
+  // symbols, and may add placements to them) before the whole library is checked.
+  static AssetLibrary loadDir(const std::string& dir,
+                              const std::function<void(AssetLibrary&)>& generate = nullptr);
 
   // Adds or replaces a symbol (tests build small libraries this way). Call check() afterwards.
   void add(Symbol symbol);

@@ -18,6 +18,7 @@
 #include "game/boys/VisitScreen.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/SaveKeys.h"
+#include "game/talk/TalkScene.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
 #include "support/GameHarness.h"
@@ -102,7 +103,7 @@ class BoysGame {
   game::VisitScreen* visit() { return app().childAs<game::VisitScreen>("visit"); }
   game::EpisodeRouter* storyRouter() { return app().childAs<game::EpisodeRouter>("storyRouter"); }
   game::EpisodeRouter* presentRouter() { return app().childAs<game::EpisodeRouter>("presentRouter"); }
-  game::StandIn* talk() { return visit() ? visit()->childAs<game::StandIn>("talk") : nullptr; }
+  game::TalkScene* talk() { return visit() ? visit()->childAs<game::TalkScene>("talk") : nullptr; }
   game::AffectionBar* bar() {
     if (visit() == nullptr) return nullptr;
     if (auto* b = visit()->childAs<game::AffectionBar>("bar1")) return b;

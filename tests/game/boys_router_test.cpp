@@ -123,7 +123,7 @@ TEST(BoysRouter, ATalkEndsOnItsBoysNextStoryAfterALevelUpElseByTheChargesLeft) {
       bar->gotoAndPlay(1);
       g.game.frames(2);
     }
-    ASSERT_TRUE(g.game.tap("talk"));
+    g.talk()->gotoAndStop("end");  // the talk's last line handed over
     g.game.frames(2);
     EXPECT_EQ(g.game.label(), c.label);
     EXPECT_EQ(g.app().kflag, c.kflag);
@@ -150,7 +150,7 @@ TEST(BoysRouter, ARainTalkStopsItsRainAtItsEnd) {
   }
   g.game.frames(1);
   EXPECT_EQ(g.game.sound().playing(), (Files{"bgm1.mp3", "ame.mp3"}));
-  ASSERT_TRUE(g.game.tap("talk"));
+  g.talk()->gotoAndStop("end");  // the talk's last line handed over
   g.game.frames(1);
   EXPECT_EQ(g.game.label(), "cm");
   EXPECT_EQ(g.game.sound().playing(), Files{"bgm1.mp3"});

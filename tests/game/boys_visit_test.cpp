@@ -68,7 +68,7 @@ TEST(BoysVisit, EntryStoresTheSpentChargeBeforeTheTalkReadsIt) {
     // The talk on the drawn topic frame reads the stored count on its own first frame.
     g.visit()->bmaeClick();
     ASSERT_NE(g.talk(), nullptr);
-    EXPECT_EQ(g.talk()->kpkp, c.left);
+    EXPECT_EQ(g.talk()->kpkp, static_cast<double>(c.left));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/common/TextLayout.h"
+#include "game/Game.h"
 #include "game/episodes/EpisodeBook.h"
 #include "game/episodes/EpisodeSymbols.h"
 #include "game/shell/TypingTextBox.h"
@@ -25,6 +26,16 @@ using game::EpisodeFrame;
 using game::EpisodeRecord;
 using game::Speaker;
 using Kind = EpisodeRecord::Kind;
+
+// The shipped library with the talk scenes it places (generated from their records), without the
+// episodes: the tests add those themselves.
+platform::AssetLibrary talkLibrary() {
+  game::Config config;
+  config.dataDir = KC_DATA_DIR;
+  return platform::AssetLibrary::loadDir(
+      std::string(KC_DATA_DIR) + "/assets",
+      [&](platform::AssetLibrary& library) { game::generateTalkSymbols(library, config); });
+}
 
 std::string episodesDir() {
   return std::string(KC_DATA_DIR) + "/episodes";
@@ -166,7 +177,7 @@ double fixedAdvance(std::string_view text, double size) {
 // Every written page, with the longest given name the heroine can have, stays inside the text box's
 // field as the game lays it out.
 TEST(EpisodeRecords, EveryWrittenPageFitsTheTextBox) {
-  const platform::AssetLibrary assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
+  const platform::AssetLibrary assets = talkLibrary();
   const platform::Symbol& box = assets.get(game::TypingTextBox::members().front().symbol);
   const platform::TextFieldDef* field = nullptr;
   for (const platform::TextFieldDef& f : box.textFields) {
@@ -195,7 +206,7 @@ TEST(EpisodeRecords, EveryWrittenPageFitsTheTextBox) {
 
 // The records make each episode's timeline and its place on its router.
 TEST(EpisodeRecords, EachRecordGeneratesItsTimelineAndItsPlaceOnItsRouter) {
-  platform::AssetLibrary assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
+  platform::AssetLibrary assets = talkLibrary();
   const EpisodeBook book = EpisodeBook::load(episodesDir());
   game::generateEpisodeSymbols(assets, book, "episodes.txt");
   EXPECT_NO_THROW(assets.check());
@@ -230,7 +241,7 @@ TEST(EpisodeRecords, EachRecordGeneratesItsTimelineAndItsPlaceOnItsRouter) {
 
 // The generated symbols are the records' own: an asset file that still defines one is refused.
 TEST(EpisodeRecords, AnEpisodeSymbolInTheAssetFilesIsRefused) {
-  platform::AssetLibrary assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
+  platform::AssetLibrary assets = talkLibrary();
   platform::Symbol stale;
   stale.name = "シンボル956_227";
   stale.file = "data/assets/old.json";

@@ -11,6 +11,7 @@
 #include "game/shell/AdvanceClip.h"
 #include "game/shell/HaltingClip.h"
 #include "game/shell/PressButton.h"
+#include "support/GameHarness.h"
 #include "support/TestLibrary.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // A host of three frames that halts on each, holding one clip of the shell on its frame 1.
 struct ClipRig {
   explicit ClipRig(const std::string& symbol) {
-    ts.assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
+    ts.assets = testing_support::gameLibrary();
     platform::Symbol host = testing_support::withBox(testing_support::makeSymbol("台", 3), 0, 0, 10, 10);
     host.placements.push_back(testing_support::place("clip", symbol, "1"));
     ts.add(host);

@@ -161,6 +161,7 @@ TEST(ShellOpening, ThePagesOnScreenAreTheDataFoldersOwn) {
   fs::create_directories(dir / "text");
   fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
   fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
+  fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
   fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
   std::ofstream(dir / "text" / "opening.json") << R"({
     "prologue": {"speaker": "N", "line": "試験の前置き"},
@@ -199,6 +200,8 @@ TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {
   HarnessOptions options;
   options.game.bindClasses = [](platform::ClassRegistry& r, const frontend::GameConfig&) {
     game::registerShellClasses(r, game::GameData::load({}));
+    // The talks' timelines belong to the library; their scenes never show here.
+    game::registerTalkClasses(r, {});
   };
   GameHarness game(options);
   toNameEntry(game);

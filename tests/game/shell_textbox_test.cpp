@@ -155,7 +155,7 @@ class ShellTextBoxAlone : public ::testing::Test {
  protected:
   void start(const std::string& boxSymbol, std::string page, const std::string& boxFrames = "1-3",
              std::function<void(PageHostClip&, int)> script = {}) {
-    ts.assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
+    ts.assets = testing_support::gameLibrary();
     platform::Symbol host = testing_support::makeSymbol("ページ台", 3, {{"end", 3}});
     host.placements.push_back(testing_support::place("box", boxSymbol, boxFrames));
     ts.add(host);

@@ -41,15 +41,16 @@ class ShellTextsBroken : public ::testing::Test {
     fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
+    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
   }
   // The library of a folder with the symbols the game generates from its data, as the start-up
   // makes it.
   platform::AssetLibrary library(const fs::path& assets) const {
-    platform::AssetLibrary loaded = platform::AssetLibrary::loadDir(assets.string());
     game::Config config;
     config.dataDir = dir.string();
-    game::generateGameSymbols(loaded, config);
-    return loaded;
+    return platform::AssetLibrary::loadDir(assets.string(), [&](platform::AssetLibrary& library) {
+      game::generateGameSymbols(library, config);
+    });
   }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / "text" / name) << text; }
@@ -149,6 +150,7 @@ TEST_F(ShellTextsBroken, APageListThatDisagreesWithTheOpeningsTimelineStopsTheSt
     config.dataDir = dir.string();
     platform::ClassRegistry registry;
     game::registerGameClasses(registry, config);
+    const platform::AssetLibrary assets = library(dir / "assets");
     const std::vector<std::string> faults = registry.check(assets);
     if (c.fault.empty()) {
       EXPECT_TRUE(faults.empty()) << faults.front();

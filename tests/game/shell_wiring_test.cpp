@@ -88,12 +88,11 @@ std::string startUpFault(const std::string& dataDir,
 }
 
 TEST(ShellWiring, TheGamesBindingsHoldAgainstItsLibrary) {
-  platform::AssetLibrary assets = platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets");
   platform::ClassRegistry registry;
   frontend::GameModule module = program::gameModule();
   module.config.dataDir = KC_DATA_DIR;
-  module.generateSymbols(assets, module.config);
   module.bindClasses(registry, module.config);
+  const platform::AssetLibrary assets = testing_support::gameLibrary();
   std::vector<std::string> faults = registry.check(assets);
   EXPECT_TRUE(faults.empty()) << faults.front();
   EXPECT_EQ(startUpFault(KC_DATA_DIR), "");

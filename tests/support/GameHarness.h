@@ -34,6 +34,10 @@ struct HarnessOptions : frontend::DeviceOptions {
 
 // Owns one headless run of the real game (the same HeadlessApp the script player drives). Nothing
 // runs until the test asks: the root has entered its frame 1 when the constructor returns.
+// The real game's asset library as the front ends load it from a data folder: the folder's files and
+// the symbols the game's bindings generate from its records (the talk scenes).
+platform::AssetLibrary gameLibrary(const std::string& dataDir = KC_DATA_DIR);
+
 class GameHarness {
  public:
   // Boots the game up to its frame 1.

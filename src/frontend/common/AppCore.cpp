@@ -21,12 +21,12 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
                  platform::Sound& sound, platform::WebViews& webViews, platform::VideoAds& video,
                  platform::Browser& browser)
     : game_(game),
-      assets_(platform::AssetLibrary::loadDir(game_.config.dataDir + "/assets")),
+      assets_(platform::AssetLibrary::loadDir(game_.config.dataDir + "/assets",
+                                              [this](platform::AssetLibrary& library) {
+                                                if (game_.generateSymbols)
+                                                  game_.generateSymbols(library, game_.config);
+                                              })),
       random_(device.seed) {
-  if (game_.generateSymbols) {
-    game_.generateSymbols(assets_, game_.config);
-    assets_.check();
-  }
   game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);

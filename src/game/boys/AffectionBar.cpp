@@ -49,6 +49,10 @@ AffectionBar::AffectionBar(const Member& member) : member_(member) {
   frameScript(2, [this] { update(); });
 }
 
+void AffectionBar::settle() {
+  if (currentFrame() == 1) gotoAndStop(2);
+}
+
 void AffectionBar::update() {
   stop();
   const Outcome out = apply(member_, SaveStore(*this), exp);

@@ -53,6 +53,10 @@ class AffectionBar : public platform::Clip {
 
   const Member& member() const { return member_; }
 
+  // Runs a replay's update now when the bar still waits on frame 1 for it; once the bar stands on
+  // frame 2 it does nothing, so a replay's award is applied once.
+  void settle();
+
  private:
   // Frame 2: the update, shown on the fill and the two texts.
   void update();

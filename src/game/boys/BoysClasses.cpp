@@ -1,7 +1,8 @@
 // Binds the boys' classes to their symbols in the asset library (data/assets/boys.json): visit
-// screens, affection bars, present shops, episode routers, and the stand-ins for the talks and the
-// interstitial screen until their own players come. The episodes on the routers' frames are bound
-// with the episode player (game/episodes/).
+// screens, affection bars, present shops, episode routers, and the stand-in for the interstitial
+// screen until its own player comes. The talks on the visit screens' topic frames are bound by the
+// talk player (game/talk/), the episodes on the routers' frames by the episode player
+// (game/episodes/).
 #include <memory>
 #include <string>
 
@@ -39,29 +40,12 @@ platform::Wiring routerWiring(const EpisodeRouter::Member& m) {
   return w;
 }
 
-// A talk stand-in hosts the boy's bar (and the rain, in a rain talk); after a level-up it stops the
-// main music of his visit label.
-platform::Wiring talkWiring(const VisitScreen::Member& m, const std::string& music) {
-  platform::Wiring w;
-  w.labels = {{m.storyLabel, kRoot}, {"game", kRoot}, {"cm", kRoot}};
-  w.instances = {{"1", "bar1", ""}, {m.label, "bgmc", kRoot}};
-  if (!music.empty()) w.instances.push_back({"1", music, ""});
-  return w;
-}
-
 }  // namespace
 
 void registerBoysClasses(platform::ClassRegistry& registry) {
   for (const VisitScreen::Member& m : VisitScreen::members()) {
     registry.bind(
         m.symbol, [&m] { return std::make_unique<VisitScreen>(m); }, visitWiring());
-    for (int topic = 1; topic <= VisitScreen::kTopics; ++topic) {
-      const std::string music = topic == m.rainTopic ? "ame" : "";
-      const StandIn::Role role{StandIn::Kind::Talk, m.boy, music, m.levelKey, m.storyLabel};
-      registry.bind(
-          m.topics[static_cast<size_t>(topic - 1)], [role] { return std::make_unique<StandIn>(role); },
-          talkWiring(m, music));
-    }
   }
   for (const AffectionBar::Member& m : AffectionBar::members()) {
     registry.bind(m.symbol, [&m] { return std::make_unique<AffectionBar>(m); }, {{}, {{"2", "bar2", ""}}});
@@ -75,9 +59,7 @@ void registerBoysClasses(platform::ClassRegistry& registry) {
         m.symbol, [&m] { return std::make_unique<EpisodeRouter>(m); }, routerWiring(m));
   }
   registry.bind(kInterstitialStandIn,
-                [] {
-                  return std::make_unique<StandIn>(StandIn::Role{StandIn::Kind::Interstitial, 0, "", "", ""});
-                },
+                [] { return std::make_unique<StandIn>(StandIn::Role{StandIn::Kind::Interstitial}); },
                 {{{"game", kRoot}, {"plf", kRoot}}, {}});
 }
 

@@ -32,7 +32,6 @@ class VisitScreen : public platform::Clip {
     std::string barSymbol;                    // his AffectionBar
     std::string shopSymbol;                   // his PresentShop
     std::array<std::string, kTopics> topics;  // the talk scenes on "tk1" to "tk8"
-    int rainTopic = 0;                        // the topic whose talk holds the rain player `ame`; 0: none
   };
   // The four screens, Boy1 to Boy4.
   static const std::vector<Member>& members();
