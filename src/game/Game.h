@@ -26,6 +26,8 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
 void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
 void registerFloorClasses(platform::ClassRegistry& registry);
 void registerBoysClasses(platform::ClassRegistry& registry);
+// The adverts also load their request lines from config.dataDir; throws naming the file and entry.
+void registerAdsClasses(platform::ClassRegistry& registry, const Config& config);
 
 // AppRoot's shared flags by name (opf, m1flag, m2flag, aflag, bflag, mflag as "true"/"false"; pflag,
 // kflag, rand_old, visitBoy in decimal). Empty when root is not an AppRoot.

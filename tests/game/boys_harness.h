@@ -84,6 +84,7 @@ class BoysGame {
     store.setText("mname", "花子");
     if (extra) extra(store);
     ASSERT_TRUE(store.flush());
+    app().opf = false;  // no launch interstitial over the floor of these tests
     ASSERT_TRUE(game.tap("startBtn"));
     game.wait(300);
     ASSERT_EQ(game.label(), "game");

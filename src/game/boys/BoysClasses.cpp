@@ -1,6 +1,6 @@
 // Binds the boys' classes to their symbols in the asset library (data/assets/boys.json): visit
-// screens, affection bars, present shops, episode routers, and the stand-ins for the talks, the
-// episodes and the interstitial screen until their own players come.
+// screens, affection bars, present shops, episode routers, and the stand-ins for the talks and the
+// episodes until their own players come.
 #include <memory>
 #include <string>
 
@@ -16,8 +16,6 @@ namespace game {
 namespace {
 // The AppRoot symbol, for wiring that lies on the root.
 constexpr const char* kRoot = "AppRoot";
-// The stand-in of the interstitial screen on AppRoot's "cm".
-constexpr const char* kInterstitialStandIn = "準備中_広告画面";
 
 // A visit screen moves to its topic frames and reaches its buttons, bar and shop on its menu frame.
 platform::Wiring visitWiring() {
@@ -90,11 +88,6 @@ void registerBoysClasses(platform::ClassRegistry& registry) {
           e.symbol, [role] { return std::make_unique<StandIn>(role); }, episodeWiring(e));
     }
   }
-  registry.bind(kInterstitialStandIn,
-                [] {
-                  return std::make_unique<StandIn>(StandIn::Role{StandIn::Kind::Interstitial, 0, "", "", ""});
-                },
-                {{{"game", kRoot}, {"plf", kRoot}}, {}});
 }
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// Stand-ins: holding on frame 1 and leaving as the real episode, talk or interstitial screen leaves.
+// Stand-ins: holding on frame 1 and leaving as the real episode or talk leaves.
 #include "game/boys/StandIn.h"
 
 #include "game/boys/AffectionBar.h"
@@ -63,9 +63,6 @@ void StandIn::end() {
       }
       break;
     }
-    case Kind::Interstitial:
-      root.moveTo(root.aflag ? "plf" : "game");
-      break;
   }
 }
 
