@@ -60,7 +60,7 @@ void IconAd::show() {
   const double top = IconAd::top(metrics.hhhh, metrics.pad);
   y = std::isfinite(top) ? static_cast<int>(top) : 15;
   if (platform::Clip* old = Adm.get()) removeChild(old);
-  if (platform::Clip* picture = addChild(kPicture)) {
+  if (platform::Clip* picture = addChild(kPicture, kPicture)) {
     picture->x = kX;
     picture->y = y;
     Adm = picture;

@@ -107,6 +107,12 @@ void VideoOffer::playListDepthOrder() {
   platform::Clip* ttc = instance("ttc");
   platform::Clip* movep = instance("movep");
   if (ttc != nullptr) ttc->gotoAndStop(static_cast<int>(now));
+  // The countdown's text shows on the countdown only.
+  str = now == Status::Countdown ? TimeGetTimeString(ctime) : "";
+  if (ttc != nullptr) {
+    if (platform::TextField* field = ttc->textField("timcount"); field != nullptr && field->text != str)
+      field->text = str;
+  }
   if (now == Status::Ready) {
     // Ready: the watch button is back, whatever an earlier frame of this opening showed.
     if (movep != nullptr) movep->alpha = 1;
@@ -115,13 +121,6 @@ void VideoOffer::playListDepthOrder() {
   }
   if (movep != nullptr) movep->alpha = kDimmed;
   hookWatch(false);
-  if (now == Status::Countdown) {
-    str = TimeGetTimeString(ctime);
-    if (ttc != nullptr) {
-      if (platform::TextField* field = ttc->textField("timcount"); field != nullptr && field->text != str)
-        field->text = str;
-    }
-  }
 }
 
 void VideoOffer::movepClick() {
