@@ -171,7 +171,7 @@ void RequestPanel::serect4BtnClick() {
     started = true;
   }
   AppRoot::of(*this).m1flag = true;
-  so->setInt("dayold", stage().clock().nowSeconds());
+  so->setReal("dayold", static_cast<double>(stage().clock().nowSeconds()));
   so->flushOrRetryLater();
   // No video, so no finish and no day-skip effect to bring the floor's buttons back: now, then.
   if (!started) floorButtons();

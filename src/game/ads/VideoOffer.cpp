@@ -133,11 +133,7 @@ void VideoOffer::movepClick() {
   AppRoot& root = AppRoot::of(*this);
   root.*(m_.flag) = true;
   const int64_t now = stage().clock().nowSeconds();
-  if (m_.readOnOpen) {
-    so->setReal(m_.coolKey, static_cast<double>(now));
-  } else {
-    so->setInt(m_.coolKey, now);
-  }
+  so->setReal(m_.coolKey, static_cast<double>(now));  // both keys hold seconds as reals
   so->flushOrRetryLater();
   // No video, so no finish to bring the floor's buttons back: they come back now. The flag waits for
   // the next finish of any video.
