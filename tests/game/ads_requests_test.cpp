@@ -2,13 +2,17 @@
 // the first meeting's `pflag`, the video by the boy whose visit screen opened last), the line typed
 // before the buttons, each button's effect, and a boy number outside 1..4 closing the panel at once.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "game/GameData.h"
 #include "game/ads/RequestPanel.h"
 #include "game/ads_harness.h"
 #include "game/shell/TypingTextBox.h"
+#include "game/text/TextFile.h"
 
 namespace {
 
@@ -192,6 +196,42 @@ TEST(AdsRequests, TheFloorOpensTheVideoRequestOnlyWithAVideoAndTheDaySkipDue) {
     EXPECT_EQ(buttonsShown(r.g), !c.opens);
     EXPECT_FALSE(r.g.app().mflag);
   }
+}
+
+TEST(AdsRequests, ARequestFileWithoutFourLinesSpokenByTheBoysStopsTheStartNamingTheFault) {
+  struct Case {
+    const char* name;
+    std::string json;
+    std::string message;
+  };
+  const std::string four = R"([{"speaker": "B", "line": "a"}, {"speaker": "B", "line": "b"},
+                                {"speaker": "B", "line": "c"}, {"speaker": "B", "line": "d"}])";
+  const Case cases[] = {
+      {"three lines", R"({"review": )" + four + R"(, "video": [{"speaker": "B", "line": "a"},
+        {"speaker": "B", "line": "b"}, {"speaker": "B", "line": "c"}]})",
+       "requests.json: video: holds 3 pages; one a boy, four in all, are needed"},
+      {"narration", R"({"video": )" + four + R"(, "review": [{"speaker": "B", "line": "a"},
+        {"speaker": "N", "line": "b"}, {"speaker": "B", "line": "c"}, {"speaker": "B", "line": "d"}]})",
+       "requests.json: review: boy 2: speaker: must be \"B\""},
+      {"no video entry", R"({"review": )" + four + "}", "requests.json: video"},
+  };
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ads_requests_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / "requests.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path) << c.json;
+    try {
+      game::RequestTexts::load(path.string());
+      ADD_FAILURE() << "loaded";
+    } catch (const game::TextError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
+  // The game's own file holds them.
+  EXPECT_NO_THROW(game::RequestTexts::load(std::string(KC_DATA_DIR) + "/text/requests.json"));
 }
 
 }  // namespace
