@@ -14,6 +14,7 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
   registerBoysClasses(registry);
   registerEpisodeClasses(registry, data);
   registerTalkClasses(registry, config);
+  registerAdsClasses(registry, config);
 }
 
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config) {

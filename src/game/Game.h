@@ -39,6 +39,8 @@ void registerTalkClasses(platform::ClassRegistry& registry, const Config& config
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config);
 // Each area's part of it.
 void generateTalkSymbols(platform::AssetLibrary& library, const Config& config);
+// The adverts also load their request lines from config.dataDir; throws naming the file and entry.
+void registerAdsClasses(platform::ClassRegistry& registry, const Config& config);
 
 // AppRoot's shared flags by name (opf, m1flag, m2flag, aflag, bflag, mflag as "true"/"false"; pflag,
 // kflag, rand_old, visitBoy in decimal). Empty when root is not an AppRoot.

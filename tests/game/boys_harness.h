@@ -14,7 +14,6 @@
 
 #include "game/boys/AffectionBar.h"
 #include "game/boys/EpisodeRouter.h"
-#include "game/boys/StandIn.h"
 #include "game/boys/VisitScreen.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/SaveKeys.h"
@@ -85,6 +84,7 @@ class BoysGame {
     store.setText("mname", "花子");
     if (extra) extra(store);
     ASSERT_TRUE(store.flush());
+    app().opf = false;  // no launch interstitial over the floor of these tests
     ASSERT_TRUE(game.tap("startBtn"));
     game.wait(300);
     ASSERT_EQ(game.label(), "game");

@@ -11,7 +11,6 @@ namespace {
 
 using boys_test::BoysGame;
 using game::EpisodeRouter;
-using game::StandIn;
 using Files = std::vector<std::string>;
 
 TEST(BoysRouter, EachRouterPlaysTheEpisodeItsFlagNamesAndSendsAnyOtherValueToTheFloor) {
@@ -67,7 +66,8 @@ TEST(BoysRouter, AnEpisodeEndsWithItsMusicStoppedAndItsBoyInPflagThroughTheInter
     EXPECT_EQ(g.app().pflag, c.boy);
     EXPECT_FALSE(g.app().bflag);
     EXPECT_EQ(g.game.sound().playing(), Files{"bgm1.mp3"});  // the main music, started afresh
-    ASSERT_TRUE(g.game.tap("interstitial"));
+    g.game.wait(1000);                                       // the close button shows after a second
+    ASSERT_TRUE(g.game.tap("interstitial.closebtn"));
     g.game.frames(2);
     EXPECT_EQ(g.game.label(), c.after);
   }

@@ -17,7 +17,10 @@ using floor_test::FloorGame;
 frontend::WebViewRecord* banner(FloorGame& g) {
   for (int id = g.game.web().count(); id >= 1; --id) {
     frontend::WebViewRecord* view = g.game.web().view(id);
-    if (view->url.find("/velkorn/ad") != std::string::npos) return view;
+    // The banner's pages are ad.html and ad2.html (the icon advert's ad9.html is not one).
+    for (const char* page : {"/velkorn/ad.html", "/velkorn/ad2.html"}) {
+      if (view->url.find(page) != std::string::npos) return view;
+    }
   }
   return nullptr;
 }
@@ -98,8 +101,8 @@ TEST(FloorExits, ASwipedBoyLeavesTheFloorUnhookedAndItsPendingOpeningsUnopened) 
   ASSERT_TRUE(g.stepUntil(
       [&] {
         if (g.game.label() != "game") return true;
-        opened = opened || g.app().child("rebdou")->currentFrame() == 2 ||
-                 g.app().child("movedou")->currentFrame() == 2;
+        opened = opened || g.app().child("rebdou")->currentFrame() >= 2 ||
+                 g.app().child("movedou")->currentFrame() >= 2;
         return false;
       },
       30 * 10));
@@ -117,8 +120,8 @@ TEST(FloorExits, EachButtonOpensItsPanelOverTheHiddenButtons) {
   };
   const Case cases[] = {{"cusBtn", "shopwin", true, "closeBtn"},
                         {"setupBtn", "setup", true, "backBtn"},
-                        {"movead", "movew", false, "closeBtn"},
-                        {"dayBtn", "dayw", false, "closeBtn"}};
+                        {"movead", "movew", false, "cmwind_btn"},
+                        {"dayBtn", "dayw", false, "cmwind_btn"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     FloorGame g;
@@ -214,7 +217,9 @@ TEST(FloorExits, TheBannerGoesWithADiscardedFloorAndStopsReloadingAfterAFailedLo
     g.game.wait(100'000);
     EXPECT_TRUE(view->disposed);
     EXPECT_EQ(view->reloads, 0);
-    EXPECT_EQ(g.game.web().liveCount(), 0);
+    // No banner is left behind (the icon advert has a view of its own while the floor shows).
+    frontend::WebViewRecord* last = banner(g);
+    EXPECT_TRUE(last == nullptr || last->disposed);
   }
 }
 

@@ -45,6 +45,9 @@ class FloorGame {
       extra(game.store());
       EXPECT_TRUE(game.store().flush());
     }
+    // The launch interstitial of this run is not due, so the floor opens with its buttons shown (the
+    // launch interstitial's own tests take this road with it due).
+    app().opf = false;
     ASSERT_TRUE(game.tap("startBtn"));
     // One frame at a time, so the floor's entry frame (when its ticks start) is known exactly.
     for (int i = 0; i < 10 && !entered(); ++i) game.frames(1);

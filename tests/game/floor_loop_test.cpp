@@ -205,6 +205,7 @@ TEST(FloorLoop, TheVideoRequestOpensOnceASecondLaterWhenAVideoIsThereAndTheCoold
       if (c.sinceDayold > 0) s.setInt("dayold", g.now() - c.sinceDayold);
     });
     g.game.video().setMode(c.video ? frontend::VideoMode::Available : frontend::VideoMode::None);
+    g.app().visitBoy = 2;  // the boy whose visit has just spent the last charge
     g.app().mflag = true;
     g.game.frames(1);
     platform::Clip* panel = g.app().child("movedou");
@@ -217,10 +218,14 @@ TEST(FloorLoop, TheVideoRequestOpensOnceASecondLaterWhenAVideoIsThereAndTheCoold
     }
     EXPECT_FALSE(g.app().child("cusBtn")->visible);
     const int64_t raised = g.game.clock().runMs();
-    ASSERT_TRUE(g.stepUntil([&] { return panel->currentFrame() == 2; }, 60));
+    ASSERT_TRUE(g.stepUntil([&] { return panel->currentFrame() >= 2; }, 60));
     expectSeenAt(g.game.clock().runMs() - raised, 1000);
     EXPECT_FALSE(g.app().mflag);  // the panel clears it as it opens
-    ASSERT_TRUE(g.game.tap("movedou.closeBtn"));
+    // The boy's line types, a tap hands over to the buttons, and the decline closes the panel.
+    g.game.wait(10'000);
+    g.game.tapAt(320, 60);
+    g.game.frames(1);
+    ASSERT_TRUE(g.game.tap("movedou.serect5Btn"));
     g.game.wait(3000);
     EXPECT_EQ(panel->currentFrame(), 1);
     EXPECT_TRUE(g.app().child("cusBtn")->visible);
@@ -230,12 +235,13 @@ TEST(FloorLoop, TheVideoRequestOpensOnceASecondLaterWhenAVideoIsThereAndTheCoold
 TEST(FloorLoop, TheReviewRequestOpensOnceASecondLater) {
   FloorGame g;
   g.enter();
+  g.app().pflag = 1;  // the boy whose first meeting has just ended
   g.app().bflag = true;
   g.game.frames(1);
   EXPECT_FALSE(g.app().child("albumBtn")->visible);
   platform::Clip* panel = g.app().child("rebdou");
   const int64_t raised = g.game.clock().runMs();
-  ASSERT_TRUE(g.stepUntil([&] { return panel->currentFrame() == 2; }, 60));
+  ASSERT_TRUE(g.stepUntil([&] { return panel->currentFrame() >= 2; }, 60));
   expectSeenAt(g.game.clock().runMs() - raised, 1000);
   EXPECT_FALSE(g.app().bflag);
 }

@@ -163,6 +163,7 @@ TEST(ShellOpening, ThePagesOnScreenAreTheDataFoldersOwn) {
   fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
   fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
   fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
+  fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "requests.json", dir / "text" / "requests.json");
   std::ofstream(dir / "text" / "opening.json") << R"({
     "prologue": {"speaker": "N", "line": "試験の前置き"},
     "naming": {"speaker": "N", "line": "名は『{fname}{mname}』"},
@@ -337,7 +338,9 @@ TEST(ShellOpening, ASecondLaunchGoesFromTheTitleStraightToTheFloor) {
   GameHarness second(options);
   start(second);
   EXPECT_EQ(second.label(), "game");
-  EXPECT_TRUE(app(second).opf);
+  // The launch interstitial was due on this run's first floor: it shows and takes the flag.
+  EXPECT_FALSE(app(second).opf);
+  EXPECT_EQ(second.root().child("launch")->currentFrame(), 3);
 }
 
 }  // namespace

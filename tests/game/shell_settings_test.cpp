@@ -143,6 +143,7 @@ TEST(ShellSettings, TheMuteSurvivesARelaunchAndReachesEverySoundOfTheNextRun) {
   ASSERT_FALSE(second.game.sound().effects().empty());
   EXPECT_FALSE(second.game.sound().effects().back().audible);
 
+  second.app().opf = false;  // no launch interstitial over this floor
   ASSERT_TRUE(second.game.tap("startBtn"));
   for (int i = 0; i < 10 && !second.entered(); ++i) second.game.frames(1);
   ASSERT_EQ(second.game.label(), "game");
@@ -316,6 +317,7 @@ TEST(ShellSettings, WithoutStoredNamesTheRenameShowsTheDefaults) {
   g.game.frames(10);
   game::writeNewGame(g.game.store());
   ASSERT_TRUE(g.game.store().flush());
+  g.app().opf = false;  // no launch interstitial over this floor
   ASSERT_TRUE(g.game.tap("startBtn"));
   for (int i = 0; i < 10 && !g.entered(); ++i) g.game.frames(1);
   ASSERT_TRUE(g.entered());
@@ -386,6 +388,11 @@ TEST(ShellSettings, TheTitleStopsTheMainMusicAndAStartReturnsToTheFloorWithoutTh
     ASSERT_TRUE(g.game.tap("startBtn"));
     for (int i = 0; i < 10 && !g.entered(); ++i) g.game.frames(1);
     ASSERT_EQ(g.game.label(), "game");
+    // The return to the title made the launch interstitial due again; it shows over the floor first.
+    g.game.frames(3);
+    ASSERT_EQ(g.app().child("launch")->currentFrame(), 3);
+    EXPECT_FALSE(g.app().child("setupBtn")->visible);
+    ASSERT_TRUE(g.game.tap("launch.cmwind_btn"));
     EXPECT_EQ(g.game.sound().playing(), std::vector<std::string>{"bgm1.mp3"});
     EXPECT_EQ(g.floor()->coin, 250);
     EXPECT_EQ(g.panel()->currentFrame(), SettingsPanel::kClosedFrame);

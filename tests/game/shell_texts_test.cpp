@@ -39,6 +39,7 @@ class ShellTextsBroken : public ::testing::Test {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir / "text");
     fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
+    fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "requests.json", dir / "text" / "requests.json");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");

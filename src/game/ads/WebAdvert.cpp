@@ -74,7 +74,16 @@ void WebAdvert::create(const Place& place) {
   events.locationChanging = [self](const std::string& target) {
     auto me = self.lock();
     if (!me || *me == nullptr || !(*me)->loaded_) return true;
-    if (platform::Browser* browser = (*me)->host_.stage().services().browser) browser->open(target);
+    WebAdvert& advert = **me;
+    // Only a web address leaves the game, as one argument to the browser; any other scheme (an app
+    // link, a script address) is dropped.
+    if (platform::isWebUrl(target)) {
+      if (platform::Browser* browser = advert.host_.stage().services().browser) browser->open(target);
+    }
+    if (advert.onIntercept_) {
+      std::function<void()> hook = advert.onIntercept_;  // the hook may replace itself
+      hook();
+    }
     return false;
   };
   swv->setEvents(std::move(events));

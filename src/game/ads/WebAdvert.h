@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,9 +20,10 @@ struct ScreenMetrics;
 // the view goes when the advert is disposed, when the host is discarded (every way off the screen)
 // and when the component itself is destroyed. After the page's first load completes, every
 // navigation the page starts is cancelled and its address opened in the system browser; the game's
-// own loads and reloads are never intercepted. A load error disposes the advert silently, with no
-// retry: it stays empty until its host creates it again. A banner also reloads its page every 46 s
-// while it lives. Without web-view support nothing is created and dispose does nothing.
+// own loads and reloads are never intercepted; only http and https addresses reach the browser, and
+// a navigation to any other scheme is cancelled and dropped. A load error disposes the advert silently, with
+// no retry: it stays empty until its host creates it again. A banner also reloads its page every 46 s while
+// it lives. Without web-view support nothing is created and dispose does nothing.
 class WebAdvert {
  public:
   // Where and what an advert shows.
@@ -49,6 +51,10 @@ class WebAdvert {
   const std::string& url() const { return url_; }
   // Seconds since the banner's last load or reload.
   int seconds() const { return adtm; }
+  // Called after the advert has cancelled a navigation its page started (a tapped link), once the
+  // address has gone to the system browser or been dropped. The interstitial screen shows its close
+  // button on it.
+  void onIntercept(std::function<void()> handler) { onIntercept_ = std::move(handler); }
 
   // The bottom banner of a screen with bottom controls: "ad.html" along the visible bottom edge of
   // a tall screen, "ad2.html" along the stage's bottom spanning the visible width of a squarer one.
@@ -70,6 +76,7 @@ class WebAdvert {
   int adtm = 0;                              // seconds since the last load or reload
   bool loaded_ = false;                      // the page's first load has completed
   std::string url_;                          // the address of the last creation
+  std::function<void()> onIntercept_;        // the host's hook on a cancelled navigation
   // Read by the view's event handlers, which may outlive this component inside the view's service.
   std::shared_ptr<WebAdvert*> self_ = std::make_shared<WebAdvert*>(this);  // null once destroyed
 };

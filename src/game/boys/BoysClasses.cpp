@@ -1,8 +1,7 @@
 // Binds the boys' classes to their symbols in the asset library (data/assets/boys.json): visit
-// screens, affection bars, present shops, episode routers, and the stand-in for the interstitial
-// screen until its own player comes. The talks on the visit screens' topic frames are bound by the
-// talk player (game/talk/), the episodes on the routers' frames by the episode player
-// (game/episodes/).
+// screens, affection bars, present shops and episode routers. The talks on the visit screens' topic
+// frames are bound by the talk player (game/talk/), the episodes on the routers' frames by the
+// episode player (game/episodes/).
 #include <memory>
 #include <string>
 
@@ -10,7 +9,6 @@
 #include "game/boys/AffectionBar.h"
 #include "game/boys/EpisodeRouter.h"
 #include "game/boys/PresentShop.h"
-#include "game/boys/StandIn.h"
 #include "game/boys/VisitScreen.h"
 
 namespace game {
@@ -18,8 +16,6 @@ namespace game {
 namespace {
 // The AppRoot symbol, for wiring that lies on the root.
 constexpr const char* kRoot = "AppRoot";
-// The stand-in of the interstitial screen on AppRoot's "cm".
-constexpr const char* kInterstitialStandIn = "準備中_広告画面";
 
 // A visit screen moves to its topic frames and reaches its buttons, bar and shop on its menu frame.
 platform::Wiring visitWiring() {
@@ -58,9 +54,6 @@ void registerBoysClasses(platform::ClassRegistry& registry) {
     registry.bind(
         m.symbol, [&m] { return std::make_unique<EpisodeRouter>(m); }, routerWiring(m));
   }
-  registry.bind(kInterstitialStandIn,
-                [] { return std::make_unique<StandIn>(StandIn::Role{StandIn::Kind::Interstitial}); },
-                {{{"game", kRoot}, {"plf", kRoot}}, {}});
 }
 
 }  // namespace game

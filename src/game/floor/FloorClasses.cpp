@@ -88,28 +88,20 @@ void registerFloorClasses(platform::ClassRegistry& registry) {
   }
   registry.bind<CoinPop>("coinMc");
 
-  // Pictures that only their hosts move: actors' art, shop pictures, the counter, the icon advert.
-  for (const char* symbol : {"kare1Art", "kare2Art", "k1Art", "k2Art", "k3Art", "k4Art", "shop1Pic",
-                             "shop2Pic", "shop3Pic", "シンボル191_41"}) {
+  // Pictures that only their hosts move: actors' art, shop pictures, the counter.
+  for (const char* symbol :
+       {"kare1Art", "kare2Art", "k1Art", "k2Art", "k3Art", "k4Art", "shop1Pic", "shop2Pic", "shop3Pic"}) {
     registry.bind<HaltingClip>(symbol);
   }
 
-  // The panels over the floor, on their closed frame 1 until their own screens are bound; each
-  // closes by its button on frame 2 and brings back the floor's buttons.
+  // The shop window, on its closed frame 1 until its own screen is bound; it closes by its button on
+  // frame 2 and brings back the floor's buttons.
   const platform::Wiring panel{{}, {{"2", "closeBtn", ""}, {kFloorLabel, "game", kRootSymbol}}};
-  for (const char* symbol : {"シンボル814_45", "シンボル767_63", "シンボル900_74", "シンボル189_62"}) {
+  for (const char* symbol : {"シンボル814_45"}) {
     registry.bind(
         symbol, [] { return std::make_unique<PlaceholderPanel>(PlaceholderPanel::Kind{}); }, panel);
   }
-  for (const char* symbol : {"シンボル1259_78", "シンボル1255_75"}) {
-    registry.bind(
-        symbol,
-        [] {
-          return std::make_unique<PlaceholderPanel>(PlaceholderPanel::Kind{true, false});
-        },
-        panel);
-  }
-  for (const char* symbol : {"rushOverlay", "シンボル1055_55"}) {
+  for (const char* symbol : {"rushOverlay"}) {
     registry.bind(symbol, [] {
       return std::make_unique<PlaceholderPanel>(PlaceholderPanel::Kind{false, true});
     });

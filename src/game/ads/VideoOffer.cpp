@@ -1,0 +1,178 @@
+// The rewarded-video offers: set-up, status, watch and close, and the day skip's effect.
+#include "game/ads/VideoOffer.h"
+
+#include <climits>
+#include <cmath>
+
+#include "game/floor/CountdownText.h"
+#include "game/floor/ShopFloor.h"
+#include "game/shell/AppRoot.h"
+#include "platform/Services.h"
+#include "platform/Stage.h"
+#include "platform/Store.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kStatusTag = "playListDepthOrder";
+constexpr const char* kWatchTag = "movepClick";
+constexpr const char* kCloseTag = "Click_cmw";
+// A dimmed button: no listener, and shown faded.
+constexpr double kDimmed = 0.3;
+
+// The floor on AppRoot's "game", or nullptr when AppRoot shows another screen.
+ShopFloor* floorOf(const platform::Clip& clip) {
+  AppRoot& root = AppRoot::of(clip);
+  if (root.currentLabel() != "game") return nullptr;
+  return root.instanceAs<ShopFloor>("game");
+}
+
+// Whole seconds from a stored start to now; a start that is no number counts as 0 (never).
+int64_t secondsSince(double start, int64_t now) {
+  if (!std::isfinite(start)) start = 0;
+  const double elapsed = static_cast<double>(now) - start;
+  if (elapsed >= static_cast<double>(INT64_MAX)) return INT64_MAX;
+  if (elapsed <= static_cast<double>(INT64_MIN)) return INT64_MIN;
+  return static_cast<int64_t>(elapsed);
+}
+
+}  // namespace
+
+const std::vector<VideoOffer::Member>& VideoOffer::members() {
+  static const std::vector<Member> table = {
+      {"シンボル767_63", 3600, "ct", true, false, &AppRoot::m2flag},
+      {"シンボル900_74", 1800, "dayold", false, true, &AppRoot::m1flag},
+  };
+  return table;
+}
+
+VideoOffer::VideoOffer(const Member& member) : m_(member) {
+  frameScript(1, [this] { stop(); });
+  frameScript(2, [this] { open(); });
+}
+
+VideoOffer::Status VideoOffer::status(const Member& m, bool available, int kpkp, int64_t elapsed,
+                                      int64_t& left) {
+  left = 0;
+  if (!available || (m.needsNoCharge && kpkp != 0)) return Status::NoVideo;
+  if (elapsed <= m.tc) {
+    // A start ahead of the clock counts down the whole period at most.
+    left = elapsed < 0 ? m.tc : m.tc - elapsed;
+    return Status::Countdown;
+  }
+  return Status::Ready;
+}
+
+void VideoOffer::open() {
+  stop();
+  so = &SaveStore(*this);
+  if (m_.readOnOpen) ct = so->getReal(m_.coolKey);
+  tc = m_.tc;
+  hookWatch(true);
+  if (platform::Clip* button = instance("movep")) button->alpha = 1;
+  addEnterFrame(kStatusTag, [this] { playListDepthOrder(); });
+  parentObject = &AppRoot::of(*this);
+  if (platform::Clip* close = instance("cmwind_btn")) {
+    close->addTouch(platform::TouchType::Tap, kCloseTag,
+                    [self = platform::Handle<VideoOffer>(this)](const platform::TouchEvent&) {
+                      if (VideoOffer* offer = self.get()) offer->Click_cmw();
+                    });
+  }
+  // The opening frame shows its state too, so no tap can reach a button the status would dim.
+  playListDepthOrder();
+}
+
+void VideoOffer::hookWatch(bool on) {
+  platform::Clip* button = instance("movep");
+  if (button == nullptr) return;
+  if (!on) {
+    button->removeTouch(platform::TouchType::Tap, kWatchTag);
+    return;
+  }
+  button->addTouch(platform::TouchType::Tap, kWatchTag,
+                   [self = platform::Handle<VideoOffer>(this)](const platform::TouchEvent&) {
+                     if (VideoOffer* offer = self.get()) offer->movepClick();
+                   });
+}
+
+void VideoOffer::playListDepthOrder() {
+  platform::VideoAds* video = stage().services().video;
+  available = video != nullptr && video->isAvailable();
+  const ShopFloor* floor = floorOf(*this);
+  const int kpkp = floor != nullptr ? floor->kpkp : 0;
+  const double start = m_.readOnOpen ? ct : static_cast<double>(so->getInt(m_.coolKey));
+  const int64_t elapsed = secondsSince(start, stage().clock().nowSeconds());
+  const Status now = status(m_, available, kpkp, elapsed, ctime);
+  platform::Clip* ttc = instance("ttc");
+  platform::Clip* movep = instance("movep");
+  if (ttc != nullptr) ttc->gotoAndStop(static_cast<int>(now));
+  // The countdown's text shows on the countdown only.
+  str = now == Status::Countdown ? TimeGetTimeString(ctime) : "";
+  if (ttc != nullptr) {
+    if (platform::TextField* field = ttc->textField("timcount"); field != nullptr && field->text != str)
+      field->text = str;
+  }
+  if (now == Status::Ready) {
+    // Ready: the watch button is back, whatever an earlier frame of this opening showed.
+    if (movep != nullptr) movep->alpha = 1;
+    hookWatch(true);
+    return;
+  }
+  if (movep != nullptr) movep->alpha = kDimmed;
+  hookWatch(false);
+}
+
+void VideoOffer::movepClick() {
+  platform::VideoAds* video = stage().services().video;
+  bool started = false;
+  if (video != nullptr && video->isAvailable()) {
+    video->showIncentivised();
+    started = true;
+  }
+  AppRoot& root = AppRoot::of(*this);
+  root.*(m_.flag) = true;
+  const int64_t now = stage().clock().nowSeconds();
+  so->setReal(m_.coolKey, static_cast<double>(now));  // both keys hold seconds as reals
+  so->flushOrRetryLater();
+  // No video, so no finish to bring the floor's buttons back: they come back now. The flag waits for
+  // the next finish of any video.
+  if (!started) {
+    if (ShopFloor* floor = floorOf(*this)) floor->bton();
+  }
+  end();
+}
+
+void VideoOffer::Click_cmw() {
+  if (platform::Clip* button = instance("cmwind_btn")) button->gotoAndPlay("off");
+  if (ShopFloor* floor = floorOf(*this)) floor->bton();
+  end();
+}
+
+void VideoOffer::end() {
+  removeEnterFrame(kStatusTag);
+  hookWatch(false);
+  if (platform::Clip* close = instance("cmwind_btn")) close->removeTouch(platform::TouchType::Tap, kCloseTag);
+  gotoAndStop(1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// DaySkipEffect
+
+DaySkipEffect::DaySkipEffect() {
+  frameScript(1, [this] { stop(); });
+  frameScript(kSoundFrame, [this] {
+    if (platform::Sound* sound = stage().services().sound) sound->playEffect("henSE");
+  });
+  frameScript(kLastFrame, [this] {
+    if (ShopFloor* floor = floorOf(*this)) floor->bton();
+    gotoAndStop(1);
+  });
+}
+
+void DaySkipEffect::onCreated() {
+  mouseEnabled = false;
+  mouseChildren = false;
+}
+
+}  // namespace game
