@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "game/Config.h"
 #include "game/Game.h"
@@ -129,19 +131,29 @@ TEST_F(ShellTextsBroken, AMissingFileIsNamed) {
   }
 }
 
-// The tutorial's page list and the opening's timeline must agree; the start-up check of the bindings
-// says which list disagrees with which frames.
+// The tutorial's page list and the timelines of both scenes that show it (the opening and the
+// tutorial replay) must agree; the start-up check of the bindings says which list disagrees with
+// which frames, once for each scene.
 TEST_F(ShellTextsBroken, APageListThatDisagreesWithTheOpeningsTimelineStopsTheStart) {
   const platform::AssetLibrary assets = library(dir / "assets");
   struct Case {
     int pages;
-    std::string fault;  // "" when the bindings hold
+    std::vector<std::string> faults;  // none when the bindings hold
   } cases[] = {
-      {14, ""},
+      {14, {}},
       {13,
-       "/tutorial.json: pages: 13 pages, but symbol シンボル187_8 has 14 tutorial frames (label \"tutorial\" "
-       "on frame 4 up to label \"newgame\" on frame 18)"},
-      {15, "/tutorial.json: pages: 15 pages, but symbol シンボル187_8 has 14 tutorial frames"},
+       {"class bound to シンボル187_8: " + textDir() +
+            "/tutorial.json: pages: 13 pages, but symbol シンボル187_8 has 14 tutorial frames (label "
+            "\"tutorial\" on frame 4 up to label \"newgame\" on frame 18)",
+        "class bound to シンボル520_148: " + textDir() +
+            "/tutorial.json: pages: 13 pages, but symbol シンボル520_148 has 15 frames (one a page and "
+            "the end frame: 14)"}},
+      {15,
+       {"class bound to シンボル187_8: " + textDir() +
+            "/tutorial.json: pages: 15 pages, but symbol シンボル187_8 has 14 tutorial frames",
+        "class bound to シンボル520_148: " + textDir() +
+            "/tutorial.json: pages: 15 pages, but symbol シンボル520_148 has 15 frames (one a page and "
+            "the end frame: 16)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pages);
@@ -153,13 +165,17 @@ TEST_F(ShellTextsBroken, APageListThatDisagreesWithTheOpeningsTimelineStopsTheSt
     game::registerGameClasses(registry, config);
     const platform::AssetLibrary assets = library(dir / "assets");
     const std::vector<std::string> faults = registry.check(assets);
-    if (c.fault.empty()) {
+    if (c.faults.empty()) {
       EXPECT_TRUE(faults.empty()) << faults.front();
       continue;
     }
-    ASSERT_EQ(faults.size(), 1u);
-    EXPECT_NE(faults[0].find("class bound to シンボル187_8: " + textDir() + c.fault), std::string::npos)
-        << faults[0];
+    // Each scene names the list (with 15 pages the replay also misses its box on a fifteenth page).
+    for (const std::string& fault : c.faults) {
+      EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const std::string& f) {
+        return f.find(fault) != std::string::npos;
+      })) << fault;
+    }
+    EXPECT_EQ(faults.size(), c.faults.size() + (c.pages > 14 ? 1 : 0));
     EXPECT_THROW(registry.verify(assets), platform::AssetError);
   }
 }

@@ -1,10 +1,13 @@
-// Binds the episode player to every episode's symbol, one record each.
+// Binds the episode player to every episode's symbol, one record each, and the tutorial replay to
+// its symbol over the tutorial's page list.
 #include <memory>
 #include <string>
 
 #include "game/Game.h"
 #include "game/GameData.h"
 #include "game/episodes/EpisodeScene.h"
+#include "game/episodes/TutorialScene.h"
+#include "game/text/TextFile.h"
 
 namespace game {
 
@@ -30,6 +33,27 @@ platform::Wiring episodeWiring(const EpisodeRecord& r) {
   return w;
 }
 
+// What the tutorial replay relies on: the text box on every page frame, one page frame for each page
+// of the tutorial's list and one end frame after them, and the AppRoot label of its end. A timeline
+// that disagrees with the list stops the game at start naming the list.
+platform::Wiring tutorialWiring(const ShellTexts& texts) {
+  platform::Wiring w;
+  w.labels = {{"game", kRootSymbol}};
+  const int pages = static_cast<int>(texts.tutorial.size());
+  for (int k = 1; k <= pages; ++k) w.instances.push_back({std::to_string(k), "textBox", ""});
+  w.rule = [file = texts.tutorialFile, entry = texts.tutorialEntry, pages](const platform::Symbol& symbol) {
+    std::vector<std::string> faults;
+    if (symbol.frames != pages + 1)
+      faults.push_back(
+          TextFile::message(file, entry, "",
+                            std::to_string(pages) + " pages, but symbol " + symbol.name + " has " +
+                                std::to_string(symbol.frames) +
+                                " frames (one a page and the end frame: " + std::to_string(pages + 1) + ")"));
+    return faults;
+  };
+  return w;
+}
+
 }  // namespace
 
 void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data) {
@@ -37,6 +61,9 @@ void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<c
     registry.bind(
         r.symbol, [data, &r] { return std::make_unique<EpisodeScene>(r); }, episodeWiring(r));
   }
+  registry.bind(
+      TutorialScene::kSymbol, [data] { return std::make_unique<TutorialScene>(data->texts.tutorial); },
+      tutorialWiring(data->texts));
 }
 
 }  // namespace game

@@ -11,8 +11,9 @@
 namespace game {
 
 // The shell's page records, checked on load. The tutorial's pages are one table: every screen that
-// shows the tutorial pages through it, and the opening's timeline is checked against its length at
-// start-up (see registerShellClasses).
+// shows the tutorial pages (the opening and the tutorial replay) shows them through it, and both
+// timelines are checked against its length at start-up (see registerShellClasses and
+// registerEpisodeClasses).
 struct ShellTexts {
   PageRecord prologue;  // typed before any name is known: no slot
   PageRecord naming;    // her full name, 『{fname}{mname}』, inside the narration
