@@ -10,6 +10,7 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
   registerShellClasses(registry, GameData::load(config));
   registerFloorClasses(registry);
   registerBoysClasses(registry);
+  registerAlbumClasses(registry);
 }
 
 std::map<std::string, std::string> rootFlags(const platform::Clip& root) {

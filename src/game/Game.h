@@ -26,6 +26,7 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
 void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
 void registerFloorClasses(platform::ClassRegistry& registry);
 void registerBoysClasses(platform::ClassRegistry& registry);
+void registerAlbumClasses(platform::ClassRegistry& registry);
 
 // AppRoot's shared flags by name (opf, m1flag, m2flag, aflag, bflag, mflag as "true"/"false"; pflag,
 // kflag, rand_old, visitBoy in decimal). Empty when root is not an AppRoot.

@@ -199,10 +199,11 @@ TEST(FloorExits, TheBannerGoesWithADiscardedFloorAndStopsReloadingAfterAFailedLo
   struct Case {
     const char* name;
     std::function<void(FloorGame&, int id)> leave;
+    int liveAfter;  // views left: the album top shows a banner of its own
   };
   const Case cases[] = {
-      {"the floor discarded", [](FloorGame& g, int) { g.app().moveTo("album"); }},
-      {"a failed load", [](FloorGame& g, int id) { ASSERT_TRUE(g.game.web().raiseError(id)); }},
+      {"the floor discarded", [](FloorGame& g, int) { g.app().moveTo("album"); }, 1},
+      {"a failed load", [](FloorGame& g, int id) { ASSERT_TRUE(g.game.web().raiseError(id)); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,7 +215,7 @@ TEST(FloorExits, TheBannerGoesWithADiscardedFloorAndStopsReloadingAfterAFailedLo
     g.game.wait(100'000);
     EXPECT_TRUE(view->disposed);
     EXPECT_EQ(view->reloads, 0);
-    EXPECT_EQ(g.game.web().liveCount(), 0);
+    EXPECT_EQ(g.game.web().liveCount(), c.liveAfter);
   }
 }
 
