@@ -8,49 +8,18 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <stdexcept>
 
-#include "app/GameModule.h"
-#include "frontend/headless/HeadlessApp.h"
-#include "game/floor/ShopFloor.h"
-#include "game/shell/AppRoot.h"
-#include "game/shell/SaveKeys.h"
-#include "platform/Store.h"
+#include "FloorApp.h"
 
 namespace {
 
-// The game on the floor: a new game's store with the extra keys, the title's start tapped.
-std::unique_ptr<frontend::HeadlessApp> floorApp(const std::function<void(platform::Store&, int64_t)>& keys) {
-  auto app = std::make_unique<frontend::HeadlessApp>(program::gameModule());
-  app->frames(10);
-  platform::Store& s = app->store();
-  game::writeNewGame(s);
-  s.setText("fname", "山田");
-  s.setText("mname", "花子");
-  keys(s, app->clock().nowSeconds());
-  if (!s.flush()) throw std::runtime_error("cannot save the new game");
-  if (!app->tap("startBtn")) throw std::runtime_error("the title shows no start button");
-  app->frames(5);
-  if (app->label() != "game") throw std::runtime_error("the start did not reach the floor");
-  return app;
-}
-
-game::ShopFloor& floorOf(frontend::HeadlessApp& app) {
-  return *dynamic_cast<game::AppRoot&>(app.root()).childAs<game::ShopFloor>("game");
-}
+using bench_support::floorApp;
+using bench_support::floorOf;
 
 // One frame with the floor at its cap plus the boy (21 actors) at shop level 3.
 void BM_FloorTickAtCap(benchmark::State& state) {
-  auto app = floorApp([](platform::Store& s, int64_t now) {
-    s.setInt("car1lev", 3);
-    s.setInt("oldtime", static_cast<int32_t>(now));
-    s.setInt("num", 20);
-  });
-  app->wait(6000);  // the boy comes on the fifth second
+  auto app = bench_support::floorAtCap();
   game::ShopFloor& floor = floorOf(*app);
-  if (floor.fruitMcList.size() != 21) throw std::runtime_error("the floor is not at its cap plus one");
   for (auto _ : state) app->frames(1);
   state.counters["actors"] = static_cast<double>(floor.fruitMcList.size());
 }

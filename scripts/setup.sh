@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev fontconfig fonts-vlgothic
-  libicu-dev fonts-symbola
+  libicu-dev fonts-symbola libpng-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,10 +11,16 @@ frontend::GameModule gameModule(const game::Config& config) {
   module.config = static_cast<const frontend::GameConfig&>(config);
   module.rootSymbol = game::kRootSymbol;
   // The game's own values come from config, the front ends' part as they resolved it.
-  module.bindClasses = [config](platform::ClassRegistry& registry, const frontend::GameConfig& resolved) {
-    game::Config bound = config;
-    static_cast<frontend::GameConfig&>(bound) = resolved;
-    game::registerGameClasses(registry, bound);
+  auto bound = [config](const frontend::GameConfig& resolved) {
+    game::Config result = config;
+    static_cast<frontend::GameConfig&>(result) = resolved;
+    return result;
+  };
+  module.bindClasses = [bound](platform::ClassRegistry& registry, const frontend::GameConfig& resolved) {
+    game::registerGameClasses(registry, bound(resolved));
+  };
+  module.generateSymbols = [bound](platform::AssetLibrary& library, const frontend::GameConfig& resolved) {
+    game::generateGameSymbols(library, bound(resolved));
   };
   module.rootFlags = [](const platform::Clip& root) { return game::rootFlags(root); };
   return module;

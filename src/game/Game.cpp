@@ -2,15 +2,23 @@
 #include "game/Game.h"
 
 #include "game/GameData.h"
+#include "game/episodes/EpisodeSymbols.h"
 #include "game/shell/AppRoot.h"
 
 namespace game {
 
 void registerGameClasses(platform::ClassRegistry& registry, const Config& config) {
-  registerShellClasses(registry, GameData::load(config));
+  const std::shared_ptr<const GameData> data = GameData::load(config);
+  registerShellClasses(registry, data);
   registerFloorClasses(registry);
   registerBoysClasses(registry);
+  registerEpisodeClasses(registry, data);
   registerAlbumClasses(registry);
+}
+
+void generateGameSymbols(platform::AssetLibrary& library, const Config& config) {
+  const std::string dir = config.dataDir + "/episodes";
+  generateEpisodeSymbols(library, EpisodeBook::load(dir), dir + "/episodes.txt");
 }
 
 std::map<std::string, std::string> rootFlags(const platform::Clip& root) {

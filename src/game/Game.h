@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/Config.h"
+#include "platform/Assets.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clip.h"
 
@@ -26,7 +27,13 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
 void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
 void registerFloorClasses(platform::ClassRegistry& registry);
 void registerBoysClasses(platform::ClassRegistry& registry);
+void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
 void registerAlbumClasses(platform::ClassRegistry& registry);
+
+// Adds the symbols the game generates from its data (the story episodes, from their records) to a
+// library loaded from config.dataDir, before the bindings are checked against it; throws naming the
+// file and the entry. The caller checks the library afterwards.
+void generateGameSymbols(platform::AssetLibrary& library, const Config& config);
 
 // AppRoot's shared flags by name (opf, m1flag, m2flag, aflag, bflag, mflag as "true"/"false"; pflag,
 // kflag, rand_old, visitBoy in decimal). Empty when root is not an AppRoot.

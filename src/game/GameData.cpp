@@ -9,6 +9,7 @@ std::shared_ptr<const GameData> GameData::load(Config config) {
   auto data = std::make_shared<GameData>();
   data->texts = ShellTexts::load(config.dataDir + "/text");
   data->boys = BoyLabels::load(config.dataDir + "/text/boys.json");
+  data->episodes = EpisodeBook::load(config.dataDir + "/episodes");
   data->config = std::move(config);
   return data;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/Config.h"
+#include "game/episodes/EpisodeBook.h"
 #include "game/shell/ShellTexts.h"
 #include "game/text/BoyLabels.h"
 
@@ -19,10 +20,11 @@ namespace game {
 struct GameData {
   Config config;
   ShellTexts texts;
-  BoyLabels boys;  // the boys' name labels (data/text/boys.json)
+  BoyLabels boys;        // the boys' name labels (data/text/boys.json)
+  EpisodeBook episodes;  // the story episodes' records and pages (data/episodes/)
 
-  // Loads the texts of config.dataDir + "/text"; throws TextError (a std::runtime_error) naming the
-  // file, the entry and the field.
+  // Loads the texts of config.dataDir + "/text" and the episodes of config.dataDir + "/episodes";
+  // throws TextError (a std::runtime_error) naming the file, the entry and the field.
   static std::shared_ptr<const GameData> load(Config config);
   // The data of the game a clip belongs to, held by the AppRoot of its stage.
   static const GameData& of(const platform::Clip& clip);

@@ -53,7 +53,8 @@ void Stage::forgetDiscarded() {
   Impl::dropDiscarded(impl.enterFrame);
   Impl::dropDiscarded(impl.stageRelease);
   for (auto& list : impl.app) Impl::dropDiscarded(list);
-  std::erase_if(impl.timers, [](Timer* t) {
+  std::erase_if(impl.timers, [](const auto& entry) {
+    Timer* t = entry.second;
     if (resolveClip(t->owner_)) return false;
     t->running_ = false;
     t->registered_ = false;
@@ -76,7 +77,7 @@ Stage::~Stage() {
   impl_->tearingDown = true;
   root_.reset();
   impl_->graveyard.clear();
-  for (Timer* t : impl_->timers) {
+  for (auto& [key, t] : impl_->timers) {
     t->stage_ = nullptr;
     t->running_ = false;
     t->registered_ = false;
@@ -152,14 +153,12 @@ void Stage::tick() {
 
 void Stage::runDueTimers() {
   const int64_t now = clock_.runMs();
-  for (;;) {
-    // The running timer due first; ties go to the one started first.
-    Timer* due = nullptr;
-    for (Timer* t : impl_->timers) {
-      if (t->running_ && t->nextDueMs_ <= now && (!due || t->nextDueMs_ < due->nextDueMs_)) due = t;
-    }
-    if (!due) return;
-    due->fire();
+  // The first in the due order fires next (ties go to the one started first), until none is due.
+  // A firing moves its timer on in the order, and handlers may start or stop others.
+  while (!impl_->timers.empty()) {
+    auto first = impl_->timers.begin();
+    if (first->first.dueMs > now) return;
+    first->second->fire();
   }
 }
 

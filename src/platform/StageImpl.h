@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,8 +45,15 @@ struct Stage::Impl {
   ListenerList stageRelease;
   std::array<ListenerList, kAppEventCount> app;  // indexed by AppEvent
 
-  // Running timers, in the order they were started (ties in due time fire in this order).
-  std::vector<Timer*> timers;
+  // Running timers by due time, then by the order they were started (ties in due time fire in
+  // that order): the first entry is always the next to fire.
+  struct TimerKey {
+    int64_t dueMs;
+    uint64_t started;  // the start's sequence number
+    auto operator<=>(const TimerKey&) const = default;
+  };
+  std::map<TimerKey, Timer*> timers;
+  uint64_t timerStarts = 0;  // sequence numbers handed to starts so far
 
   // Work for the start of the next tick. Guarded: audio and service callbacks may post from their
   // own threads.

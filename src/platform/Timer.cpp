@@ -24,7 +24,12 @@ Timer::~Timer() {
   *alive_ = false;
   // Only a registered timer touches its stage: the stage unregisters every timer when it goes, so a
   // timer that outlives its stage never reaches it.
-  if (registered_ && stage_) std::erase(stage_->impl_->timers, this);
+  unregister();
+}
+
+void Timer::unregister() {
+  if (registered_ && stage_) stage_->impl_->timers.erase({nextDueMs_, startSeq_});
+  registered_ = false;
 }
 
 void Timer::start() {
@@ -39,15 +44,15 @@ void Timer::start() {
   running_ = true;
   nextDueMs_ = stage_->clock().runMs() + effectivePeriod(periodMs_);
   if (!registered_) {
-    stage_->impl_->timers.push_back(this);
+    startSeq_ = stage_->impl_->timerStarts++;
+    stage_->impl_->timers.emplace(Stage::Impl::TimerKey{nextDueMs_, startSeq_}, this);
     registered_ = true;
   }
 }
 
 void Timer::stop() {
   running_ = false;
-  if (registered_ && stage_) std::erase(stage_->impl_->timers, this);
-  registered_ = false;
+  unregister();
 }
 
 void Timer::reset() {
@@ -57,7 +62,14 @@ void Timer::reset() {
 
 void Timer::fire() {
   ++count_;
+  // The next tick takes its place in the due order, keeping the timer's rank among ties. A firing
+  // timer is the first in the order; its next tick usually goes last, where the insertion is tried
+  // first, so a frame's firings cost the same however many timers run.
+  auto& timers = stage_->impl_->timers;
+  auto entry = timers.extract(timers.begin());
   nextDueMs_ += effectivePeriod(periodMs_);
+  entry.key() = {nextDueMs_, startSeq_};
+  timers.insert(timers.end(), std::move(entry));
   const bool complete = repeatCount_ > 0 && count_ >= repeatCount_;
   if (complete) stop();
 

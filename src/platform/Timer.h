@@ -37,8 +37,11 @@ class Timer {
 
  private:
   friend class Stage;
-  // Runs one due tick: counts it, schedules the next, calls the handlers.
+  // Runs one due tick of the first timer in the stage's due order: counts it, schedules the next,
+  // calls the handlers.
   void fire();
+  // Takes the timer off the stage's due order.
+  void unregister();
 
   ClipId owner_;
   Stage* stage_ = nullptr;  // the owner's stage once started; used only while registered_
@@ -48,6 +51,7 @@ class Timer {
   bool running_ = false;
   bool registered_ = false;  // on the stage's list of running timers
   int64_t nextDueMs_ = 0;
+  uint64_t startSeq_ = 0;  // its place among same-time timers: the order of their starts
   std::function<void()> onTick_;
   std::function<void()> onComplete_;
   // False once the timer is destroyed, so a tick whose handler destroyed it knows to stop there.

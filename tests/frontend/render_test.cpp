@@ -1,9 +1,13 @@
 // The stage on screens of every shape (pixel probes of screenshots) and the flattening of the tree.
 #include "platform/Render.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "FrontendFixture.h"
@@ -195,6 +199,139 @@ TEST(Screenshot, DrawsJapaneseText) {
     for (int x = 0; x < 640; ++x) dark += pixel(rgba, 640, x, y) < 0x404040;
   }
   EXPECT_GT(dark, 500);
+}
+
+// A software canvas of w x h pixels with its own painter, read back as 0xRRGGBB pixels.
+struct Canvas {
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+  std::unique_ptr<frontend::Painter> painter;
+  Canvas(int w, int h)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer(SDL_CreateSoftwareRenderer(surface)),
+        painter(std::make_unique<frontend::Painter>(renderer)) {}
+  ~Canvas() {
+    painter.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  // Paints the list with the device screen placed "show all" in the canvas, and returns the pixels.
+  std::vector<uint32_t> paint(const std::vector<DrawOp>& ops) {
+    painter->paint(ops, surface->w, surface->h, platform::fitScreen(surface->w, surface->h, 640, 960));
+    SDL_RenderPresent(renderer);
+    std::vector<uint32_t> out(static_cast<size_t>(surface->w) * surface->h);
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                          y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x) out[static_cast<size_t>(y) * surface->w + x] = row[x] & 0xFFFFFF;
+    }
+    return out;
+  }
+};
+
+// A box of a fill and outline over stage units.
+DrawOp box(platform::Rect rect, platform::Color fill, platform::Color stroke = 0) {
+  DrawOp op;
+  op.rect = rect;
+  op.fill = fill;
+  op.stroke = stroke;
+  return op;
+}
+
+struct CoverCase {
+  const char* name;
+  int width, height;
+  DrawOp cover;
+  std::vector<std::tuple<int, int, uint32_t>> probes;  // canvas pixel, colour; 0xFFFFFFFF: red mixed in
+};
+
+class Covering : public ::testing::TestWithParam<CoverCase> {};
+
+// An opaque box over the whole screen hides what lies beneath it, its outline still shows, the target
+// outside the screen keeps its own colour; a translucent one hides nothing.
+TEST_P(Covering, WhatLiesBeneathAnOpaqueScreenBoxIsHidden) {
+  const CoverCase& c = GetParam();
+  Canvas canvas(c.width, c.height);
+  DrawOp ellipse = box({200, 380, 240, 200}, 0xFFFF0000);
+  ellipse.kind = DrawOp::Kind::Ellipse;
+  DrawOp under;  // a text beneath: not drawn when covered
+  under.kind = DrawOp::Kind::Text;
+  under.rect = {0, 0, 640, 100};
+  under.fill = 0xFF000000;
+  under.text = "かくれる";
+  const std::vector<DrawOp> ops{ellipse, under, c.cover, box({100, 100, 50, 50}, 0xFF00FF00)};
+  const std::vector<uint32_t> px = canvas.paint(ops);
+  for (const auto& [x, y, colour] : c.probes) {
+    const uint32_t got = px[static_cast<size_t>(y) * c.width + x];
+    if (colour == 0xFFFFFFFF) {
+      EXPECT_GT(got >> 16, 0x40u) << c.name << " at " << x << "," << y;  // the red shows through
+    } else {
+      EXPECT_EQ(got, colour) << c.name << " at " << x << "," << y;
+    }
+  }
+  const size_t texts = canvas.painter->lines().size();
+  EXPECT_EQ(texts, (c.cover.fill >> 24) == 0xFF ? 0u : 1u) << c.name;
+}
+
+constexpr uint32_t kLetterbox = frontend::Painter::kLetterbox & 0xFFFFFF;
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Covering,
+    ::testing::Values(CoverCase{"beyondTheEdges",
+                                640,
+                                960,
+                                box({-20, -20, 680, 1000}, 0xFF0000FF, 0xFF000000),
+                                {{320, 480, kBlue}, {0, 0, kBlue}, {120, 120, kGreen}}},
+                      CoverCase{"outlinedAtTheEdges",
+                                640,
+                                960,
+                                box({0, 0, 640, 960}, 0xFF0000FF, 0xFF000000),
+                                {{0, 0, 0}, {320, 959, 0}, {320, 480, kBlue}, {1, 1, kBlue}}},
+                      // 800 x 600: the screen 400 wide from x 200, the target's margins left and right.
+                      CoverCase{"letterboxed",
+                                800,
+                                600,
+                                box({-20, -20, 680, 1000}, 0xFF0000FF),
+                                {{100, 300, kLetterbox}, {700, 300, kLetterbox}, {400, 300, kBlue}}},
+                      CoverCase{"translucent",
+                                640,
+                                960,
+                                box({-20, -20, 680, 1000}, 0x800000FF),
+                                {{320, 480, 0xFFFFFFFF}, {120, 120, kGreen}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each look and each text is made once: painting the same frame again makes nothing and draws the
+// same pixels, one changed text makes one picture, and moving a shape makes none.
+TEST(PainterCache, EachLookAndTextIsMadeOnce) {
+  Canvas canvas(640, 960);
+  DrawOp a = box({10, 10, 64, 110}, 0xFFF7B8C8);
+  a.kind = DrawOp::Kind::Ellipse;
+  DrawOp b = a, c = a;
+  b.rect.x = 200;
+  c.fill = 0xFFB8D8F7;
+  DrawOp label;
+  label.kind = DrawOp::Kind::Text;
+  label.rect = {10, 300, 200, 40};
+  label.fill = 0xFF302018;
+  label.text = "お客さん";
+  DrawOp other = label;
+  other.rect.y = 400;
+  other.fill = 0xFF0000FF;  // the same text in another colour shares its picture
+  std::vector<DrawOp> ops{a, b, c, label, other};
+
+  const std::vector<uint32_t> first = canvas.paint(ops);
+  EXPECT_EQ(canvas.painter->counts().made, 3);  // two ellipses' looks and one text
+  EXPECT_EQ(canvas.painter->counts().quads, 5);
+  const std::vector<uint32_t> again = canvas.paint(ops);
+  EXPECT_EQ(canvas.painter->counts().made, 0);
+  EXPECT_TRUE(first == again);
+
+  ops[0].rect.y = 500;
+  ops[4].text = "コイン";
+  canvas.paint(ops);
+  EXPECT_EQ(canvas.painter->counts().made, 1);
 }
 
 }  // namespace

@@ -113,6 +113,17 @@ class BoysGame {
     return clip->textField(field)->text;
   }
 
+  // Reads the episode on show to its end as a player would: releases anywhere, a few frames apart,
+  // until AppRoot leaves its label (the intro and a transition are waited out between releases).
+  void finishEpisode() {
+    const std::string at = game.label();
+    for (int i = 0; i < 400 && game.label() == at; ++i) {
+      game.tapAt(320, 60);
+      game.frames(2);
+    }
+    ASSERT_NE(game.label(), at) << "the episode never ended";
+  }
+
   // Opens the visit screen of a boy who has been met, with the charges and points given.
   void visitBoy(int boy, int64_t level, int64_t charges, int64_t points = 0) {
     const std::string n = std::to_string(boy);

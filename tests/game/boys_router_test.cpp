@@ -1,5 +1,5 @@
-// Episode routers and the stand-ins on their frames: the choice by flag for every value and out of
-// range, the end of each kind of episode, of a talk, and of the interstitial screen.
+// Episode routers and what sits on their frames: the choice by flag for every value and out of range,
+// the end of each kind of episode read through, of a talk, and of the interstitial screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,8 +62,7 @@ TEST(BoysRouter, AnEpisodeEndsWithItsMusicStoppedAndItsBoyInPflagThroughTheInter
     g.app().pflag = c.pflag;
     g.app().aflag = c.album;
     g.go(c.label);
-    ASSERT_TRUE(g.game.tap("episode"));
-    g.game.frames(2);
+    g.finishEpisode();
     EXPECT_EQ(g.game.label(), "cm");
     EXPECT_EQ(g.app().pflag, c.boy);
     EXPECT_FALSE(g.app().bflag);
@@ -83,8 +82,7 @@ TEST(BoysRouter, TheSecondHalfOfAFirstMeetingEndsOnTheFloorWithTheReviewDueWhenP
       g.app().kflag = 2;
       g.app().aflag = album;
       g.go("k" + std::to_string(boy) + "c");
-      ASSERT_TRUE(g.game.tap("episode"));
-      g.game.frames(2);
+      g.finishEpisode();
       EXPECT_EQ(g.app().pflag, boy);
       EXPECT_EQ(g.app().bflag, !album);
       EXPECT_EQ(g.game.label(), album ? "cm" : "game");

@@ -160,6 +160,7 @@ TEST(ShellOpening, ThePagesOnScreenAreTheDataFoldersOwn) {
   const fs::path dir = fs::temp_directory_path() / ("opening_pages_" + std::to_string(::getpid()));
   fs::create_directories(dir / "text");
   fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
+  fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
   fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
   std::ofstream(dir / "text" / "opening.json") << R"({
     "prologue": {"speaker": "N", "line": "試験の前置き"},

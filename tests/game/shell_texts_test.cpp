@@ -40,6 +40,16 @@ class ShellTextsBroken : public ::testing::Test {
     fs::create_directories(dir / "text");
     fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
+    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
+  }
+  // The library of a folder with the symbols the game generates from its data, as the start-up
+  // makes it.
+  platform::AssetLibrary library(const fs::path& assets) const {
+    platform::AssetLibrary loaded = platform::AssetLibrary::loadDir(assets.string());
+    game::Config config;
+    config.dataDir = dir.string();
+    game::generateGameSymbols(loaded, config);
+    return loaded;
   }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / "text" / name) << text; }
@@ -120,7 +130,7 @@ TEST_F(ShellTextsBroken, AMissingFileIsNamed) {
 // The tutorial's page list and the opening's timeline must agree; the start-up check of the bindings
 // says which list disagrees with which frames.
 TEST_F(ShellTextsBroken, APageListThatDisagreesWithTheOpeningsTimelineStopsTheStart) {
-  const platform::AssetLibrary assets = platform::AssetLibrary::loadDir((dir / "assets").string());
+  const platform::AssetLibrary assets = library(dir / "assets");
   struct Case {
     int pages;
     std::string fault;  // "" when the bindings hold
@@ -170,7 +180,7 @@ TEST_F(ShellTextsBroken, ATutorialFrameWithoutTheTextBoxStopsTheStart) {
   config.dataDir = dir.string();
   platform::ClassRegistry registry;
   game::registerGameClasses(registry, config);
-  const std::vector<std::string> faults = registry.check(platform::AssetLibrary::loadDir(assets.string()));
+  const std::vector<std::string> faults = registry.check(library(assets));
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0],
             "class bound to シンボル187_8: symbol シンボル187_8 places no instance \"textBox\" on tutorial "

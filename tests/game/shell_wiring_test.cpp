@@ -92,6 +92,7 @@ TEST(ShellWiring, TheGamesBindingsHoldAgainstItsLibrary) {
   platform::ClassRegistry registry;
   frontend::GameModule module = program::gameModule();
   module.config.dataDir = KC_DATA_DIR;
+  module.generateSymbols(assets, module.config);
   module.bindClasses(registry, module.config);
   std::vector<std::string> faults = registry.check(assets);
   EXPECT_TRUE(faults.empty()) << faults.front();

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "support/TestLibrary.h"
 
 using platform::Clip;
@@ -90,6 +95,65 @@ TEST_F(Timers, TicksOfSeveralTimersInterleaveInTimeOrder) {
   frame(600);
   // At 600 both are due: the one started first goes first.
   EXPECT_EQ(log, (std::vector<std::string>{"fast1", "slow1", "fast2", "slow2", "fast3"}));
+}
+
+// Many timers over one long frame: every tick comes out in time order, ties in the order the timers
+// were last started (a restart queues a timer behind those started before it); a handler that stops
+// another timer stops its ticks due later in the same frame.
+TEST_F(Timers, ManyTimersFireInTimeOrderWithTiesInStartOrder) {
+  struct Tick {
+    int64_t at;
+    int started;  // place in the start order
+    auto operator<=>(const Tick&) const = default;
+  };
+  std::vector<std::unique_ptr<Timer>> timers;
+  std::vector<int> startedAs;
+  std::vector<Tick> log;
+  int starts = 0;
+  for (int i = 0; i < 40; ++i) {
+    timers.push_back(std::make_unique<Timer>(*root, 30 + (i * 37) % 90));
+    startedAs.push_back(0);
+  }
+  for (size_t i = 0; i < timers.size(); ++i) {
+    Timer& timer = *timers[i];
+    timer.onTick([&, i] {
+      log.push_back({static_cast<int64_t>(timer.currentCount()) * timer.periodMs(), startedAs[i]});
+    });
+  }
+  // Started in reverse, then every fifth one restarted: those now rank behind all the others.
+  for (size_t i = timers.size(); i-- > 0;) {
+    startedAs[i] = starts++;
+    timers[i]->start();
+  }
+  for (size_t i = 0; i < timers.size(); i += 5) {
+    timers[i]->stop();
+    timers[i]->reset();
+    startedAs[i] = starts++;
+    timers[i]->start();
+  }
+  frame(2000);
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(std::is_sorted(log.begin(), log.end()));
+  EXPECT_EQ(std::adjacent_find(log.begin(), log.end()), log.end());  // no tick twice
+
+  // A tick of the first timer stops the second before its tie and starts the third.
+  Timer first(*root, 100), second(*root, 100), third(*root, 50);
+  std::vector<std::string> order;
+  first.onTick([&] {
+    order.push_back("first");
+    second.stop();
+    third.start();
+  });
+  second.onTick([&] { order.push_back("second"); });
+  third.onTick([&] { order.push_back("third"); });
+  timers.clear();
+  first.start();
+  second.start();
+  frame(200);
+  // The third counts its period from the frame's time, so its first tick falls in the next frame.
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "first"}));
+  frame(50);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "first", "third"}));
 }
 
 TEST_F(Timers, AHandlerMayStopOrDestroyItsTimer) {

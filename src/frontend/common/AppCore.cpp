@@ -23,6 +23,10 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
     : game_(game),
       assets_(platform::AssetLibrary::loadDir(game_.config.dataDir + "/assets")),
       random_(device.seed) {
+  if (game_.generateSymbols) {
+    game_.generateSymbols(assets_, game_.config);
+    assets_.check();
+  }
   game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/AppConfig.h"
+#include "platform/Assets.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clip.h"
 
@@ -20,14 +21,18 @@ namespace frontend {
 using GameConfig = platform::AppConfig;
 
 // A game as a value. The front end resolves the configuration (its flags over config), loads the
-// library from config.dataDir, calls bindClasses with the resolved configuration and starts
-// rootSymbol.
+// library from config.dataDir, lets generateSymbols add to it, calls bindClasses with the resolved
+// configuration and starts rootSymbol.
 struct GameModule {
   GameConfig config;
   std::string rootSymbol;
   // Binds every class of the game to its symbols for one game with this configuration; throws
   // std::runtime_error naming the file and entry when the game's data is broken.
   std::function<void(platform::ClassRegistry&, const GameConfig&)> bindClasses;
+  // Adds the symbols the game makes from its own data to the library loaded from config.dataDir,
+  // before the bindings are checked against it; throws std::runtime_error naming the file and entry.
+  // Null: every symbol is in the asset files.
+  std::function<void(platform::AssetLibrary&, const GameConfig&)> generateSymbols;
   // The game's flags by name for a dump, read from the root clip; null: a game without flags.
   std::function<std::map<std::string, std::string>(const platform::Clip&)> rootFlags;
 };

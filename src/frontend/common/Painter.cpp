@@ -30,40 +30,107 @@ SDL_FRect frect(const platform::Rect& r) {
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-}
+Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 Painter::~Painter() {
-  for (auto& [key, cached] : textCache_) SDL_DestroyTexture(cached.texture);
+  for (auto& [key, picture] : ellipses_) {
+    if (picture.own) SDL_DestroyTexture(picture.texture);
+  }
+  for (auto& [key, set] : texts_) {
+    if (set.picture.own) SDL_DestroyTexture(set.picture.texture);
+  }
+  if (atlas_) SDL_DestroyTexture(atlas_);
 }
 
 void Painter::trimCaches() {
-  if (textCache_.size() >= 512) {
-    for (auto& [key, cached] : textCache_) SDL_DestroyTexture(cached.texture);
-    textCache_.clear();
-  }
+  // Whatever the last paint drew is kept, so a steady screen never makes anything again.
+  const auto stale = [this](const Picture& picture) {
+    if (picture.usedIn + 1 >= paints_) return false;
+    if (picture.own) SDL_DestroyTexture(picture.texture);
+    return true;
+  };
+  if (ellipses_.size() >= 256)
+    std::erase_if(ellipses_, [&](const auto& entry) { return stale(entry.second); });
+  if (texts_.size() >= 256)
+    std::erase_if(texts_, [&](const auto& entry) { return stale(entry.second.picture); });
   if (layouts_.size() >= 512) layouts_.clear();
 }
 
-SDL_Texture* Painter::texture(const FontSet::Run& run, int px, int& w, int& h) {
-  auto key = std::make_tuple(run.text, run.face, px);
-  auto it = textCache_.find(key);
-  if (it == textCache_.end()) {
-    TTF_Font* f = fonts_.font(run.face, px);
-    if (!f) return nullptr;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(f, run.text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    Cached cached{texture, surface->w, surface->h};
-    SDL_FreeSurface(surface);
-    if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    it = textCache_.emplace(key, cached).first;
+Painter::Picture Painter::upload(SDL_Surface* surface) {
+  Picture picture;
+  picture.w = surface->w;
+  picture.h = surface->h;
+  picture.src = {0, 0, surface->w, surface->h};
+  ++counts_.made;
+  // Small pictures go on the atlas's shelves, a pixel apart; a full atlas starts over.
+  if (picture.w + 1 <= kAtlasSize / 2 && picture.h + 1 <= kAtlasSize / 4) {
+    if (!atlas_) {
+      atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlasSize,
+                                 kAtlasSize);
+      if (atlas_) SDL_SetTextureBlendMode(atlas_, SDL_BLENDMODE_BLEND);
+    }
+    if (atlas_) {
+      if (shelfX_ + picture.w + 1 > kAtlasSize) {
+        shelfX_ = 0;
+        shelfY_ += shelfH_;
+        shelfH_ = 0;
+      }
+      if (shelfY_ + picture.h + 1 > kAtlasSize) resetAtlas();
+      picture.src = {shelfX_, shelfY_, picture.w, picture.h};
+      if (SDL_UpdateTexture(atlas_, &picture.src, surface->pixels, surface->pitch) == 0) {
+        shelfX_ += picture.w + 1;
+        shelfH_ = std::max(shelfH_, picture.h + 1);
+        picture.texture = atlas_;
+        SDL_FreeSurface(surface);
+        return picture;
+      }
+      picture.src = {0, 0, surface->w, surface->h};
+    }
   }
-  w = it->second.w;
-  h = it->second.h;
-  return it->second.texture;
+  picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  if (picture.texture) {
+    SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+    picture.own = true;
+  }
+  return picture;
+}
+
+void Painter::resetAtlas() {
+  flush();
+  std::erase_if(ellipses_, [](const auto& entry) { return !entry.second.own; });
+  std::erase_if(texts_, [](const auto& entry) { return !entry.second.picture.own; });
+  shelfX_ = shelfY_ = shelfH_ = 0;
+}
+
+void Painter::quad(const Picture& picture, const SDL_FRect& dst, platform::Color tint) {
+  if (picture.texture != batchTexture_) flush();
+  batchTexture_ = picture.texture;
+  int tw = picture.w, th = picture.h;
+  if (!picture.own) tw = th = kAtlasSize;
+  const float u0 = static_cast<float>(picture.src.x) / static_cast<float>(tw);
+  const float v0 = static_cast<float>(picture.src.y) / static_cast<float>(th);
+  const float u1 = static_cast<float>(picture.src.x + picture.src.w) / static_cast<float>(tw);
+  const float v1 = static_cast<float>(picture.src.y + picture.src.h) / static_cast<float>(th);
+  const SDL_Color c{redOf(tint), greenOf(tint), blueOf(tint), alphaOf(tint)};
+  const int base = static_cast<int>(vertices_.size());
+  vertices_.push_back({{dst.x, dst.y}, c, {u0, v0}});
+  vertices_.push_back({{dst.x + dst.w, dst.y}, c, {u1, v0}});
+  vertices_.push_back({{dst.x + dst.w, dst.y + dst.h}, c, {u1, v1}});
+  vertices_.push_back({{dst.x, dst.y + dst.h}, c, {u0, v1}});
+  for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+  ++counts_.quads;
+}
+
+void Painter::flush() {
+  if (!vertices_.empty() && batchTexture_) {
+    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
+    ++counts_.batches;
+  }
+  vertices_.clear();
+  indices_.clear();
+  batchTexture_ = nullptr;
 }
 
 const TextLayout& Painter::layout(const std::string& text, const platform::DrawOp& op) {
@@ -76,30 +143,158 @@ const TextLayout& Painter::layout(const std::string& text, const platform::DrawO
   return it->second;
 }
 
+void Painter::setBlend(SDL_BlendMode mode) {
+  flush();  // every plain fill and outline comes after the quads queued before it
+  if (mode == blend_) return;
+  SDL_SetRenderDrawBlendMode(renderer_, mode);
+  blend_ = mode;
+}
+
 void Painter::fillRect(const SDL_FRect& r, platform::Color c) {
   if (alphaOf(c) == 0) return;
+  setBlend(alphaOf(c) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, redOf(c), greenOf(c), blueOf(c), alphaOf(c));
   SDL_RenderFillRectF(renderer_, &r);
+  ++counts_.fills;
 }
 
 void Painter::strokeRect(const SDL_FRect& r, platform::Color c) {
   if (alphaOf(c) == 0) return;
+  setBlend(alphaOf(c) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, redOf(c), greenOf(c), blueOf(c), alphaOf(c));
   SDL_RenderDrawRectF(renderer_, &r);
+  ++counts_.fills;
 }
 
 void Painter::fillEllipse(const SDL_FRect& r, platform::Color c) {
   if (alphaOf(c) == 0 || r.w <= 0 || r.h <= 0) return;
-  SDL_SetRenderDrawColor(renderer_, redOf(c), greenOf(c), blueOf(c), alphaOf(c));
-  // One span per pixel row, the width of the ellipse at that row's centre.
-  const double cx = r.x + r.w / 2, cy = r.y + r.h / 2, rx = r.w / 2, ry = r.h / 2;
-  for (double y = std::floor(r.y); y < r.y + r.h; y += 1) {
-    double dy = (y + 0.5 - cy) / ry;
-    if (dy * dy > 1) continue;
-    double half = rx * std::sqrt(1 - dy * dy);
-    SDL_FRect span{static_cast<float>(cx - half), static_cast<float>(y), static_cast<float>(2 * half), 1};
-    SDL_RenderFillRectF(renderer_, &span);
+  const int w = std::max(1, static_cast<int>(std::ceil(r.w - 0.001f)));
+  const int h = std::max(1, static_cast<int>(std::ceil(r.h - 0.001f)));
+  auto key = std::make_tuple(w, h, c);
+  auto it = ellipses_.find(key);
+  if (it == ellipses_.end()) {
+    // The ellipse filling w x h pixels, its edge smoothed by 4 x 4 samples a pixel.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    const uint32_t rgb = c & 0xFFFFFF;
+    const double rx = w / 2.0, ry = h / 2.0;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < w; ++x) {
+        int inside = 0;
+        for (int sy = 0; sy < 4; ++sy) {
+          const double dy = (y + (sy + 0.5) / 4 - ry) / ry;
+          for (int sx = 0; sx < 4; ++sx) {
+            const double dx = (x + (sx + 0.5) / 4 - rx) / rx;
+            if (dx * dx + dy * dy <= 1) ++inside;
+          }
+        }
+        row[x] = (static_cast<uint32_t>(alphaOf(c) * inside / 16) << 24) | rgb;
+      }
+    }
+    it = ellipses_.emplace(key, upload(surface)).first;
   }
+  Picture& picture = it->second;
+  picture.usedIn = paints_;
+  if (!picture.texture) return;
+  quad(picture, SDL_FRect{r.x, r.y, static_cast<float>(w), static_cast<float>(h)}, 0xFFFFFFFF);
+}
+
+const Painter::SetText* Painter::setText(const std::string& full, const TextLayout& laid,
+                                         const platform::DrawOp& op, const SDL_FRect& r) {
+  const double scale = fit_.stage.scale;
+  auto key = std::make_tuple(full, op.size, op.rect.w, op.rect.h, op.middle, op.align, scale);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.picture.usedIn = paints_;
+    return &it->second;
+  }
+  const int px = static_cast<int>(std::lround(op.size * scale));
+  TTF_Font* primary = fonts_.font(0, px);
+  if (!primary) return nullptr;
+  SetText set;
+  set.px = px;
+  set.fontHeight = TTF_FontHeight(primary);
+  const double lineHeight = laid.lineHeight * scale;
+  // Every run of every line, rendered white, placed from the box's top left.
+  struct Placed {
+    SDL_Surface* surface;
+    double x, y;
+  };
+  std::vector<Placed> placed;
+  for (size_t i = 0; i < laid.lines.size(); ++i) {
+    const TextLine& l = laid.lines[i];
+    const double top = (laid.top + static_cast<double>(i) * laid.lineHeight) * scale;
+    // Half the leading above the glyphs, half below; every face sits on the primary face's baseline.
+    const double glyphTop = top + (lineHeight - set.fontHeight) / 2;
+    const double baseline = glyphTop + TTF_FontAscent(primary);
+    const size_t first = placed.size();
+    int width = 0;
+    for (const FontSet::Run& run : fonts_.runs(std::string_view(full).substr(l.begin, l.end - l.begin))) {
+      TTF_Font* f = fonts_.font(run.face, px);
+      if (!f) continue;
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+      if (!glyphs) continue;
+      if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(glyphs);
+        if (!converted) continue;
+        glyphs = converted;
+      }
+      placed.push_back({glyphs, 0, baseline - TTF_FontAscent(f)});
+      width += glyphs->w;
+    }
+    // The line placed by its total width.
+    double x = 0;
+    if (op.align == "center") x = (r.w - width) / 2;
+    if (op.align == "right") x = r.w - width;
+    set.lines.push_back({x, glyphTop});
+    for (size_t p = first; p < placed.size(); ++p) {
+      placed[p].x = x;
+      x += placed[p].surface->w;
+    }
+  }
+  if (!placed.empty()) {
+    double x0 = placed[0].x, y0 = placed[0].y, x1 = x0, y1 = y0;
+    for (const Placed& p : placed) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x + p.surface->w);
+      y1 = std::max(y1, p.y + p.surface->h);
+    }
+    set.x = std::floor(x0);
+    set.y = std::floor(y0);
+    const int w = static_cast<int>(std::ceil(x1 - set.x)) + 1,
+              h = static_cast<int>(std::ceil(y1 - set.y)) + 1;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface) {
+      // White everywhere, the glyphs' coverage laid over each other in the alpha channel, so the
+      // texture tinted and blended shows what drawing the runs one by one would.
+      SDL_FillRect(surface, nullptr, 0x00FFFFFF);
+      for (const Placed& p : placed) {
+        const int ox = static_cast<int>(std::lround(p.x - set.x)),
+                  oy = static_cast<int>(std::lround(p.y - set.y));
+        for (int y = 0; y < p.surface->h; ++y) {
+          if (oy + y < 0 || oy + y >= h) continue;
+          const auto* from = reinterpret_cast<const uint32_t*>(
+              static_cast<const uint8_t*>(p.surface->pixels) + y * p.surface->pitch);
+          auto* to =
+              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + (oy + y) * surface->pitch);
+          for (int x = 0; x < p.surface->w; ++x) {
+            if (ox + x < 0 || ox + x >= w) continue;
+            const uint32_t a = from[x] >> 24;
+            if (a == 0) continue;
+            const uint32_t under = to[ox + x] >> 24;
+            to[ox + x] = ((a + under * (255 - a) / 255) << 24) | 0xFFFFFF;
+          }
+        }
+      }
+      set.picture = upload(surface);
+    }
+  }
+  for (const Placed& p : placed) SDL_FreeSurface(p.surface);
+  set.picture.usedIn = paints_;
+  return &texts_.emplace(key, std::move(set)).first->second;
 }
 
 void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
@@ -110,70 +305,54 @@ void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
   for (const TextLine& l : laid.lines) record.push_back(full.substr(l.begin, l.end - l.begin));
 
   const double scale = fit_.stage.scale;
-  const int px = static_cast<int>(std::lround(op.size * scale));
-  if (px < 2) return;
-  TTF_Font* primary = fonts_.font(0, px);
-  if (!primary) return;
-  const double lineHeight = laid.lineHeight * scale;
-  const int fontHeight = TTF_FontHeight(primary);
+  if (std::lround(op.size * scale) < 2) return;
+  const SetText* set = setText(full, laid, op, r);
+  if (!set) return;
+  if (set->picture.texture) {
+    quad(set->picture,
+         SDL_FRect{static_cast<float>(r.x + set->x), static_cast<float>(r.y + set->y),
+                   static_cast<float>(set->picture.w), static_cast<float>(set->picture.h)},
+         op.fill);
+  }
+  if (op.composition.empty() && !op.caret) return;
+  // The text being composed is underlined, as input methods show it; the caret of a focused field
+  // follows the last character, on the last line.
   Measure measure = [this](std::string_view t, double size) { return fonts_.measure(t, size); };
   const size_t composing = op.text.size();  // where the composition begins
-  for (size_t i = 0; i < laid.lines.size(); ++i) {
+  const int px = set->px;
+  for (size_t i = 0; i < laid.lines.size() && i < set->lines.size(); ++i) {
     const TextLine& l = laid.lines[i];
-    const double top = r.y + (laid.top + static_cast<double>(i) * laid.lineHeight) * scale;
-    // Half the leading above the glyphs, half below; every face sits on the primary face's baseline.
-    const double glyphTop = top + (lineHeight - fontHeight) / 2;
-    const double baseline = glyphTop + TTF_FontAscent(primary);
-    // The runs of the line, rendered, then placed by their total width.
-    struct Piece {
-      SDL_Texture* texture;
-      int w, h, ascent;
-    };
-    std::vector<Piece> pieces;
-    int width = 0;
-    for (const FontSet::Run& run : fonts_.runs(std::string_view(full).substr(l.begin, l.end - l.begin))) {
-      int w = 0, h = 0;
-      SDL_Texture* t = texture(run, px, w, h);
-      if (!t) continue;
-      pieces.push_back({t, w, h, TTF_FontAscent(fonts_.font(run.face, px))});
-      width += w;
-    }
-    double x = r.x;
-    if (op.align == "center") x = r.x + (r.w - width) / 2;
-    if (op.align == "right") x = r.x + r.w - width;
-    const double lineX = x;
-    for (const Piece& p : pieces) {
-      SDL_SetTextureColorMod(p.texture, redOf(op.fill), greenOf(op.fill), blueOf(op.fill));
-      SDL_SetTextureAlphaMod(p.texture, alphaOf(op.fill));
-      SDL_FRect dst{static_cast<float>(x), static_cast<float>(baseline - p.ascent), static_cast<float>(p.w),
-                    static_cast<float>(p.h)};
-      SDL_RenderCopyF(renderer_, p.texture, nullptr, &dst);
-      x += p.w;
-    }
-    // The text being composed is underlined, as input methods show it.
+    const double lineX = r.x + set->lines[i].x;
+    const double glyphTop = r.y + set->lines[i].glyphTop;
     if (!op.composition.empty() && l.end > composing) {
       const double from = lineX + offsetX(full, l, std::max(composing, l.begin), op.size, measure) * scale;
       const double to = lineX + offsetX(full, l, l.end, op.size, measure) * scale;
       const float thick = static_cast<float>(std::max(1.0, std::round(px / 16.0)));
-      fillRect({static_cast<float>(from), static_cast<float>(glyphTop + fontHeight) - thick,
+      fillRect({static_cast<float>(from), static_cast<float>(glyphTop + set->fontHeight) - thick,
                 static_cast<float>(to - from), thick},
                op.fill);
     }
-    // The caret after the last character, on the last line.
     if (op.caret && i + 1 == laid.lines.size()) {
       // A small gap keeps it clear of the last glyph.
       const double at =
           lineX + offsetX(full, l, l.end, op.size, measure) * scale + (l.end > l.begin ? px / 16.0 : 0);
       SDL_Rect caret{static_cast<int>(std::lround(at)), static_cast<int>(std::lround(glyphTop)),
-                     std::max(1, static_cast<int>(std::lround(px / 14.0))), fontHeight};
+                     std::max(1, static_cast<int>(std::lround(px / 14.0))), set->fontHeight};
+      setBlend(alphaOf(op.fill) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer_, redOf(op.fill), greenOf(op.fill), blueOf(op.fill), alphaOf(op.fill));
       SDL_RenderFillRect(renderer_, &caret);
+      ++counts_.fills;
       caret_ = caret;
     }
   }
 }
 
 void Painter::draw(const platform::DrawOp& op) {
+  drawOp(op);
+  flush();
+}
+
+void Painter::drawOp(const platform::DrawOp& op) {
   const SDL_FRect r = frect(fit_.stage.toPixels(op.rect));
   switch (op.kind) {
     case platform::DrawOp::Kind::Box:
@@ -198,25 +377,65 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   fit_ = fit;
   lines_.clear();
   caret_.reset();
+  counts_ = {};
+  ++paints_;
   trimCaches();
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, redOf(kLetterbox), greenOf(kLetterbox), blueOf(kLetterbox), 255);
-  SDL_RenderClear(renderer_);
+  blend_ = SDL_BLENDMODE_INVALID;  // whoever drew last may have changed it
   // Nothing is drawn outside the device screen, as on the device.
   const int x0 = std::clamp(static_cast<int>(std::lround(fit.screen.x)), 0, width);
   const int y0 = std::clamp(static_cast<int>(std::lround(fit.screen.y)), 0, height);
   const int x1 = std::clamp(static_cast<int>(std::lround(fit.screen.x + fit.screen.w)), x0, width);
   const int y1 = std::clamp(static_cast<int>(std::lround(fit.screen.y + fit.screen.h)), y0, height);
   const SDL_Rect screen{x0, y0, x1 - x0, y1 - y0};
-  SDL_RenderSetClipRect(renderer_, &screen);
-  fillRect(SDL_FRect{static_cast<float>(screen.x), static_cast<float>(screen.y), static_cast<float>(screen.w),
-                     static_cast<float>(screen.h)},
-           kMargin);
+
+  // Under the screen's margin, the stage backdrop and the operations, whatever lies beneath the last
+  // opaque box that covers the whole screen is hidden: it is not drawn, and that box's colour is the
+  // screen's ground (a clear of the target when the screen fills it).
   platform::DrawOp stage;
   stage.rect = {0, 0, 640, 960};
   stage.fill = kStage;
-  draw(stage);
-  for (const platform::DrawOp& op : ops) draw(op);
+  const auto coversScreen = [&](const platform::DrawOp& op) {
+    if (op.kind != platform::DrawOp::Kind::Box || alphaOf(op.fill) != 255) return false;
+    const platform::Rect r = fit_.stage.toPixels(op.rect);
+    return r.x <= screen.x && r.y <= screen.y && r.x + r.w >= screen.x + screen.w &&
+           r.y + r.h >= screen.y + screen.h;
+  };
+  platform::Color ground = kMargin;
+  const platform::DrawOp* groundOp = nullptr;  // the operation whose fill is the ground, if any
+  if (coversScreen(stage)) {
+    ground = kStage;
+    groundOp = &stage;
+  }
+  size_t first = 0;  // the first operation drawn over the ground
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (!coversScreen(ops[i])) continue;
+    ground = ops[i].fill;
+    groundOp = &ops[i];
+    first = i + 1;
+  }
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (screen.x == 0 && screen.y == 0 && screen.w == width && screen.h == height) {
+    SDL_SetRenderDrawColor(renderer_, redOf(ground), greenOf(ground), blueOf(ground), 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &screen);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, redOf(kLetterbox), greenOf(kLetterbox), blueOf(kLetterbox), 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &screen);
+    fillRect(SDL_FRect{static_cast<float>(screen.x), static_cast<float>(screen.y),
+                       static_cast<float>(screen.w), static_cast<float>(screen.h)},
+             ground);
+  }
+  if (groundOp == nullptr) {
+    drawOp(stage);
+  } else if (groundOp != &stage) {
+    platform::DrawOp outline = *groundOp;  // the ground box's outline still shows over its fill
+    outline.fill = 0;
+    drawOp(outline);
+  }
+  for (size_t i = first; i < ops.size(); ++i) drawOp(ops[i]);
+  flush();
 }
 
 }  // namespace frontend

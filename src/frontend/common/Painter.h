@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,16 +18,23 @@
 
 namespace frontend {
 
-// Owns the fonts and a cache of rendered text and of text layouts for one SDL renderer. The device
-// screen is shown whole inside the target ("show all", the target's own margins darker still), and
-// the stage "show all" inside the screen: the screen's margins around the stage are dark, the stage
-// itself white, and whatever lies beyond the stage edges still shows in them. Text is laid out in
-// stage units (TextLayout), so it breaks the same at every size it is drawn at.
+// Owns the fonts, the layouts and the pictures it has made for one SDL renderer. The device screen is
+// shown whole inside the target ("show all", the target's own margins darker still), and the stage
+// "show all" inside the screen: the screen's margins around the stage are dark, the stage itself
+// white, and whatever lies beyond the stage edges still shows in them. Text is laid out in stage
+// units (TextLayout), so it breaks the same at every size it is drawn at.
+//
+// Each thing is made once and then only placed: an ellipse is rendered to a picture the first time
+// its size and colour appear, a text (all its lines, every face) to one white picture the first time
+// its text, size and box appear; after that each is one textured quad per frame. The pictures share
+// one atlas texture, so a run of them goes to the renderer as a single geometry call. Boxes are plain
+// fills, opaque ones without blending, and nothing is drawn beneath an opaque box that covers the
+// whole screen. What a frame no longer uses is freed once the caches grow.
 class Painter {
  public:
   // Throws std::runtime_error when SDL_ttf or the Japanese font cannot be opened.
   explicit Painter(SDL_Renderer* renderer);
-  // Frees the cached text.
+  // Frees the cached pictures.
   ~Painter();
   // Not copied: it owns SDL resources.
   Painter(const Painter&) = delete;
@@ -42,40 +50,97 @@ class Painter {
   void draw(const platform::DrawOp& op);
   // Where the stage sat in the last paint.
   const platform::Viewport& viewport() const { return fit_.stage; }
-  // The lines of every text drawn since the last paint began, in drawing order.
+  // The lines of every text drawn since the last paint began, in drawing order (a text hidden under
+  // an opaque box covering the screen is not drawn).
   const std::vector<std::vector<std::string>>& lines() const { return lines_; }
   // Where the focused field's caret was drawn in the last paint, in target pixels.
   std::optional<SDL_Rect> caret() const { return caret_; }
   // How a text op is laid out, in stage units (cached).
   const TextLayout& layout(const std::string& text, const platform::DrawOp& op);
 
+  // What the last paint cost: the draw calls it sent and the pictures it had to make.
+  struct Counts {
+    int quads = 0;    // textured quads (ellipses and texts)
+    int fills = 0;    // filled and outlined rectangles
+    int made = 0;     // pictures rendered because their look or text was new
+    int batches = 0;  // geometry calls the quads went out in
+  };
+  const Counts& counts() const { return counts_; }
+
   static constexpr platform::Color kLetterbox = 0xFF101010;  // the target around the device screen
   static constexpr platform::Color kMargin = 0xFF262626;     // the screen around the stage
   static constexpr platform::Color kStage = 0xFFFFFFFF;
 
  private:
-  // The texture of one run of text in one face (white, tinted when drawn).
-  SDL_Texture* texture(const FontSet::Run& run, int px, int& w, int& h);
-  // Fills a pixel rectangle.
+  // A picture made once and placed many times: a region of the atlas, or a texture of its own when
+  // too large for it; and the paint that last used it.
+  struct Picture {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{};
+    bool own = false;  // its own texture, freed with it
+    int w = 0, h = 0;
+    uint64_t usedIn = 0;
+  };
+  // A text set in one white texture: where the texture sits from the box's top left, in pixels, and
+  // what the underline and caret of a focused field need of each line.
+  struct SetText {
+    Picture picture;
+    double x = 0, y = 0;
+    struct Line {
+      double x = 0;         // the line's start
+      double glyphTop = 0;  // the top of the primary face's glyph box
+    };
+    std::vector<Line> lines;
+    int px = 0, fontHeight = 0;
+  };
+
+  // Draws one operation; its quads may wait in the queue.
+  void drawOp(const platform::DrawOp& op);
+  // Sends the queued quads and sets the renderer's draw blend mode unless it is already set.
+  void setBlend(SDL_BlendMode mode);
+  // Fills a pixel rectangle, blending only when the colour is translucent.
   void fillRect(const SDL_FRect& r, platform::Color c);
-  // Fills the ellipse inside a pixel rectangle.
-  void fillEllipse(const SDL_FRect& r, platform::Color c);
   // Outlines a pixel rectangle.
   void strokeRect(const SDL_FRect& r, platform::Color c);
+  // Draws the ellipse inside a pixel rectangle from its cached texture.
+  void fillEllipse(const SDL_FRect& r, platform::Color c);
   // Draws a text operation in its pixel rectangle: laid out, aligned, with the composition
   // underlined and the caret of a focused field.
   void text(const platform::DrawOp& op, const SDL_FRect& r);
-  // Drops cached text and layouts once the caches grow large.
+  // The texture of a text laid out in a box at the current scale, made on first use; nullptr when
+  // nothing of it can be drawn.
+  const SetText* setText(const std::string& full, const TextLayout& laid, const platform::DrawOp& op,
+                         const SDL_FRect& r);
+  // The picture of an ARGB surface, placed in the atlas when it fits; takes the surface.
+  Picture upload(SDL_Surface* surface);
+  // Empties the atlas: the pictures in it are made again when next drawn.
+  void resetAtlas();
+  // Queues a quad of a picture, tinted, at a pixel rectangle; quads of one texture in a row go to the
+  // renderer together, as one geometry call.
+  void quad(const Picture& picture, const SDL_FRect& dst, platform::Color tint);
+  // Sends the queued quads.
+  void flush();
+  // Frees what recent paints did not use, once the caches grow large.
   void trimCaches();
 
   SDL_Renderer* renderer_;
   FontSet fonts_;
   platform::ScreenFit fit_;
-  struct Cached {
-    SDL_Texture* texture;
-    int w, h;
-  };
-  std::map<std::tuple<std::string, int, int>, Cached> textCache_;  // text, face, px
+  uint64_t paints_ = 0;
+  Counts counts_;
+  SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;  // the renderer's draw blend mode, as last set
+  // The atlas every small picture is drawn from, filled shelf by shelf.
+  static constexpr int kAtlasSize = 2048;
+  SDL_Texture* atlas_ = nullptr;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  // The quads queued for one geometry call, and their texture.
+  SDL_Texture* batchTexture_ = nullptr;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  // Ellipses by pixel width, height and colour.
+  std::map<std::tuple<int, int, platform::Color>, Picture> ellipses_;
+  // Texts by their text, size, box, alignment and the pixels per stage unit.
+  std::map<std::tuple<std::string, double, double, double, bool, std::string, double>, SetText> texts_;
   std::map<std::tuple<std::string, double, double, double, bool>, TextLayout> layouts_;
   std::vector<std::vector<std::string>> lines_;
   std::optional<SDL_Rect> caret_;

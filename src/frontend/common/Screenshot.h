@@ -9,8 +9,9 @@
 
 namespace frontend {
 
-// Draws through SDL's software renderer onto a surface of the visible screen's size; SDL2_image
-// writes the file (compressed).
+// Draws through SDL's software renderer onto a surface of the visible screen's size, with one painter
+// kept from shot to shot (per thread and size) so that, as in the window, each look and text is made
+// once; libpng writes the file (compressed).
 class Screenshot {
  public:
   // The RGBA pixels (rows top to bottom) of the list drawn on a width x height screen.

@@ -177,8 +177,10 @@ bool DesktopApp::handle(const SDL_Event& e) {
       stage.textInput(e.text.text);
       break;
     case SDL_KEYDOWN:
-      // While composing, the input method owns the backspace key.
+      // While composing, the input method owns the backspace and return keys.
       if (e.key.keysym.sym == SDLK_BACKSPACE && composition_.empty()) stage.backspace();
+      if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && composition_.empty())
+        stage.enter();
       if (isPaste(e.key.keysym)) paste(stage);
       break;
     default:

@@ -1,6 +1,7 @@
 // Binds the boys' classes to their symbols in the asset library (data/assets/boys.json): visit
-// screens, affection bars, present shops, episode routers, and the stand-ins for the talks, the
-// episodes and the interstitial screen until their own players come.
+// screens, affection bars, present shops, episode routers, and the stand-ins for the talks and the
+// interstitial screen until their own players come. The episodes on the routers' frames are bound
+// with the episode player (game/episodes/).
 #include <memory>
 #include <string>
 
@@ -38,14 +39,6 @@ platform::Wiring routerWiring(const EpisodeRouter::Member& m) {
   return w;
 }
 
-// An episode stand-in holds its music player; it leaves through "cm", or "game" after a first meeting.
-platform::Wiring episodeWiring(const EpisodeRouter::Episode& e) {
-  platform::Wiring w;
-  w.labels = {{"cm", kRoot}, {"game", kRoot}};
-  w.instances.push_back({"1", e.music, ""});
-  return w;
-}
-
 // A talk stand-in hosts the boy's bar (and the rain, in a rain talk); after a level-up it stops the
 // main music of his visit label.
 platform::Wiring talkWiring(const VisitScreen::Member& m, const std::string& music) {
@@ -80,15 +73,6 @@ void registerBoysClasses(platform::ClassRegistry& registry) {
   for (const EpisodeRouter::Member& m : EpisodeRouter::members()) {
     registry.bind(
         m.symbol, [&m] { return std::make_unique<EpisodeRouter>(m); }, routerWiring(m));
-    for (size_t k = 0; k < m.episodes.size(); ++k) {
-      const EpisodeRouter::Episode& e = m.episodes[k];
-      // The second level story completes the first meeting and ends on its own road.
-      const bool firstMeeting = m.kind == EpisodeRouter::Kind::LevelStory && k + 1 == 2;
-      const StandIn::Role role{firstMeeting ? StandIn::Kind::FirstMeeting : StandIn::Kind::Episode, m.boy,
-                               e.music, "", ""};
-      registry.bind(
-          e.symbol, [role] { return std::make_unique<StandIn>(role); }, episodeWiring(e));
-    }
   }
   registry.bind(kInterstitialStandIn,
                 [] {

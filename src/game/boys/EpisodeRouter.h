@@ -18,8 +18,7 @@ class EpisodeRouter : public platform::Clip {
  public:
   enum class Kind { LevelStory, Present };
   struct Episode {
-    std::string symbol;  // the episode on its frame
-    std::string music;   // the instance name of its music player
+    std::string symbol;  // the episode on its frame (its record places it there)
   };
   struct Member {
     int boy;  // 1 to 4

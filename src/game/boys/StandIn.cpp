@@ -1,4 +1,4 @@
-// Stand-ins: holding on frame 1 and leaving as the real episode, talk or interstitial screen leaves.
+// Stand-ins: holding on frame 1 and leaving as the real talk or interstitial screen leaves.
 #include "game/boys/StandIn.h"
 
 #include "game/boys/AffectionBar.h"
@@ -32,21 +32,6 @@ void StandIn::end() {
   ended_ = true;
   AppRoot& root = AppRoot::of(*this);
   switch (role_.kind) {
-    case Kind::Episode:
-      stopMusic();
-      root.pflag = role_.boy;
-      root.moveTo("cm");
-      break;
-    case Kind::FirstMeeting:
-      stopMusic();
-      root.pflag = role_.boy;
-      if (root.aflag) {
-        root.moveTo("cm");
-      } else {
-        root.bflag = true;
-        root.moveTo("game");
-      }
-      break;
     case Kind::Talk: {
       stopMusic();
       root.kflag = static_cast<int>(SaveStore(*this).getInt(role_.levelKey));

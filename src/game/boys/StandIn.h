@@ -10,19 +10,16 @@ namespace game {
 
 // A captioned stand-in that holds on its frame 1 and, at a tap, leaves the way the screen it stands
 // for leaves, so every road through it can be walked:
-//  - a story episode: its music player stops, AppRoot `pflag` = its boy, AppRoot to "cm";
-//  - the second half of a first meeting: the same, except that played live (`aflag` false) it sets
-//    `bflag` and goes straight to "game";
 //  - a talk (it hosts the boy's bar as `bar1`, which updates once without an award): `kflag` = the
 //    boy's level; after a level-up the main music stops, `aflag` is cleared and AppRoot goes to his
 //    level stories; else, when this visit spent the last charge, `mflag` and "game"; else "cm";
 //  - the interstitial screen: "plf" after an album replay (`aflag`), else "game".
 class StandIn : public platform::Clip {
  public:
-  enum class Kind { Episode, FirstMeeting, Talk, Interstitial };
+  enum class Kind { Talk, Interstitial };
   struct Role {
     Kind kind;
-    int boy = 0;             // 1 to 4 (not for the interstitial screen)
+    int boy = 0;             // 1 to 4 (a talk)
     std::string music;       // the instance name of the music player it holds; empty: none
     std::string levelKey;    // a talk's boy's level key
     std::string storyLabel;  // a talk's boy's level-story label

@@ -492,15 +492,25 @@ void ShopFloor::coinText() {
 void ShopFloor::depthOrder() {
   order_.clear();
   for (const auto& handle : fruitMcList) {
-    if (FloorActor* actor = handle.get()) order_.emplace_back(actor->y, actor);
+    if (platform::Clip* actor = platform::resolveClip(handle.id())) order_.emplace_back(actor->y, actor);
   }
-  std::stable_sort(order_.begin(), order_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < order_.size(); ++i) {
-    if (childIndex(order_[i].second) != static_cast<int>(i))
-      setChildIndex(order_[i].second, static_cast<int>(i));
+  // Nearer (lower) actors last, ties kept in creation order. The order changes little from one frame
+  // to the next, so an insertion sort finds it in one pass when nobody changed rank.
+  for (size_t i = 1; i < order_.size(); ++i) {
+    for (size_t j = i; j > 0 && order_[j].first < order_[j - 1].first; --j)
+      std::swap(order_[j], order_[j - 1]);
   }
-  if (platform::Clip* bg = instance("bg"); bg != nullptr && childIndex(bg) != 0) setChildIndex(bg, 0);
+  // The background first, then the actors, then everything else: only a child not yet at its place
+  // is moved, so a frame in which nobody changed rank moves nothing.
+  int next = 0;
+  if (platform::Clip* bg = instance("bg")) {
+    if (childAt(0) != bg) setChildIndex(bg, 0);
+    next = 1;
+  }
+  for (const auto& [y, actor] : order_) {
+    if (childAt(next) != actor) setChildIndex(actor, next);
+    ++next;
+  }
 }
 
 void ShopFloor::openLater(std::unique_ptr<platform::Timer>& timer, int64_t delayMs, const char* panel) {

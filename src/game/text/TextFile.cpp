@@ -38,6 +38,51 @@ std::string nameOf(const TextEntry* spec, std::string_view key, size_t index) {
   return spec->item + " " + std::to_string(index + 1);
 }
 
+// The tree of a file built from the parser's events on the library's public interface: a stack of the
+// containers being filled. A container's address stays valid while it is open, since only its own
+// children are added until it closes.
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Json& root) : root_(root) {}
+  bool value(Json v) {
+    place(std::move(v));
+    return true;
+  }
+  bool open(Json container) {
+    stack_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+  bool key(const std::string& key) {
+    key_ = key;
+    return true;
+  }
+
+ private:
+  // Puts a value where the parser is: the root, the next item of a list, or the member of the key.
+  Json* place(Json v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Json& top = *stack_.back();
+    if (top.is_array()) {
+      top.push_back(std::move(v));
+      return &top.back();
+    }
+    Json& member = top[key_];
+    member = std::move(v);
+    return &member;
+  }
+
+  Json& root_;
+  std::vector<Json*> stack_;
+  std::string key_;
+};
+
 // Builds the file's tree from the parser's events, keeping track of the entry and the field being
 // read. It refuses nesting deeper than a text file has before the deeper value is built (so no
 // hand-made file can exhaust the stack or the memory), a key given twice in one object, a number too
@@ -47,54 +92,52 @@ std::string nameOf(const TextEntry* spec, std::string_view key, size_t index) {
 // tree builder it forwards the events to.
 class TextReader {
  public:
-  using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
-
   TextReader(Json& root, std::string_view text, const std::string& file, const std::vector<TextEntry>& specs)
-      : dom_(root, true), text_(text), file_(file), specs_(specs) {}
+      : dom_(root), text_(text), file_(file), specs_(specs) {}
 
   bool null() {
     beginValue();
-    return dom_.null();
+    return dom_.value(nullptr);
   }
   bool boolean(bool v) {
     beginValue();
-    return dom_.boolean(v);
+    return dom_.value(v);
   }
   bool number_integer(Json::number_integer_t v) {
     beginValue();
-    return dom_.number_integer(v);
+    return dom_.value(v);
   }
   bool number_unsigned(Json::number_unsigned_t v) {
     beginValue();
-    return dom_.number_unsigned(v);
+    return dom_.value(v);
   }
-  bool number_float(Json::number_float_t v, const std::string& text) {
+  bool number_float(Json::number_float_t v, const std::string&) {
     beginValue();
-    return dom_.number_float(v, text);
+    return dom_.value(v);
   }
   bool string(std::string& v) {
     beginValue();
-    return dom_.string(v);
+    return dom_.value(v);
   }
   bool binary(Json::binary_t& v) {
     beginValue();
-    return dom_.binary(v);
+    return dom_.value(Json::binary(v));
   }
-  bool start_object(std::size_t size) {
+  bool start_object(std::size_t) {
     open('o');
-    return dom_.start_object(size);
+    return dom_.open(Json::object());
   }
   bool end_object() {
     open_.pop_back();
-    return dom_.end_object();
+    return dom_.close();
   }
-  bool start_array(std::size_t size) {
+  bool start_array(std::size_t) {
     open('a');
-    return dom_.start_array(size);
+    return dom_.open(Json::array());
   }
   bool end_array() {
     open_.pop_back();
-    return dom_.end_array();
+    return dom_.close();
   }
   bool key(std::string& key) {
     Open& object = open_.back();
@@ -165,7 +208,7 @@ class TextReader {
     throw TextError(TextFile::message(file_, entry, field, what));
   }
 
-  Dom dom_;
+  TreeBuilder dom_;
   std::string_view text_;
   const std::string& file_;
   const std::vector<TextEntry>& specs_;
@@ -300,7 +343,7 @@ TextFile TextFile::parse(std::string_view json, const std::string& path,
                          const std::vector<TextEntry>& entries) {
   Json root;
   TextReader reader(root, json, path, entries);
-  Json::sax_parse(json.begin(), json.end(), &reader, nlohmann::detail::input_format_t::json, true, true);
+  Json::sax_parse(json.begin(), json.end(), &reader, Json::input_format_t::json, true, true);
 
   TextFile file;
   file.path_ = path;
