@@ -30,6 +30,8 @@ inline int storiesOf(int boy) {
 // The game on the floor of a new game, with helpers for the album's screens.
 class AlbumGame : public boys_test::BoysGame {
  public:
+  using boys_test::BoysGame::BoysGame;
+
   // The screens and views shown now (nullptr when not shown).
   game::AlbumTop* top() { return app().childAs<game::AlbumTop>("albumTop"); }
   game::AlbumPageRouter* router() { return app().childAs<game::AlbumPageRouter>("pageRouter"); }

@@ -20,20 +20,60 @@ void everything(platform::Store& s) {
   }
 }
 
-TEST(AlbumPage, ItsBannerComesFromTheAlbumPagesFolderAtTheFloorsPlaceWithTheBoysName) {
+TEST(AlbumPage, ShowsItsBoysNameLabelUnderOneBannerOfItsOwn) {
   for (int boy = 1; boy <= 4; ++boy) {
     SCOPED_TRACE(testing::Message() << "Boy" << boy);
     AlbumGame g;
     g.enter(everything);
     g.toPage(boy);
     EXPECT_EQ(g.page()->textField("boyName")->text, game::GameData::of(g.game.root()).boys.of(boy));
-    frontend::WebViewRecord* view = g.game.web().lastLive();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->url, g.page()->banner().url());
-    EXPECT_EQ(view->url.rfind("https://ads.example.com/ad/android/quarn/ad.html?", 0), 0u) << view->url;
-    ASSERT_TRUE(view->viewport.has_value());
-    EXPECT_DOUBLE_EQ(view->viewport->y, 860);
+    EXPECT_EQ(g.liveUrl(), g.page()->banner().url());
     EXPECT_TRUE(g.ledgerClean(1));
+  }
+}
+
+TEST(AlbumPage, BothAlbumBannersTakeTheFloorsPageAndPlaceOnEveryScreenUnderTheirOwnFolders) {
+  struct Case {
+    bool ios;
+    int width, height;
+    const char* device;
+    const char* page;
+    platform::Rect viewport;  // stage units
+  };
+  const Case cases[] = {
+      {false, 640, 960, "android", "ad.html", {0, 860, 640, 100}},
+      {true, 600, 960, "ios", "ad.html", {0, 892, 640, 100}},
+      {true, 720, 960, "ios", "ad2.html", {-40, 860, 720, 100}},
+      {false, 1200, 1000, "android", "ad2.html", {-256, 860, 1152, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.device);
+    testing_support::HarnessOptions options;
+    options.ios = c.ios;
+    options.screenWidth = c.width;
+    options.screenHeight = c.height;
+    AlbumGame g(options);
+    g.enter(everything);
+    g.toAlbum();
+    for (const char* folder : {"velkorn", "quarn"}) {
+      SCOPED_TRACE(folder);
+      if (std::string(folder) == "quarn") g.press("em1");
+      const frontend::WebViewRecord* view = g.game.web().lastLive();
+      ASSERT_NE(view, nullptr);
+      const std::string prefix =
+          std::string("https://ads.example.com/ad/") + c.device + "/" + folder + "/" + c.page + "?";
+      // The address ends in the time the view was made, at most a few frames ago.
+      ASSERT_EQ(view->url.rfind(prefix, 0), 0u) << view->url;
+      const int64_t made = std::stoll(view->url.substr(prefix.size()));
+      EXPECT_LE(made, g.game.clock().wallMs());
+      EXPECT_GT(made, g.game.clock().wallMs() - 500);
+      ASSERT_TRUE(view->viewport.has_value());
+      EXPECT_DOUBLE_EQ(view->viewport->x, c.viewport.x);
+      EXPECT_DOUBLE_EQ(view->viewport->y, c.viewport.y);
+      EXPECT_DOUBLE_EQ(view->viewport->w, c.viewport.w);
+      EXPECT_DOUBLE_EQ(view->viewport->h, c.viewport.h);
+      EXPECT_TRUE(g.ledgerClean(1));
+    }
   }
 }
 
