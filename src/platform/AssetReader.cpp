@@ -19,6 +19,7 @@
 
 #include "platform/AssetFormat.h"
 #include "platform/Assets.h"
+#include "platform/JsonTypes.h"
 
 namespace platform {
 
@@ -32,13 +33,7 @@ using assets::quote;
 
 // The JSON type of a value, as a message names it.
 std::string typeName(const Json& value) {
-  if (value.is_number_integer()) return "a whole number";
-  if (value.is_number()) return "a number with a fraction";
-  if (value.is_string()) return "text";
-  if (value.is_boolean()) return "true/false";
-  if (value.is_array()) return "a list";
-  if (value.is_object()) return "an object";
-  return "null";
+  return platform::jsonTypeName(value);
 }
 
 // Reads a file's JSON from the parser's SAX events and builds the trees itself: each member of

@@ -20,6 +20,7 @@
 #include "game/floor/VisitingBoy.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/MusicPlayer.h"
+#include "game/shell/TapHook.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -706,17 +707,7 @@ void ShopFloor::hookButtons(bool on, std::initializer_list<std::string_view> but
   };
   for (const Hook& hook : kHooks) {
     if (std::find(buttons.begin(), buttons.end(), hook.button) == buttons.end()) continue;
-    platform::Clip* button = rootInstance(hook.button);
-    if (button == nullptr) continue;
-    if (!on) {
-      button->removeTouch(platform::TouchType::Tap, hook.tag);
-      continue;
-    }
-    button->addTouch(
-        platform::TouchType::Tap, hook.tag,
-        [self = platform::Handle<ShopFloor>(this), handler = hook.handler](const platform::TouchEvent&) {
-          if (ShopFloor* floor = self.get()) (floor->*handler)();
-        });
+    hookTap(rootInstance(hook.button), hook.tag, this, hook.handler, on);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "game/shell/AppRoot.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/shell/NameEntry.h"
+#include "game/shell/TapHook.h"
 #include "platform/Stage.h"
 
 namespace game {
@@ -55,20 +56,8 @@ void SettingsPanel::menu() {
 }
 
 void SettingsPanel::listenMenu(bool on) {
-  for (const MenuHook& hook : kMenuHooks) {
-    platform::Clip* button = instance(hook.button);
-    if (button == nullptr) continue;
-    if (!on) {
-      button->removeTouch(platform::TouchType::Tap, hook.tag);
-      continue;
-    }
-    // The tag keeps one listener per button however often the menu is entered.
-    button->addTouch(
-        platform::TouchType::Tap, hook.tag,
-        [self = platform::Handle<SettingsPanel>(this), handler = hook.handler](const platform::TouchEvent&) {
-          if (SettingsPanel* panel = self.get()) (panel->*handler)();
-        });
-  }
+  // The tag keeps one listener per button however often the menu is entered.
+  for (const MenuHook& hook : kMenuHooks) hookTap(instance(hook.button), hook.tag, this, hook.handler, on);
 }
 
 void SettingsPanel::press(const char* button) {

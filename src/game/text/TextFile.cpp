@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/JsonTypes.h"
+
 namespace game {
 
 namespace {
@@ -16,13 +18,7 @@ using Json = nlohmann::json;
 
 // The JSON type of a value, as a message names it.
 std::string typeName(const Json& value) {
-  if (value.is_number_integer()) return "a whole number";
-  if (value.is_number()) return "a number with a fraction";
-  if (value.is_string()) return "text";
-  if (value.is_boolean()) return "true/false";
-  if (value.is_array()) return "a list";
-  if (value.is_object()) return "an object";
-  return "null";
+  return platform::jsonTypeName(value);
 }
 
 const TextEntry* findSpec(const std::vector<TextEntry>& specs, std::string_view key) {
