@@ -5,6 +5,7 @@
 #include "game/shell/AppRoot.h"
 #include "game/shell/PressButton.h"
 #include "game/shell/ScreenMetrics.h"
+#include "game/shell/TapHook.h"
 #include "platform/Defect.h"
 
 namespace game {
@@ -14,8 +15,6 @@ namespace {
 constexpr const char* kTapTag = "AlbumPage";
 // The album page's folder on the ad host.
 constexpr const char* kAdFolder = "quarn";
-// The top view's buttons, in the order their handlers are attached.
-constexpr const char* kButtons[] = {"backBtn", "stoBtn", "preBtn"};
 }  // namespace
 
 const std::vector<AlbumPage::Member>& AlbumPage::members() {
@@ -47,22 +46,19 @@ void AlbumPage::SetUP() {
   swv.create(WebAdvert::banner(ScreenMetrics::read(SaveStore(*this)), kAdFolder));
   stop();
   if (platform::TextField* name = textField("boyName")) name->text = GameData::of(*this).boys.of(member_.boy);
-  using Handler = void (AlbumPage::*)();
-  const Handler handlers[] = {&AlbumPage::backBtnClick, &AlbumPage::stoBtnClick, &AlbumPage::preBtnClick};
-  for (size_t i = 0; i < std::size(kButtons); ++i) {
-    if (i > 0 && !member_.menus) break;
-    if (Clip* button = instance(kButtons[i])) {
-      button->addTouch(platform::TouchType::Tap, kTapTag,
-                       [this, handler = handlers[i]](const platform::TouchEvent&) { (this->*handler)(); });
-    }
-  }
+  hookButtons(true);
+}
+
+void AlbumPage::hookButtons(bool on) {
+  hookTap(on ? instance("backBtn") : child("backBtn"), kTapTag, this, &AlbumPage::backBtnClick, on);
+  if (!member_.menus) return;
+  hookTap(on ? instance("stoBtn") : child("stoBtn"), kTapTag, this, &AlbumPage::stoBtnClick, on);
+  hookTap(on ? instance("preBtn") : child("preBtn"), kTapTag, this, &AlbumPage::preBtnClick, on);
 }
 
 void AlbumPage::off() {
   adOff();
-  for (const char* name : kButtons) {
-    if (Clip* button = child(name)) button->removeTouch(platform::TouchType::Tap, kTapTag);
-  }
+  hookButtons(false);
 }
 
 void AlbumPage::backBtnClick() {

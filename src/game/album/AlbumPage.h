@@ -50,6 +50,8 @@ class AlbumPage : public platform::Clip {
  private:
   // "top": the banner, the name label and the buttons' taps.
   void SetUP();
+  // Attaches (on) or removes the taps of the top view's buttons.
+  void hookButtons(bool on);
 
   const Member& member_;
   WebAdvert swv{*this};  // the bottom banner: its view, adtm and adtimer

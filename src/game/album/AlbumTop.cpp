@@ -7,6 +7,7 @@
 #include "game/shell/AppRoot.h"
 #include "game/shell/PressButton.h"
 #include "game/shell/ScreenMetrics.h"
+#include "game/shell/TapHook.h"
 #include "platform/Stage.h"
 
 namespace game {
@@ -49,10 +50,7 @@ void AlbumTop::SetUP() {
     emblem->addTouch(platform::TouchType::Tap, kTapTag,
                      [this, n](const platform::TouchEvent&) { emClick(n); });
   }
-  if (Clip* back = instance("backBtn")) {
-    back->addTouch(platform::TouchType::Tap, kTapTag,
-                   [this](const platform::TouchEvent&) { backBtnClick(); });
-  }
+  hookTap(instance("backBtn"), kTapTag, this, &AlbumTop::backBtnClick, true);
 }
 
 void AlbumTop::emClick(int n) {
@@ -73,7 +71,7 @@ void AlbumTop::backBtnClick() {
 
 void AlbumTop::syoukyo() {
   adOff();
-  if (Clip* back = child("backBtn")) back->removeTouch(platform::TouchType::Tap, kTapTag);
+  hookTap(child("backBtn"), kTapTag, this, &AlbumTop::backBtnClick, false);
   for (int n = 1; n <= kEmblems; ++n) {
     if (Clip* emblem = child(emblemName(n))) emblem->removeTouch(platform::TouchType::Tap, kTapTag);
   }

@@ -3,6 +3,7 @@
 
 #include "game/album/AlbumPage.h"
 #include "game/shell/PressButton.h"
+#include "game/shell/TapHook.h"
 #include "platform/Defect.h"
 
 namespace game {
@@ -35,14 +36,8 @@ void StoryPager::page1() {
   stop();
   if (Clip* ss = instance("ss")) ss->gotoAndStop(1);
   flag = 1;
-  if (Clip* left = instance("leftBtn")) {
-    left->addTouch(platform::TouchType::Tap, kTapTag,
-                   [this](const platform::TouchEvent&) { leftBtnClick(); });
-  }
-  if (Clip* right = instance("rightBtn")) {
-    right->addTouch(platform::TouchType::Tap, kTapTag,
-                    [this](const platform::TouchEvent&) { rightBtnClick(); });
-  }
+  hookTap(instance("leftBtn"), kTapTag, this, &StoryPager::leftBtnClick, true);
+  hookTap(instance("rightBtn"), kTapTag, this, &StoryPager::rightBtnClick, true);
 }
 
 void StoryPager::page2() {
@@ -58,9 +53,8 @@ void StoryPager::flip(const char* arrow) {
 
 void StoryPager::Reset() {
   if (AlbumPage* page = AlbumPage::host(*this)) page->adOff();
-  for (const char* arrow : {"leftBtn", "rightBtn"}) {
-    if (Clip* button = child(arrow)) button->removeTouch(platform::TouchType::Tap, kTapTag);
-  }
+  hookTap(child("leftBtn"), kTapTag, this, &StoryPager::leftBtnClick, false);
+  hookTap(child("rightBtn"), kTapTag, this, &StoryPager::rightBtnClick, false);
 }
 
 }  // namespace game
