@@ -15,6 +15,7 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
   registerEpisodeClasses(registry, data);
   registerTalkClasses(registry, config);
   registerAdsClasses(registry, config);
+  registerAlbumClasses(registry);
 }
 
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config) {

@@ -28,6 +28,7 @@ void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<con
 void registerFloorClasses(platform::ClassRegistry& registry);
 void registerBoysClasses(platform::ClassRegistry& registry);
 void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
+void registerAlbumClasses(platform::ClassRegistry& registry);
 
 // The talks load their book from config.dataDir; every scene symbol runs the one talk player.
 void registerTalkClasses(platform::ClassRegistry& registry, const Config& config);

@@ -202,10 +202,11 @@ TEST(FloorExits, TheBannerGoesWithADiscardedFloorAndStopsReloadingAfterAFailedLo
   struct Case {
     const char* name;
     std::function<void(FloorGame&, int id)> leave;
+    int liveAfter;  // views left: the album top shows a banner of its own
   };
   const Case cases[] = {
-      {"the floor discarded", [](FloorGame& g, int) { g.app().moveTo("album"); }},
-      {"a failed load", [](FloorGame& g, int id) { ASSERT_TRUE(g.game.web().raiseError(id)); }},
+      {"the floor discarded", [](FloorGame& g, int) { g.app().moveTo("album"); }, 1},
+      {"a failed load", [](FloorGame& g, int id) { ASSERT_TRUE(g.game.web().raiseError(id)); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
