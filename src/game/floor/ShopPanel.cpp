@@ -49,6 +49,12 @@ ShopState ShopPanel::stateOf(const Member& member, int64_t storedLevel) {
   return state;
 }
 
+void ShopPanel::storePurchase(platform::Store& store, const Member& member, int newLevel, int balance) {
+  store.setInt(member.levelKey, newLevel);
+  store.setInt("coin", balance);
+  store.flushOrRetryLater();
+}
+
 ShopPanel::ShopPanel(const Member& member) : member_(member) {
   switch (member_.kind) {
     case Kind::Owned:
@@ -202,11 +208,8 @@ void ShopPanel::levupBtnClick() {
     refuse();
     return;
   }
-  platform::Store& store = SaveStore(*this);
   shopFloor->coin = coin - price;
-  store.setInt(member_.levelKey, level + 1);
-  store.setInt("coin", shopFloor->savedCoins());
-  store.flushOrRetryLater();
+  storePurchase(SaveStore(*this), member_, level + 1, shopFloor->savedCoins());
   sound("tyaSE");
   if (car == member_.car) {
     // The shop in use: the floor is rebuilt at the new level through the start-up router.
@@ -228,11 +231,8 @@ void ShopPanel::buyBtnClick() {
     return;
   }
   sound("tyaSE");
-  platform::Store& store = SaveStore(*this);
   shopFloor->coin = coin - price;
-  store.setInt("coin", shopFloor->savedCoins());
-  store.setInt(member_.levelKey, 1);
-  store.flushOrRetryLater();
+  storePurchase(SaveStore(*this), member_, 1, shopFloor->savedCoins());
   unhookAll();
   gotoAndStop("buy");
 }

@@ -7,6 +7,10 @@
 
 #include "platform/Clip.h"
 
+namespace platform {
+class Store;
+}  // namespace platform
+
 namespace game {
 
 class ShopFloor;
@@ -63,6 +67,9 @@ class ShopPanel : public platform::Clip {
   static int upgradePrice(int level);
   // What a panel shows and sells for a stored level of its shop (not for the placeholder).
   static ShopState stateOf(const Member& member, int64_t storedLevel);
+  // Stores a purchase: the shop's new level and the balance left, in one flush, so a save cut short
+  // holds both or neither.
+  static void storePurchase(platform::Store& store, const Member& member, int newLevel, int balance);
 
   // A panel of one member; registers its frames.
   explicit ShopPanel(const Member& member);
