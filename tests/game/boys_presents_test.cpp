@@ -2,9 +2,13 @@
 // confirmation with buy and cancel; several confirmations at once; the purchase road and what is
 // stored before AppRoot moves to the present label.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,6 +139,35 @@ TEST(BoysPresents, EveryOfferHoldsTheBadgeOfItsGateAndAReadableCaption) {
     captions.insert(caption);
   }
   EXPECT_EQ(captions.size(), PresentOffer::members().size());  // one name a present
+}
+
+TEST(BoysPresents, AnOfferWithoutTheBadgeOfItsGateStopsTheStartNamingIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kc-presents-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::copy(KC_DATA_DIR, dir, fs::copy_options::recursive);
+  const fs::path file = dir / "assets" / "presents.json";
+  nlohmann::json doc;
+  {
+    std::ifstream in(file);
+    doc = nlohmann::json::parse(in, nullptr, true, true);
+  }
+  // Boy2's present 3 (gate 4) is given the badge of gate 3.
+  for (nlohmann::json& placement : doc["symbols"][row(2, 3).symbol]["placements"]) {
+    if (placement["symbol"] == "シンボル1253_157") placement["symbol"] = "シンボル1212_159";
+  }
+  std::ofstream(file) << doc.dump(1);
+  testing_support::HarnessOptions options;
+  options.dataDir = dir.string();
+  std::string message;
+  try {
+    testing_support::GameHarness game(options);
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
+  fs::remove_all(dir);
+  EXPECT_NE(message.find(row(2, 3).symbol), std::string::npos) << message;
+  EXPECT_NE(message.find("シンボル1253_157"), std::string::npos) << message;
 }
 
 TEST(BoysPresents, AnExactBalanceBuysThePresentAndTheRoadReachesItsEpisode) {

@@ -7,8 +7,8 @@ namespace game {
 
 // A panel over the shop floor on its closed frame 1, opened by moving it to frame 2, where it shows a
 // captioned placeholder and a close button `closeBtn` that brings the floor's buttons back and
-// closes it again. It stands for the shop window, the two video offers, the two
-// request panels and the interstitial panel until their own classes are bound to their symbols. The
+// closes it again. It stands for the two video offers, the two request panels
+// and the interstitial panel until their own classes are bound to their symbols. The
 // two request panels clear AppRoot's `bflag` and `mflag` when they open, as the real ones do, so the
 // floor's requests end. Every frame halts, except that an effect (`overlay`) plays from frame 2 to
 // its end and back to its halting frame 1, and takes no input so swipes reach the floor under it.
