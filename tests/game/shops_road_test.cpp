@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "floor_harness.h"
 #include "game/boys/EpisodeRouter.h"
@@ -20,8 +21,11 @@ using floor_test::FloorGame;
 void earnUntil(FloorGame& g, int target) {
   for (int round = 0; round < 400 && g.floor()->coin < target; ++round) {
     bool swiped = false;
-    for (game::Customer* customer : g.customers()) {
-      if (customer->listening() && g.swipeOver(*customer, 90)) swiped = true;
+    // Handles, since a customer may leave the floor while another is being swiped.
+    std::vector<platform::Handle<game::Customer>> customers;
+    for (game::Customer* customer : g.customers()) customers.emplace_back(customer);
+    for (const auto& customer : customers) {
+      if (customer && customer->listening() && g.swipeOver(*customer.get(), 90)) swiped = true;
     }
     g.stepUntil([&] { return g.floor()->coinsInFlight() == 0; }, 300);
     g.game.frames(60);
@@ -35,23 +39,13 @@ void earnUntil(FloorGame& g, int target) {
   ASSERT_GE(g.floor()->coin, target);
 }
 
-// Back to the floor from wherever the stand-ins of a first meeting have led.
-void backToFloor(FloorGame& g) {
-  for (int step = 0; step < 10 && g.game.label() != "game"; ++step) {
-    for (const char* standIn : {"episode", "interstitial"}) {
-      if (g.game.tap(standIn)) break;
-    }
-    g.game.frames(5);
-  }
-  ASSERT_EQ(g.game.label(), "game");
-  ASSERT_TRUE(g.stepUntil([&] { return g.entered(); }, 30));
-}
-
 TEST(ShopsRoad, CoinsEarnedOnTheFloorBuyAnUpgradeTheSecondTruckAndBoy1sFirstPresent) {
   FloorGame g;
   // Boy1 has been met and his talks have raised him to level 2.
   g.enter([](platform::Store& s) { s.setInt("k1lev", 2); });
   ASSERT_EQ(g.floor()->eee, 10);
+  // The floor's shared draw then brings Boy1 rather than Boy2 as the next boy of the first truck.
+  g.app().rand_old = 2;
 
   // The first 2000 coins upgrade the truck in use; the floor comes back through "init" at level 2.
   earnUntil(g, 2000);
@@ -64,6 +58,7 @@ TEST(ShopsRoad, CoinsEarnedOnTheFloorBuyAnUpgradeTheSecondTruckAndBoy1sFirstPres
   EXPECT_EQ(g.floor()->coin, before - 2000);
   EXPECT_EQ(g.floor()->eee, 15);
   EXPECT_EQ(g.floor()->child("bg")->child("shopMc")->currentLabel(), "level2");
+  g.app().rand_old = 2;
 
   // Then the second truck, with 1000 coins kept for the present; shop 1 stays in use.
   earnUntil(g, 6000);
@@ -78,17 +73,11 @@ TEST(ShopsRoad, CoinsEarnedOnTheFloorBuyAnUpgradeTheSecondTruckAndBoy1sFirstPres
   EXPECT_EQ(g.app().childAs<game::ShopWindow>("shopwin")->currentFrame(), 1);
   EXPECT_EQ(g.game.store().getInt("car"), 1);
 
-  // Boy1 walks in (Boy2, never met, first plays his first meeting when he comes first).
-  game::VisitingBoy* boy = nullptr;
-  for (int tries = 0; tries < 4; ++tries) {
-    ASSERT_TRUE(g.stepUntil([&] { return g.boy() != nullptr && g.boy()->x < 600; }, 30 * 30));
-    boy = g.boy();
-    ASSERT_TRUE(g.swipeOver(*boy));
-    const bool boy1 = boy->boy().number == 1;
-    ASSERT_TRUE(g.stepUntil([&] { return g.game.label() != "game"; }, 30 * 10));
-    if (boy1) break;
-    backToFloor(g);
-  }
+  // Boy1 has walked in meanwhile; a swipe takes the floor to his visit screen.
+  ASSERT_TRUE(g.stepUntil([&] { return g.boy() != nullptr && g.boy()->x < 600; }, 30 * 30));
+  ASSERT_EQ(g.boy()->boy().number, 1);
+  ASSERT_TRUE(g.swipeOver(*g.boy()));
+  ASSERT_TRUE(g.stepUntil([&] { return g.game.label() != "game"; }, 30 * 10));
   ASSERT_EQ(g.game.label(), "k1a");
   g.game.frames(3);
   const int64_t coins = g.game.store().getInt("coin");

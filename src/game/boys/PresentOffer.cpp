@@ -54,8 +54,8 @@ const std::vector<PresentOffer::Member>& PresentOffer::members() {
 }
 
 PresentOffer::State PresentOffer::stateOf(const Member& member, int64_t level, bool bought) {
-  if (bought) return State::Bought;
-  return level >= member.gate ? State::Available : State::Locked;
+  if (level < member.gate) return State::Locked;
+  return bought ? State::Bought : State::Available;
 }
 
 std::string PresentOffer::priceCaption(int price) {

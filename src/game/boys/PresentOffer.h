@@ -41,7 +41,8 @@ class PresentOffer : public platform::Clip {
 
   // The twenty offers: Boy1's presents 1 to 5, then Boy2's, Boy3's and Boy4's.
   static const std::vector<Member>& members();
-  // The state of a present for a level and a bought key.
+  // The state of a present for a level and a bought key (as its badge shows it: below the gate a
+  // present shows locked, whatever its key says).
   static State stateOf(const Member& member, int64_t level, bool bought);
   // The price as its button shows it.
   static std::string priceCaption(int price);
