@@ -197,8 +197,7 @@ TEST(BoysPresents, AnExactBalanceBuysThePresentAndTheRoadReachesItsEpisode) {
   EXPECT_EQ(v.badge(1)->currentFrame(), 3);
 }
 
-// A present router that writes down, as AppRoot enters the present label, what the save file
-// holds, whether the main music still plays, and the flags.
+// What the probes saw of a purchase as AppRoot left the visit screen for the present label.
 struct Seen {
   bool entered = false;
   int64_t coin = -1;
@@ -209,6 +208,8 @@ struct Seen {
   bool aflag = true;
 };
 
+// A present router that writes down, as AppRoot enters the present label, what the save file
+// holds, whether the main music still plays, and the flags.
 class ProbeRouter : public platform::Clip {
  public:
   ProbeRouter(std::shared_ptr<Seen> seen, testing_support::GameHarness* game, std::string key)

@@ -190,13 +190,14 @@ TEST(FloorShops, UpgradesOfTheOtherShopCostTheTableUpToTheCap) {
   }
 }
 
-// The start-up router, writing down what the save file holds as AppRoot enters "init" (its frame 1),
-// then routing as the real one does.
+// What the probe saw of the save file each time AppRoot entered "init".
 struct AtInit {
   int entries = 0;
   int64_t level = -1, coin = -1;
 };
 
+// The start-up router, writing down what the save file holds as AppRoot enters "init" (its frame 1),
+// then routing as the real one does.
 class ProbeStartUp : public game::StartupRouter {
  public:
   ProbeStartUp(std::shared_ptr<AtInit> seen, testing_support::GameHarness** game, std::string key)

@@ -6,9 +6,16 @@
 
 #include "platform/Clip.h"
 
+namespace platform {
+class ClassRegistry;
+}  // namespace platform
+
 namespace game {
 
 class ShopFloor;
+
+// Binds the shop window, its panels and their art (the floor's bindings call it).
+void registerShopClasses(platform::ClassRegistry& registry);
 
 // The shop window (`シンボル814_45`, AppRoot `shopwin` on "game"). Frame 1 is closed; the floor's shop
 // button moves it to frame 2, which shows AppRoot's coin display again (the floor keeps writing its
