@@ -140,7 +140,8 @@ void ShopPanel::working() {
 void ShopPanel::setup() {
   platform::Store& store = SaveStore(*this);
   coin = static_cast<int>(std::clamp<int64_t>(store.getInt("coin"), 0, ShopFloor::kMaxCoins));
-  car = static_cast<int>(std::clamp<int64_t>(store.getInt("car"), 0, 3));
+  const int64_t inUse = store.getInt("car");
+  car = inUse >= 1 && inUse <= 3 ? static_cast<int>(inUse) : 0;  // 0: no shop of the window in use
   const ShopState state = stateOf(member_, store.getInt(member_.levelKey));
   level = state.level;
   price = state.price;
