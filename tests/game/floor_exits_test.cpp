@@ -117,11 +117,13 @@ TEST(FloorExits, EachButtonOpensItsPanelOverTheHiddenButtons) {
     const char* panel;
     bool presses;       // plays its press animation
     const char* close;  // the panel's button that closes it
+    int openFrame;      // the panel's frame once open
+    bool showsCoins;    // the panel shows the coin display again
   };
-  const Case cases[] = {{"cusBtn", "shopwin", true, "closeBtn"},
-                        {"setupBtn", "setup", true, "backBtn"},
-                        {"movead", "movew", false, "cmwind_btn"},
-                        {"dayBtn", "dayw", false, "cmwind_btn"}};
+  const Case cases[] = {{"cusBtn", "shopwin", true, "panel1.cmwind_btn", 3, true},
+                        {"setupBtn", "setup", true, "backBtn", 2, false},
+                        {"movead", "movew", false, "cmwind_btn", 2, false},
+                        {"dayBtn", "dayw", false, "cmwind_btn", 2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     FloorGame g;
@@ -131,9 +133,9 @@ TEST(FloorExits, EachButtonOpensItsPanelOverTheHiddenButtons) {
     platform::Clip* button = g.app().child(c.button);
     EXPECT_EQ(button->currentLabel() == "off", c.presses);
     EXPECT_FALSE(button->visible);
-    EXPECT_FALSE(g.app().child("bar1")->visible);
+    EXPECT_EQ(g.app().child("bar1")->visible, c.showsCoins);
     EXPECT_EQ(g.floor()->child("iconad")->currentFrame(), 2);
-    EXPECT_EQ(g.app().child(c.panel)->currentFrame(), 2);
+    EXPECT_EQ(g.app().child(c.panel)->currentFrame(), c.openFrame);
     EXPECT_EQ(g.game.store().getInt("coin"), std::string(c.button) == "cusBtn" ? 120 : 0);
     g.game.frames(10);
     ASSERT_TRUE(g.game.tap(std::string(c.panel) + "." + c.close));

@@ -1,7 +1,9 @@
 // Present shops: the table of the four shops, opening and closing.
 #include "game/boys/PresentShop.h"
 
+#include "game/boys/PresentOffer.h"
 #include "game/shell/AppRoot.h"
+#include "platform/Stage.h"
 
 namespace game {
 
@@ -40,6 +42,21 @@ void PresentShop::open() {
 void PresentShop::Reset() {
   if (currentFrame() != 2) return;  // the back button exists on the open frame only
   if (Clip* back = instance("backBtn")) back->removeTouch(platform::TouchType::Tap, kTapTag);
+  for (int present = 1; present <= kOffers; ++present) {
+    if (auto* offer = instanceAs<PresentOffer>(offerName(present))) offer->off();
+  }
+}
+
+std::string PresentShop::offerName(int present) {
+  return "p" + std::to_string(present);
+}
+
+void PresentShop::buyse() {
+  if (platform::Sound* out = stage().services().sound) out->playEffect("tyaSE");
+}
+
+void PresentShop::buse() {
+  if (platform::Sound* out = stage().services().sound) out->playEffect("buSE");
 }
 
 void PresentShop::backBtnClick() {

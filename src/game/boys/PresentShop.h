@@ -10,8 +10,10 @@ namespace game {
 
 // One PresentShop class runs the four boys' shops; each member is a row of the table. Frame 1 is
 // closed; the visit screen's present button moves it to frame 2, which shows the coin balance in
-// `bar1`'s `scoreTextField` and arms the back button `backBtn`, which closes it again. The open
-// shop covers the visit menu, so the menu's buttons under it take no taps.
+// `bar1`'s `scoreTextField`, arms the back button `backBtn`, which closes it again, and holds the
+// boy's five PresentOffers `p1` to `p5`, made afresh at every opening. The open shop covers the
+// visit menu, so the menu's buttons under it take no taps. The offers play the purchase's sounds
+// through the shop.
 class PresentShop : public platform::Clip {
  public:
   struct Member {
@@ -29,8 +31,15 @@ class PresentShop : public platform::Clip {
 
   // The back button: Reset, then closed.
   void backBtnClick();
-  // Releases the back button's listener.
+  // Releases the back button's listener, then the present buttons of `p1` to `p5`, in this order.
   void Reset();
+  // Plays the purchase sound `tyaSE`.
+  void buyse();
+  // Plays the refusal sound `buSE` (too few coins).
+  void buse();
+  // The instance names of the five offers, "p1" to "p5".
+  static std::string offerName(int present);
+  static constexpr int kOffers = 5;
 
  private:
   // Frame 2: the balance shown and the back button armed.

@@ -12,6 +12,7 @@
 #include "game/floor/PlaceholderPanel.h"
 #include "game/floor/ShopFloor.h"
 #include "game/floor/ShopLevel.h"
+#include "game/floor/ShopWindow.h"
 #include "game/floor/VisitingBoy.h"
 #include "game/shell/HaltingClip.h"
 #include "game/shell/PressButton.h"
@@ -94,18 +95,14 @@ void registerFloorClasses(platform::ClassRegistry& registry) {
     registry.bind<HaltingClip>(symbol);
   }
 
-  // The shop window, on its closed frame 1 until its own screen is bound; it closes by its button on
-  // frame 2 and brings back the floor's buttons.
-  const platform::Wiring panel{{}, {{"2", "closeBtn", ""}, {kFloorLabel, "game", kRootSymbol}}};
-  for (const char* symbol : {"シンボル814_45"}) {
-    registry.bind(
-        symbol, [] { return std::make_unique<PlaceholderPanel>(PlaceholderPanel::Kind{}); }, panel);
-  }
+  // The rush effect: it plays from frame 2 to its end and back to its halting frame 1.
   for (const char* symbol : {"rushOverlay"}) {
     registry.bind(symbol, [] {
       return std::make_unique<PlaceholderPanel>(PlaceholderPanel::Kind{false, true});
     });
   }
+
+  registerShopClasses(registry);
 
   // The floor's buttons with a press animation; the rush button has none and needs no class.
   PressButton::bind(registry, "cusBtnSkin", "ClickSE");

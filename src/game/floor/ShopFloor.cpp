@@ -321,8 +321,7 @@ void ShopFloor::saveFields() {
         value = static_cast<int64_t>(fruitMcList.size());
         break;
       case Saved::Earned:
-        // A customer whose coin pop is still playing has paid: those coins are saved with the balance.
-        value = std::min<int64_t>(static_cast<int64_t>(coin) + coinsInFlight(), kMaxCoins);
+        value = savedCoins();
         break;
     }
     so->setInt(stored.key, value);
@@ -571,6 +570,11 @@ void ShopFloor::removeActor(const FloorActor* actor) {
   });
 }
 
+int ShopFloor::savedCoins() const {
+  // A customer whose coin pop is still playing has paid: those coins are saved with the balance.
+  return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(coin) + coinsInFlight(), kMaxCoins));
+}
+
 void ShopFloor::addCoins(int coins) {
   coin = addWithin(coin, coins, kMaxCoins);
 }
@@ -669,7 +673,7 @@ void ShopFloor::openPanel(const char* pressed, const char* panel) {
 }
 
 void ShopFloor::cusBtnClick() {
-  so->setInt("coin", coin);
+  so->setInt("coin", savedCoins());
   so->flushOrRetryLater();
   openPanel("cusBtn", "shopwin");
 }

@@ -66,6 +66,9 @@ class ShopFloor : public platform::Clip {
   int coinsInFlight() const;
   // Adds coins to the balance, which stops at kMaxCoins (a coin pop calls it).
   void addCoins(int coins);
+  // The balance every save stores: the live balance with the coins of the coin pops still in
+  // flight, at most kMaxCoins (the shop button and the shop panels store it too).
+  int savedCoins() const;
   // Counts one more served customer in `cp`, which stops at kMaxCount (a customer paying calls it).
   void countServed();
   // True while the floor is paused: the app is in the background, or the floor is being left.
@@ -118,7 +121,7 @@ class ShopFloor : public platform::Clip {
   void AddSet();
 
   // --- AppRoot's floor buttons ---
-  // The shop button: saves the balance and opens the shop window.
+  // The shop button: saves the balance (with the coins in flight) and opens the shop window.
   void cusBtnClick();
   // The album button: leaves the floor for the album.
   void albumBtnClick();
