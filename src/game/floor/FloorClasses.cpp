@@ -9,7 +9,7 @@
 #include "game/floor/Customer.h"
 #include "game/floor/DayButton.h"
 #include "game/floor/FloorBackground.h"
-#include "game/floor/PlaceholderPanel.h"
+#include "game/floor/RushEffect.h"
 #include "game/floor/ShopFloor.h"
 #include "game/floor/ShopLevel.h"
 #include "game/floor/ShopWindow.h"
@@ -95,12 +95,7 @@ void registerFloorClasses(platform::ClassRegistry& registry) {
     registry.bind<HaltingClip>(symbol);
   }
 
-  // The rush effect: it plays from frame 2 to its end and back to its halting frame 1.
-  for (const char* symbol : {"rushOverlay"}) {
-    registry.bind(symbol, [] {
-      return std::make_unique<PlaceholderPanel>(PlaceholderPanel::Kind{false, true});
-    });
-  }
+  registry.bind<RushEffect>("rushOverlay");
 
   registerShopClasses(registry);
 
