@@ -126,6 +126,15 @@ void readEpisode(EpisodeGame& g, const std::string& shot,
   EXPECT_EQ(g.scene(), nullptr) << "the episode never ended";
 }
 
+// Waits out the interstitial screen's second and closes it, as a player does.
+void closeInterstitial(EpisodeGame& g) {
+  ASSERT_EQ(g.game.label(), "cm");
+  g.game.wait(1000);
+  ASSERT_TRUE(g.game.tap("interstitial.closebtn"));
+  g.game.wait(100);
+  ASSERT_EQ(g.game.label(), "game");
+}
+
 // Opens a boy's visit screen on a level with no points and plays the topic given, as the talk
 // button does once its draw has chosen it.
 void startTalk(EpisodeGame& g, int boy, int64_t level, int topic) {
@@ -200,13 +209,59 @@ TEST(Boy2Road, HisRainTalkAndHisLevelStory6PlayTheirSoundsThroughATripAway) {
 
 // The second truck's boys meet on the floor (the script roads/shop2_meetings.txt): Boy4 first, then
 // Boy3, each through his level story 1 and the interstitial screen.
-TEST(ShopTwoRoad, Boy4AndBoy3MeetOnTheSecondTrucksFloor) {
+TEST(ShopTwoRoad, Boy4AndBoy3MeetTalkAndTheTutorialReplaysOnTheSecondTrucksFloor) {
   EpisodeGame g;
   enterSecondTruck(g);
   ASSERT_TRUE(playRoad(g, "shop2_meetings.txt"));
   EXPECT_EQ(g.game.label(), "game");
   EXPECT_EQ(g.store().getInt("k3lev"), 1);
   EXPECT_EQ(g.store().getInt("k4lev"), 1);
+
+  // Boy4's next visit at level 1: his talk button draws the topic (seed 1 draws topic 3: the last
+  // draw, Boy3's walk-in, was 1) and the talk is read to its good end; then the interstitial.
+  g.visitBoy(4, 1, 3);
+  ASSERT_TRUE(g.game.tap("bmae"));
+  g.game.frames(2);
+  ASSERT_NE(g.talk(), nullptr);
+  EXPECT_EQ(g.visit()->currentLabel(), "tk3");
+  size_t longest = 0;
+  const auto shootLongest = [&](const std::string& file) {
+    return [&g, &longest, file](int) {
+      const std::string& text = talkBox(g)->textField("myField")->text;
+      if (text.size() <= longest) return;
+      longest = text.size();
+      g.game.shot(file);
+    };
+  };
+  EXPECT_EQ(readTalk(g, {"g1", "g2", "g3"}, shootLongest("b4_talk_longest.png")), "cm");
+  closeInterstitial(g);
+
+  // Boy3's visits at level 3, where all eight topics can be drawn: seed 1 draws topic 2 first (one of
+  // the topics written elsewhere), which ends at its neutral first answer, then topic 4, whose lines name the
+  // heroine.
+  longest = 0;
+  g.visitBoy(3, 3, 3);
+  ASSERT_TRUE(g.game.tap("bmae"));
+  g.game.frames(2);
+  ASSERT_NE(g.talk(), nullptr);
+  EXPECT_EQ(g.visit()->currentLabel(), "tk2");
+  EXPECT_EQ(readTalk(g, {"n1"}), "cm");
+  closeInterstitial(g);
+  g.visitBoy(3, 3, 3);
+  ASSERT_TRUE(g.game.tap("bmae"));
+  g.game.frames(2);
+  ASSERT_NE(g.talk(), nullptr);
+  EXPECT_EQ(g.visit()->currentLabel(), "tk4");
+  EXPECT_EQ(readTalk(g, {"g1", "g2", "g3"}, shootLongest("b3_talk_longest.png")), "cm");
+  closeInterstitial(g);
+  // The tutorial replay from the settings panel, and back on this floor with the boys, the trucks,
+  // the coins and the charges as they were.
+  const std::vector<std::string> keys = {"k3lev", "k3exp",   "k4lev", "k4exp",
+                                         "car",   "car2lev", "coin",  "kpkp"};
+  std::vector<int64_t> before;
+  for (const std::string& k : keys) before.push_back(g.store().getInt(k));
+  ASSERT_TRUE(playRoad(g, "shop2_tutorial.txt"));
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(g.store().getInt(keys[i]), before[i]) << keys[i];
 }
 
 }  // namespace
