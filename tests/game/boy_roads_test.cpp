@@ -16,6 +16,7 @@
 #include "game/episodes_harness.h"
 #include "game/shell/TypingTextBox.h"
 #include "game/talk/TalkScene.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -145,12 +146,23 @@ void startTalk(EpisodeGame& g, int boy, int64_t level, int topic) {
   ASSERT_NE(g.talk(), nullptr);
 }
 
-// Boy2's first meeting is the script tests/scripts/boy2_meeting.txt on a fresh save. Here: his talk
+// Boy2's first meeting starts in the script tests/scripts/boy2_meeting.txt on a fresh save. Here: its
+// second half (his level story 2), his talk
 // in the rain at level 2, read to its good end with a trip to the background before and after the
 // rain stops early, and his level story 6, whose music changes over on frame 5, with another trip.
 TEST(Boy2Road, HisRainTalkAndHisLevelStory6PlayTheirSoundsThroughATripAway) {
   EpisodeGame g;
   g.enter();
+  // The second half of his first meeting, as his first level-up starts it: live, it ends on the floor
+  // with the review request due.
+  g.store().setInt("k2lev", 2);
+  g.start(g.record(2, Kind::LevelStory, 2));
+  g.game.frames(1);
+  readEpisode(g, "b2_ls2_longest.png");
+  EXPECT_EQ(g.game.label(), "game");
+  EXPECT_TRUE(g.app().bflag);
+  g.app().bflag = false;
+
   startTalk(g, 2, 2, 5);
   EXPECT_EQ(g.game.sound().playing(), (Files{"bgm1.mp3", "ame.mp3"}));
   const std::string went = readTalk(g, {"g1", "g2", "g3"}, [&](int frame) {
@@ -207,8 +219,10 @@ TEST(Boy2Road, HisRainTalkAndHisLevelStory6PlayTheirSoundsThroughATripAway) {
   EXPECT_EQ(g.game.sound().playing(), Files{"bgm1.mp3"});
 }
 
-// The second truck's boys meet on the floor (the script roads/shop2_meetings.txt): Boy4 first, then
-// Boy3, each through his level story 1 and the interstitial screen.
+// The second truck's boys on its floor: they meet (the script roads/shop2_meetings.txt), Boy4 first,
+// then Boy3, each through his level story 1 and the interstitial screen; each then talks on the topic
+// his talk button draws, and the tutorial replay (roads/shop2_tutorial.txt) leaves them as they were.
+// The longest line of each talk is shot.
 TEST(ShopTwoRoad, Boy4AndBoy3MeetTalkAndTheTutorialReplaysOnTheSecondTrucksFloor) {
   EpisodeGame g;
   enterSecondTruck(g);
@@ -262,6 +276,70 @@ TEST(ShopTwoRoad, Boy4AndBoy3MeetTalkAndTheTutorialReplaysOnTheSecondTrucksFloor
   for (const std::string& k : keys) before.push_back(g.store().getInt(k));
   ASSERT_TRUE(playRoad(g, "shop2_tutorial.txt"));
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(g.store().getInt(keys[i]), before[i]) << keys[i];
+}
+
+// True when a text is whole UTF-8: every character there in all its bytes.
+bool wholeUtf8(const std::string& text) {
+  std::string again;
+  for (char32_t cp : platform::utf8::decode(text)) platform::utf8::append(again, cp);
+  return again == text;
+}
+
+// Types the page on show frame by frame: every part shown is whole UTF-8 and the page's start.
+void expectWholeWhileTyping(EpisodeGame& g, game::TypingTextBox* box, const std::string& page) {
+  ASSERT_TRUE(box->typing());
+  int parts = 0;
+  for (; parts < 400 && box->typing(); ++parts) {
+    const std::string& shown = box->textField("myField")->text;
+    EXPECT_TRUE(wholeUtf8(shown)) << shown;
+    EXPECT_EQ(page.substr(0, shown.size()), shown);
+    g.game.frames(1);
+  }
+  EXPECT_GT(parts, 2);
+  EXPECT_TRUE(box->complete());
+  EXPECT_EQ(box->textField("myField")->text, page);
+}
+
+// The pages that name the heroine, with her name as the store holds it: two characters, four, and
+// one outside the Basic Multilingual Plane (two UTF-16 units). Boy3's topic 4 names her on its line
+// 2 (his) and his level story 5 on its set-up page (his) and shows her as the speaker of its page 3;
+// each page holds the name whole, also while it types, and reads well on screen (the shots).
+TEST(HeroineNamePages, ShowTheStoredNameWhole) {
+  const std::vector<std::string> names = {"花子", "あいうえ", "𠮷田"};
+  for (size_t n = 0; n < names.size(); ++n) {
+    const std::string& name = names[n];
+    SCOPED_TRACE(name);
+    EpisodeGame g;
+    g.enter();
+    g.store().setText("mname", name);
+    const std::string boy = game::GameData::of(g.game.root()).boys.of(3);
+    const std::string tag = std::to_string(n + 1);
+    // The talk: line 1 is his, line 2 names her.
+    startTalk(g, 3, 1, 4);
+    g.game.tapAt(320, 40);
+    g.game.frames(1);
+    g.game.tapAt(320, 40);
+    g.game.frames(1);
+    ASSERT_EQ(g.talk()->currentFrame(), 2);
+    const std::string line = g.talk()->myData;
+    EXPECT_EQ(line.rfind(boy + "\n「", 0), 0u) << line;
+    EXPECT_NE(line.find(name), std::string::npos) << line;
+    expectWholeWhileTyping(g, talkBox(g), line);
+    g.game.shot("b3_name" + tag + "_talk.png");
+
+    // The level story: the set-up page names her, page 3 is hers.
+    g.go("game");
+    g.start(g.record(3, Kind::LevelStory, 5));
+    ASSERT_TRUE(g.waitFor(2));
+    const std::string setUp = g.scene()->myData;
+    EXPECT_NE(setUp.find(name), std::string::npos) << setUp;
+    expectWholeWhileTyping(g, g.box(), setUp);
+    g.game.shot("b3_name" + tag + "_story.png");
+    g.release();
+    g.game.frames(1);
+    ASSERT_EQ(g.frame(), 3);
+    EXPECT_EQ(g.scene()->myData.rfind(name + "\n「", 0), 0u) << g.scene()->myData;
+  }
 }
 
 }  // namespace
