@@ -147,9 +147,9 @@ void startTalk(EpisodeGame& g, int boy, int64_t level, int topic) {
 }
 
 // Boy2's first meeting starts in the script tests/scripts/boy2_meeting.txt on a fresh save. Here: its
-// second half (his level story 2), his talk
-// in the rain at level 2, read to its good end with a trip to the background before and after the
-// rain stops early, and his level story 6, whose music changes over on frame 5, with another trip.
+// second half (his level story 2); his talk in the rain at level 2, read to its good end with a trip
+// to the background before and after the rain stops early; and his level story 6, whose music changes
+// over on frame 5, with another trip there.
 TEST(Boy2Road, HisRainTalkAndHisLevelStory6PlayTheirSoundsThroughATripAway) {
   EpisodeGame g;
   g.enter();
@@ -190,7 +190,6 @@ TEST(Boy2Road, HisRainTalkAndHisLevelStory6PlayTheirSoundsThroughATripAway) {
   g.start(r);
   g.game.frames(1);
   EXPECT_EQ(g.game.sound().playing(), Files{"bgm10.mp3"});
-  int64_t changeMs = -1;
   readEpisode(g, "b2_ls6_longest.png", [&](int frame, const std::string&) {
     if (frame == 4) {
       EXPECT_EQ(g.game.sound().playing(), Files{"bgm10.mp3"});
@@ -213,8 +212,7 @@ TEST(Boy2Road, HisRainTalkAndHisLevelStory6PlayTheirSoundsThroughATripAway) {
   }
   ASSERT_EQ(bgm10.size(), 1u);
   ASSERT_EQ(bgm12.size(), 2u);
-  changeMs = bgm12[0]->startedMs;
-  EXPECT_EQ(bgm10[0]->stoppedMs, changeMs);
+  EXPECT_EQ(bgm10[0]->stoppedMs, bgm12[0]->startedMs);
   for (const auto* s : bgm12) EXPECT_FALSE(s->playing());
   EXPECT_EQ(g.game.sound().playing(), Files{"bgm1.mp3"});
 }
