@@ -121,9 +121,14 @@ TEST(AdsPlaces, TheIconAdvertFollowsTheFloorsButtonsAndGoesWithTheFloor) {
   EXPECT_EQ(lastOf(g, "ad9.html")->reloads, 0);
   g.game.wait(100'000);
   EXPECT_EQ(lastOf(g, "ad9.html")->reloads, 0);  // the icon never reloads
+  const int before = g.game.web().count();
   ASSERT_TRUE(g.game.tap("albumBtn"));
   g.game.frames(2);
-  EXPECT_EQ(livePages(g), Pages{});
+  // Every view of the floor went with it; the one live view is the album top's own banner.
+  for (int id = 1; id <= before; ++id) EXPECT_TRUE(g.game.web().view(id)->disposed) << "view " << id;
+  EXPECT_EQ(g.game.label(), "album");
+  EXPECT_EQ(g.game.web().liveCount(), 1);
+  EXPECT_EQ(g.game.web().count(), before + 1);
 }
 
 TEST(AdsPlaces, TheLaunchInterstitialShowsOnTheFirstFloorOfARunOnly) {
@@ -232,6 +237,7 @@ TEST(AdsPlaces, TheInterstitialScreenReturnsToTheAlbumAfterAReplayElseToTheFloor
     FloorGame g;
     g.enter();
     g.app().aflag = album;
+    g.app().pflag = 1;  // a replay's end names its boy, whose album page the close returns to
     g.app().moveTo("cm");
     g.game.wait(1100);
     frontend::WebViewRecord* view = lastOf(g, "ad7.html");

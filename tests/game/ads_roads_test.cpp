@@ -14,6 +14,7 @@
 #include "game/boys_harness.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/TypingTextBox.h"
+#include "game/talk/TalkScene.h"
 
 namespace {
 
@@ -72,6 +73,32 @@ void toButtons(BoysGame& g, const char* panel) {
   ASSERT_EQ(g.app().child(panel)->currentLabel(), "end");
 }
 
+// Plays the talk on the visit screen through as a player would: each line completed and handed over
+// by a tap where no button lies, each question answered with the button that leads to the next of
+// these labels, until AppRoot leaves the visit screen.
+void playTalk(BoysGame& g, std::vector<std::string> answers) {
+  ASSERT_NE(g.talk(), nullptr);
+  const game::TalkRecord& r = g.talk()->script().record;
+  const std::string visit = g.game.label();
+  for (int guard = 0; guard < 200 && g.game.label() == visit && g.talk(); ++guard) {
+    const game::TalkFrame& f = r.frame(g.talk()->currentFrame());
+    if (f.kind == game::TalkFrame::Kind::Choice) {
+      ASSERT_FALSE(answers.empty()) << "no answer left for question " << f.question;
+      int button = 0;
+      for (int b = 3 * f.question - 2; b <= 3 * f.question; ++b) {
+        if (r.buttonLabel(b) == answers.front()) button = b;
+      }
+      answers.erase(answers.begin());
+      ASSERT_TRUE(g.game.tap("serect" + std::to_string(button) + "Btn"));
+    } else {
+      g.game.tapAt(320, 40);
+    }
+    g.game.frames(1);
+  }
+  EXPECT_NE(g.game.label(), visit) << "the talk never ended";
+  EXPECT_TRUE(answers.empty());
+}
+
 TEST(AdsRoads, EveryAdvertRoadEndsOnAPlayableFloorOnlineOfflineAndWithoutVideos) {
   const Road roads[] = {
       {"online", Mode::Online}, {"offline", Mode::Offline}, {"video fails", Mode::VideoFails}};
@@ -90,8 +117,8 @@ TEST(AdsRoads, EveryAdvertRoadEndsOnAPlayableFloorOnlineOfflineAndWithoutVideos)
     g.visitBoy(1, 1, 3);
     ASSERT_TRUE(g.game.tap("bmae"));
     g.game.frames(3);
-    ASSERT_TRUE(g.game.tap("talk"));
-    g.game.frames(2);
+    playTalk(g, {"n1"});
+    g.game.frames(1);
     ASSERT_EQ(g.game.label(), "cm");
     EXPECT_EQ(livePages(g),
               road.mode == Mode::Offline ? std::vector<std::string>{} : std::vector<std::string>{"ad7.html"});
@@ -124,15 +151,11 @@ TEST(AdsRoads, EveryAdvertRoadEndsOnAPlayableFloorOnlineOfflineAndWithoutVideos)
     g.visitBoy(3, 1, 2, 90);
     ASSERT_TRUE(g.game.tap("bmae"));
     g.game.frames(3);
-    auto* bar = g.talk()->instanceAs<game::AffectionBar>("bar1");
-    bar->exp = 15;
-    bar->gotoAndPlay(1);
-    g.game.frames(2);
-    ASSERT_TRUE(g.game.tap("talk"));
-    g.game.frames(2);
+    playTalk(g, {"g1", "g2", "g3"});  // 15 points on his 90 fill his need of 100
+    g.game.frames(1);
     ASSERT_EQ(g.game.label(), "k3c");
-    ASSERT_TRUE(g.game.tap("episode"));
-    g.game.frames(2);
+    g.finishEpisode();
+    g.game.frames(1);
     ASSERT_EQ(g.game.label(), "game");
     EXPECT_TRUE(g.app().bflag);
     g.game.wait(1100);
@@ -148,8 +171,8 @@ TEST(AdsRoads, EveryAdvertRoadEndsOnAPlayableFloorOnlineOfflineAndWithoutVideos)
     g.visitBoy(3, 2, 1);
     ASSERT_TRUE(g.game.tap("bmae"));
     g.game.frames(3);
-    ASSERT_TRUE(g.game.tap("talk"));
-    g.game.frames(2);
+    playTalk(g, {"n1"});
+    g.game.frames(1);
     ASSERT_EQ(g.game.label(), "game");
     g.game.wait(1100);
     auto* video = g.app().childAs<game::RequestPanel>("movedou");

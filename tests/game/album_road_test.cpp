@@ -13,10 +13,10 @@
 
 namespace {
 
-// The road is tests/data/roads/album_replay.txt. Its talk ends at a tap without an award until the
-// talk scenes come, so the road stops at its line "#award N" on Boy1's visit screen, and the test
-// adds the N points a good answer would give to his store before the road goes on: the bar of the
-// talk that follows then raises his level when it updates.
+// The road is tests/data/roads/album_replay.txt. Its talks are the real scenes, and a good answer
+// gives 15 points, short of the need of 60; so the road stops at its line "#points N" on Boy1's visit
+// screen, and the test sets his points to N (15 short of the need) before the road goes on: the good
+// answers of the talk that follows then raise his level for real.
 TEST(AlbumRoad, BoyOnesFirstTwoStoriesUnlockedInPlayAreReplayedFromTheAlbumAndLeadBackToHisPage) {
   album_test::AlbumGame g;
   g.enter();
@@ -24,19 +24,19 @@ TEST(AlbumRoad, BoyOnesFirstTwoStoriesUnlockedInPlayAreReplayedFromTheAlbumAndLe
   std::ifstream in(path);
   ASSERT_TRUE(in) << path;
   std::vector<std::string> legs(1);
-  std::vector<int> awards;
+  std::vector<int> points;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("#award ", 0) == 0) {
-      awards.push_back(std::stoi(line.substr(7)));
+    if (line.rfind("#points ", 0) == 0) {
+      points.push_back(std::stoi(line.substr(8)));
       legs.emplace_back();
     }
     legs.back() += line + "\n";
   }
-  ASSERT_EQ(awards.size(), 1u);
+  ASSERT_EQ(points.size(), 1u);
   int lineOffset = 0;
   for (size_t leg = 0; leg < legs.size(); ++leg) {
     SCOPED_TRACE(testing::Message() << "leg " << leg + 1);
-    if (leg > 0) g.store().setInt("k1exp", g.store().getInt("k1exp") + awards[leg - 1]);
+    if (leg > 0) g.store().setInt("k1exp", points[leg - 1]);
     // Blank lines in front keep the whole file's line numbers in the messages.
     std::istringstream text(std::string(static_cast<size_t>(lineOffset), '\n') + legs[leg]);
     lineOffset += static_cast<int>(std::count(legs[leg].begin(), legs[leg].end(), '\n'));

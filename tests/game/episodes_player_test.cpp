@@ -199,7 +199,8 @@ TEST(EpisodePlayer, EachEndLeadsWhereItsKindAndThePlaySay) {
     EXPECT_EQ(g.app().pflag, c.boy);
     EXPECT_EQ(g.app().bflag, c.bflag);
     if (std::string(c.after).empty()) continue;
-    ASSERT_TRUE(g.game.tap("interstitial"));
+    g.game.wait(1000);  // the close button shows after a second
+    ASSERT_TRUE(g.game.tap("interstitial.closebtn"));
     g.game.frames(2);
     EXPECT_EQ(g.game.label(), c.after);
   }
@@ -221,11 +222,17 @@ TEST(EpisodePlayer, ALiveFirstMeetingEndsOnTheFloorWithTheReviewRequestDue) {
   EXPECT_FALSE(g.app().child("cusBtn")->visible);
   EXPECT_EQ(rebdou->currentFrame(), 1);
   g.game.wait(1100);
-  EXPECT_EQ(rebdou->currentFrame(), 2);
+  // Open on Boy1's frame, where his line types; it hands over to the buttons.
+  EXPECT_EQ(rebdou->currentLabel(), "k1");
   EXPECT_FALSE(g.app().bflag);
   EXPECT_FALSE(g.app().mflag);
-  ASSERT_TRUE(g.game.tap("closeBtn"));
+  g.game.wait(4000);  // typed in full
+  g.game.tapAt(320, 60);
+  g.game.frames(1);
+  ASSERT_EQ(rebdou->currentLabel(), "end");
+  ASSERT_TRUE(g.game.tap("rebdou.serect5Btn"));
   g.game.frames(2);
+  EXPECT_EQ(rebdou->currentFrame(), 1);
   EXPECT_TRUE(g.app().child("cusBtn")->visible);
 }
 

@@ -216,13 +216,22 @@ TEST(FloorExits, TheBannerGoesWithADiscardedFloorAndStopsReloadingAfterAFailedLo
     g.enter();
     frontend::WebViewRecord* view = banner(g);
     ASSERT_NE(view, nullptr);
+    const int before = g.game.web().count();
     c.leave(g, view->id);
     g.game.wait(100'000);
     EXPECT_TRUE(view->disposed);
     EXPECT_EQ(view->reloads, 0);
-    // No banner is left behind (the icon advert has a view of its own while the floor shows).
-    frontend::WebViewRecord* last = banner(g);
-    EXPECT_TRUE(last == nullptr || last->disposed);
+    // No floor banner is left behind (the icon advert has a view of its own while the floor
+    // shows), and no new view lives but the album top's banner.
+    for (int id = 1; id <= before; ++id) {
+      const frontend::WebViewRecord* old = g.game.web().view(id);
+      if (old->url.find("/ad9.html") == std::string::npos) {
+        EXPECT_TRUE(old->disposed) << old->url;
+      }
+    }
+    int liveNew = 0;
+    for (int id = before + 1; id <= g.game.web().count(); ++id) liveNew += !g.game.web().view(id)->disposed;
+    EXPECT_EQ(liveNew, c.liveAfter);
   }
 }
 
