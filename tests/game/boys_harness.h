@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "frontend/headless/ScriptPlayer.h"
 #include "game/boys/AffectionBar.h"
 #include "game/boys/EpisodeRouter.h"
 #include "game/boys/VisitScreen.h"
@@ -136,5 +140,38 @@ class BoysGame {
     go("k" + n + "a");
   }
 };
+
+// Plays a road of tests/data/roads/ on a game: the file is cut into legs at each line "#points N", and
+// before each later leg the boy's points key is set to N (15 short of his need, so that the good
+// answers of the talk that follows raise his level for real: a good answer gives 15 points, far short
+// of a level's need). Stops the test at the first leg that fails, naming the file's own line.
+inline void playRoad(testing_support::GameHarness& game, const std::string& file, const char* pointsKey,
+                     size_t pointLines) {
+  const std::string path = std::string(KC_TEST_DATA_DIR) + "/roads/" + file;
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  std::vector<std::string> legs(1);
+  std::vector<int> points;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#points ", 0) == 0) {
+      points.push_back(std::stoi(line.substr(8)));
+      legs.emplace_back();
+    }
+    legs.back() += line + "\n";
+  }
+  ASSERT_EQ(points.size(), pointLines);
+  int lineOffset = 0;
+  for (size_t leg = 0; leg < legs.size(); ++leg) {
+    SCOPED_TRACE(testing::Message() << "leg " << leg + 1);
+    if (leg > 0) game.store().setInt(pointsKey, points[leg - 1]);
+    // Blank lines in front keep the whole file's line numbers in the messages.
+    std::istringstream text(std::string(static_cast<size_t>(lineOffset), '\n') + legs[leg]);
+    lineOffset += static_cast<int>(std::count(legs[leg].begin(), legs[leg].end(), '\n'));
+    frontend::ScriptPlayer script;
+    std::ostringstream out, err;
+    ASSERT_TRUE(script.parse(text, path, err)) << err.str();
+    ASSERT_EQ(script.play(game.app(), out, err), frontend::ScriptPlayer::kOk) << err.str() << out.str();
+  }
+}
 
 }  // namespace boys_test
