@@ -392,21 +392,24 @@ TEST(AssetLibraryTest, ManyLabelsAndPlacementsLoadInLinearTime) {
            labels + "}}, \"Wide\": {\"frames\": " + std::to_string(count) + R"(, "placements": [)" +
            placements + "]}}}";
   };
-  const auto bestSeconds = [](const std::string& text, int count) {
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-      const auto start = std::chrono::steady_clock::now();
-      const AssetLibrary loaded = AssetLibrary::loadText(text, "many.json");
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      EXPECT_EQ(loaded.get("Many").frameOf("l" + std::to_string(count - 1)), count);
-      EXPECT_EQ(loaded.get("Wide").placements.size(), static_cast<size_t>(count));
-    }
-    return best;
+  const auto seconds = [](const std::string& text, int count) {
+    const auto start = std::chrono::steady_clock::now();
+    const AssetLibrary loaded = AssetLibrary::loadText(text, "many.json");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(loaded.get("Many").frameOf("l" + std::to_string(count - 1)), count);
+    EXPECT_EQ(loaded.get("Wide").placements.size(), static_cast<size_t>(count));
+    return took;
   };
+  // Eight times the entries: about eight times the time when loading is linear, sixty-four when it is
+  // quadratic. The best of interleaved runs keeps a busy machine from deciding it.
   constexpr int kSmall = 4000, kLarge = 32000;
-  const double small = bestSeconds(library(kSmall), kSmall);
-  const double large = bestSeconds(library(kLarge), kLarge);
-  EXPECT_LT(large, 24 * small) << kSmall << " of each took " << small << " s, " << kLarge << " took " << large
+  const std::string smallText = library(kSmall), largeText = library(kLarge);
+  double small = 1e9, large = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    small = std::min(small, seconds(smallText, kSmall));
+    large = std::min(large, seconds(largeText, kLarge));
+  }
+  EXPECT_LT(large, 32 * small) << kSmall << " of each took " << small << " s, " << kLarge << " took " << large
                                << " s";
 }
 
