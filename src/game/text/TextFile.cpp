@@ -22,16 +22,16 @@ std::string typeName(const Json& value) {
 }
 
 const TextEntry* findSpec(const std::vector<TextEntry>& specs, std::string_view key) {
-  for (const TextEntry& spec : specs) {
-    if (spec.key == key) return &spec;
+  for (const TextEntry& wanted : specs) {
+    if (wanted.key == key) return &wanted;
   }
   return nullptr;
 }
 
 // How messages name page `index` (from 0) of an entry.
-std::string nameOf(const TextEntry* spec, std::string_view key, size_t index) {
-  if (spec == nullptr || !spec->list) return std::string(key);
-  return spec->item + " " + std::to_string(index + 1);
+std::string nameOf(const TextEntry* wanted, std::string_view key, size_t index) {
+  if (wanted == nullptr || !wanted->list) return std::string(key);
+  return wanted->item + " " + std::to_string(index + 1);
 }
 
 // The tree of a file built from the parser's events on the library's public interface: a stack of the
@@ -192,10 +192,10 @@ class TextReader {
     std::string entry, field;
     if (!open_.empty() && open_[0].kind == 'o' && !open_[0].key.empty()) {
       const std::string& key = open_[0].key;
-      const TextEntry* spec = findSpec(specs_, key);
+      const TextEntry* wanted = findSpec(specs_, key);
       entry = key;
       if (open_.size() >= 2 && open_[1].kind == 'a') {
-        entry = nameOf(spec, key, open_[1].values == 0 ? 0 : open_[1].values - 1);
+        entry = nameOf(wanted, key, open_[1].values == 0 ? 0 : open_[1].values - 1);
         if (open_.size() >= 3 && open_[2].kind == 'o') field = open_[2].key;
       } else if (open_.size() >= 2 && open_[1].kind == 'o') {
         field = open_[1].key;
@@ -214,8 +214,8 @@ class TextReader {
 // Checks the fields of one page record of an entry.
 class PageReader {
  public:
-  PageReader(const Json& value, const std::string& file, std::string name, const TextEntry& spec)
-      : value_(value), file_(file), name_(std::move(name)), spec_(spec) {}
+  PageReader(const Json& value, const std::string& file, std::string name, const TextEntry& wanted)
+      : value_(value), file_(file), name_(std::move(name)), spec_(wanted) {}
 
   PageRecord read() {
     if (!value_.is_object()) fail("", "expected a page (an object), got " + typeName(value_));
@@ -348,24 +348,24 @@ TextFile TextFile::parse(std::string_view json, const std::string& path,
   for (const auto& [key, value] : root.items()) {
     if (findSpec(entries, key) != nullptr) continue;
     std::string expected;
-    for (const TextEntry& spec : entries) expected += (expected.empty() ? "" : ", ") + spec.key;
+    for (const TextEntry& wanted : entries) expected += (expected.empty() ? "" : ", ") + wanted.key;
     throw TextError(message(path, key, "", "unknown entry (the file holds " + expected + ")"));
   }
-  for (const TextEntry& spec : entries) {
-    auto it = root.find(spec.key);
-    if (it == root.end()) throw TextError(message(path, spec.key, "", "missing"));
-    Entry entry{spec, {}};
-    if (spec.list) {
+  for (const TextEntry& wanted : entries) {
+    auto it = root.find(wanted.key);
+    if (it == root.end()) throw TextError(message(path, wanted.key, "", "missing"));
+    Entry entry{wanted, {}};
+    if (wanted.list) {
       if (!it->is_array())
-        throw TextError(message(path, spec.key, "", "expected a list of pages, got " + typeName(*it)));
-      if (it->empty()) throw TextError(message(path, spec.key, "", "holds no page"));
+        throw TextError(message(path, wanted.key, "", "expected a list of pages, got " + typeName(*it)));
+      if (it->empty()) throw TextError(message(path, wanted.key, "", "holds no page"));
       for (size_t i = 0; i < it->size(); ++i) {
-        entry.pages.push_back(PageReader((*it)[i], path, nameOf(&spec, spec.key, i), spec).read());
+        entry.pages.push_back(PageReader((*it)[i], path, nameOf(&wanted, wanted.key, i), wanted).read());
       }
     } else {
-      entry.pages.push_back(PageReader(*it, path, spec.key, spec).read());
+      entry.pages.push_back(PageReader(*it, path, wanted.key, wanted).read());
     }
-    file.entries_.emplace(spec.key, std::move(entry));
+    file.entries_.emplace(wanted.key, std::move(entry));
   }
   return file;
 }
@@ -385,7 +385,7 @@ const std::vector<PageRecord>& TextFile::pages(std::string_view key) const {
 }
 
 std::string TextFile::pageName(std::string_view key, size_t index) const {
-  return nameOf(&entry(key).spec, key, index);
+  return nameOf(&entry(key).wanted, key, index);
 }
 
 }  // namespace game
