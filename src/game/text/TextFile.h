@@ -57,7 +57,7 @@ class TextFile {
 
  private:
   struct Entry {
-    TextEntry spec;
+    TextEntry wanted;
     std::vector<PageRecord> pages;
   };
   const Entry& entry(std::string_view key) const;
