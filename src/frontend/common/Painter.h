@@ -30,6 +30,10 @@ namespace frontend {
 // one atlas texture, so a run of them goes to the renderer as a single geometry call. Boxes are plain
 // fills, opaque ones without blending, and nothing is drawn beneath an opaque box that covers the
 // whole screen. What a frame no longer uses is freed once the caches grow.
+//
+// A target that keeps its pixels between frames (the window's own framebuffer) is brought up to date
+// by repaint(): each operation is compared with the one at its place in the last list, and only the
+// pixels a changed one covered or covers are drawn again, clipped, with the operations that reach them.
 class Painter {
  public:
   // Throws std::runtime_error when SDL_ttf or the Japanese font cannot be opened.
