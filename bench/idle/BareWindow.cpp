@@ -1,7 +1,7 @@
 // The least a window of this game can cost: a bare SDL program that opens a window of the game's size
-// with the same renderer, and every frame (30 a second, paced as the game paces them) clears it,
-// copies one text and presents. scripts/idle_cpu.sh measures the game's window on the shop floor
-// against it.
+// with SDL's accelerated renderer (the usual way to draw a window), and every frame (30 a second,
+// paced as the game paces them) clears it, copies one text and presents. scripts/idle_cpu.sh measures
+// the game's window on the shop floor against it.
 #include <SDL.h>
 #include <SDL_ttf.h>
 

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -221,6 +223,17 @@ struct Canvas {
   std::vector<uint32_t> paint(const std::vector<DrawOp>& ops) {
     painter->paint(ops, surface->w, surface->h, platform::fitScreen(surface->w, surface->h, 640, 960));
     SDL_RenderPresent(renderer);
+    return pixels();
+  }
+  // Brings the canvas up to date with the list as the window does; returns the regions redrawn.
+  std::vector<SDL_Rect> repaint(const std::vector<DrawOp>& ops) {
+    std::vector<SDL_Rect> regions =
+        painter->repaint(ops, surface->w, surface->h, platform::fitScreen(surface->w, surface->h, 640, 960));
+    SDL_RenderFlush(renderer);
+    return regions;
+  }
+  // The canvas's pixels as they stand.
+  std::vector<uint32_t> pixels() const {
     std::vector<uint32_t> out(static_cast<size_t>(surface->w) * surface->h);
     for (int y = 0; y < surface->h; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
@@ -333,5 +346,131 @@ TEST(PainterCache, EachLookAndTextIsMadeOnce) {
   canvas.paint(ops);
   EXPECT_EQ(canvas.painter->counts().made, 1);
 }
+
+// A text op of a colour in a box of stage units.
+DrawOp text(platform::Rect rect, std::string value, platform::Color fill = 0xFF302018) {
+  DrawOp op;
+  op.kind = DrawOp::Kind::Text;
+  op.rect = rect;
+  op.fill = fill;
+  op.text = std::move(value);
+  return op;
+}
+
+// An ellipse of a colour over stage units.
+DrawOp ellipse(platform::Rect rect, platform::Color fill) {
+  DrawOp op = box(rect, fill);
+  op.kind = DrawOp::Kind::Ellipse;
+  return op;
+}
+
+struct RepaintCase {
+  const char* name;
+  int width, height;
+  std::vector<DrawOp> before, after;
+  bool whole;  // the change must repaint the whole canvas
+};
+
+// A case is named by its name in failures.
+void PrintTo(const RepaintCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Repainting : public ::testing::TestWithParam<RepaintCase> {};
+
+// A repaint over the last picture draws exactly what a whole paint of the new list draws, changes no
+// pixel outside the regions it returns (the only ones the window sends to the screen), and keeps
+// those regions to the change unless what covers the screen changed.
+TEST_P(Repainting, MatchesAWholePaintAndStaysInItsRegions) {
+  const RepaintCase& c = GetParam();
+  Canvas kept(c.width, c.height), fresh(c.width, c.height);
+  kept.repaint(c.before);
+  const std::vector<uint32_t> was = kept.pixels();
+  const std::vector<SDL_Rect> regions = kept.repaint(c.after);
+  const std::vector<uint32_t> now = kept.pixels();
+  const std::vector<uint32_t> expected = fresh.paint(c.after);
+  long area = 0;
+  for (const SDL_Rect& r : regions) area += static_cast<long>(r.w) * r.h;
+  EXPECT_EQ(area >= static_cast<long>(c.width) * c.height, c.whole) << c.name << ": " << regions.size();
+  EXPECT_EQ(kept.painter->lines(), fresh.painter->lines()) << c.name;
+  int wrong = 0, outside = 0;
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * c.width + x;
+      if (now[i] != expected[i]) ++wrong;
+      const SDL_Point p{x, y};
+      const bool in = std::any_of(regions.begin(), regions.end(),
+                                  [&](const SDL_Rect& r) { return SDL_PointInRect(&p, &r); });
+      if (now[i] != was[i] && !in) ++outside;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << c.name;
+  EXPECT_EQ(outside, 0) << c.name;
+}
+
+// The floor's sort of picture: a sky covering the screen, grass, a truck, customers and their labels.
+std::vector<DrawOp> scene() {
+  return {box({-320, -480, 1280, 1920}, 0xFFBFE3F5),
+          box({-320, 470, 1280, 1010}, 0xFFA8D08A),
+          box({140, 215, 360, 235}, 0xFFFFE0B0, 0xFF4A3020),
+          ellipse({60, 600, 90, 130}, 0xFFF7B8C8),
+          text({40, 740, 140, 40}, "いらっしゃい"),
+          ellipse({300, 620, 90, 130}, 0xFFB8D8F7),
+          box({0, 900, 640, 60}, 0x80000000)};
+}
+
+// The scene with one change made by edit.
+template <typename Edit>
+std::vector<DrawOp> changed(Edit edit) {
+  std::vector<DrawOp> ops = scene();
+  edit(ops);
+  return ops;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Repainting,
+    ::testing::Values(
+        RepaintCase{"nothing", 628, 942, scene(), scene(), false},
+        RepaintCase{"aCustomerWalks", 628, 942, scene(), changed([](auto& ops) { ops[3].rect.x += 7.5; }),
+                    false},
+        RepaintCase{"aLabelOverflowsItsBox", 628, 942, scene(),
+                    changed([](auto& ops) { ops[4].text = "いらっしゃいませ、こんにちは"; }), false},
+        RepaintCase{"overlappingCustomersSwap", 628, 942, changed([](auto& ops) { ops[5].rect.x = 100; }),
+                    changed([](auto& ops) {
+                      ops[5].rect.x = 100;
+                      std::swap(ops[3], ops[5]);
+                    }),
+                    false},
+        RepaintCase{"aCustomerArrivesMidList", 628, 942, scene(), changed([](auto& ops) {
+                      ops.insert(ops.begin() + 3, ellipse({500, 650, 90, 130}, 0xFFC8F7B8));
+                    }),
+                    false},
+        RepaintCase{"theLastLeaves", 628, 942, scene(), changed([](auto& ops) { ops.pop_back(); }), false},
+        RepaintCase{"theTranslucentBandMoves", 628, 942, scene(),
+                    changed([](auto& ops) { ops.back().rect.y = 560; }), false},
+        RepaintCase{"aFieldIsComposedIn", 628, 942, changed([](auto& ops) { ops[4].caret = true; }),
+                    changed([](auto& ops) {
+                      ops[4].caret = true;
+                      ops[4].composition = "です";
+                    }),
+                    false},
+        RepaintCase{"theSkyChanges", 628, 942, scene(), changed([](auto& ops) { ops[0].fill = 0xFF203040; }),
+                    true},
+        RepaintCase{"noSkyAtAll", 628, 942, changed([](auto& ops) { ops[0].fill = 0x80BFE3F5; }),
+                    changed([](auto& ops) {
+                      ops[0].fill = 0x80BFE3F5;
+                      ops[3].rect.y = 40;
+                    }),
+                    false},
+        // 800 x 600: the screen 400 wide from x 200; a customer walks out of the stage into the margin.
+        RepaintCase{"letterboxedIntoTheMargin", 800, 600, changed([](auto& ops) {
+                      ops[0].rect = {-20, -20, 680, 1000};
+                    }),
+                    changed([](auto& ops) {
+                      ops[0].rect = {-20, -20, 680, 1000};
+                      ops[3].rect.x = -120;
+                    }),
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

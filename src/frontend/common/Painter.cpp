@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 namespace frontend {
@@ -21,6 +22,47 @@ uint8_t greenOf(platform::Color c) {
 }
 uint8_t blueOf(platform::Color c) {
   return static_cast<uint8_t>(c);
+}
+
+// True when two operations draw the same pixels at the same placement.
+bool sameDrawing(const platform::DrawOp& x, const platform::DrawOp& y) {
+  return x.kind == y.kind && x.rect.x == y.rect.x && x.rect.y == y.rect.y && x.rect.w == y.rect.w &&
+         x.rect.h == y.rect.h && x.fill == y.fill && x.stroke == y.stroke && x.text == y.text &&
+         x.size == y.size && x.align == y.align && x.middle == y.middle && x.caret == y.caret &&
+         x.composition == y.composition;
+}
+
+// The stage backdrop: white over the 640 x 960 stage.
+platform::DrawOp stageOp() {
+  platform::DrawOp stage;
+  stage.rect = {0, 0, 640, 960};
+  stage.fill = Painter::kStage;
+  return stage;
+}
+
+// Rectangles merged until none overlaps or touches another; many small ones become their union.
+std::vector<SDL_Rect> mergeRegions(std::vector<SDL_Rect> rects) {
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const SDL_Rect a{rects[i].x - 1, rects[i].y - 1, rects[i].w + 2, rects[i].h + 2};
+        if (!SDL_HasIntersection(&a, &rects[j])) continue;
+        SDL_UnionRect(&rects[i], &rects[j], &rects[i]);
+        rects.erase(rects.begin() + static_cast<ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
+  }
+  // Each region is a pass over the list; past a handful one pass over their union is cheaper.
+  if (rects.size() > 12) {
+    SDL_Rect all = rects[0];
+    for (const SDL_Rect& r : rects) SDL_UnionRect(&all, &r, &all);
+    rects.assign(1, all);
+  }
+  return rects;
 }
 
 // A pixel rectangle as SDL's float rectangle.
@@ -104,6 +146,7 @@ void Painter::resetAtlas() {
 }
 
 void Painter::quad(const Picture& picture, const SDL_FRect& dst, platform::Color tint) {
+  if (measuring_) return touch(dst);
   if (picture.texture != batchTexture_) flush();
   batchTexture_ = picture.texture;
   int tw = picture.w, th = picture.h;
@@ -152,6 +195,7 @@ void Painter::setBlend(SDL_BlendMode mode) {
 
 void Painter::fillRect(const SDL_FRect& r, platform::Color c) {
   if (alphaOf(c) == 0) return;
+  if (measuring_) return touch(r);
   setBlend(alphaOf(c) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, redOf(c), greenOf(c), blueOf(c), alphaOf(c));
   SDL_RenderFillRectF(renderer_, &r);
@@ -160,6 +204,7 @@ void Painter::fillRect(const SDL_FRect& r, platform::Color c) {
 
 void Painter::strokeRect(const SDL_FRect& r, platform::Color c) {
   if (alphaOf(c) == 0) return;
+  if (measuring_) return touch(r);
   setBlend(alphaOf(c) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, redOf(c), greenOf(c), blueOf(c), alphaOf(c));
   SDL_RenderDrawRectF(renderer_, &r);
@@ -338,6 +383,12 @@ void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
           lineX + offsetX(full, l, l.end, op.size, measure) * scale + (l.end > l.begin ? px / 16.0 : 0);
       SDL_Rect caret{static_cast<int>(std::lround(at)), static_cast<int>(std::lround(glyphTop)),
                      std::max(1, static_cast<int>(std::lround(px / 14.0))), set->fontHeight};
+      if (measuring_) {
+        touch(SDL_FRect{static_cast<float>(caret.x), static_cast<float>(caret.y), static_cast<float>(caret.w),
+                        static_cast<float>(caret.h)});
+        caret_ = caret;
+        continue;
+      }
       setBlend(alphaOf(op.fill) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer_, redOf(op.fill), greenOf(op.fill), blueOf(op.fill), alphaOf(op.fill));
       SDL_RenderFillRect(renderer_, &caret);
@@ -372,8 +423,7 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   paint(ops, width, height, platform::fitScreen(width, height, width, height));
 }
 
-void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int height,
-                    const platform::ScreenFit& fit) {
+void Painter::begin(const platform::ScreenFit& fit) {
   fit_ = fit;
   lines_.clear();
   caret_.reset();
@@ -381,61 +431,174 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   ++paints_;
   trimCaches();
   blend_ = SDL_BLENDMODE_INVALID;  // whoever drew last may have changed it
+}
+
+Painter::Plan Painter::plan(const std::vector<platform::DrawOp>& ops, int width, int height) const {
+  Plan p;
   // Nothing is drawn outside the device screen, as on the device.
-  const int x0 = std::clamp(static_cast<int>(std::lround(fit.screen.x)), 0, width);
-  const int y0 = std::clamp(static_cast<int>(std::lround(fit.screen.y)), 0, height);
-  const int x1 = std::clamp(static_cast<int>(std::lround(fit.screen.x + fit.screen.w)), x0, width);
-  const int y1 = std::clamp(static_cast<int>(std::lround(fit.screen.y + fit.screen.h)), y0, height);
-  const SDL_Rect screen{x0, y0, x1 - x0, y1 - y0};
+  const int x0 = std::clamp(static_cast<int>(std::lround(fit_.screen.x)), 0, width);
+  const int y0 = std::clamp(static_cast<int>(std::lround(fit_.screen.y)), 0, height);
+  const int x1 = std::clamp(static_cast<int>(std::lround(fit_.screen.x + fit_.screen.w)), x0, width);
+  const int y1 = std::clamp(static_cast<int>(std::lround(fit_.screen.y + fit_.screen.h)), y0, height);
+  p.screen = {x0, y0, x1 - x0, y1 - y0};
+  p.whole = x0 == 0 && y0 == 0 && p.screen.w == width && p.screen.h == height;
 
   // Under the screen's margin, the stage backdrop and the operations, whatever lies beneath the last
   // opaque box that covers the whole screen is hidden: it is not drawn, and that box's colour is the
   // screen's ground (a clear of the target when the screen fills it).
-  platform::DrawOp stage;
-  stage.rect = {0, 0, 640, 960};
-  stage.fill = kStage;
   const auto coversScreen = [&](const platform::DrawOp& op) {
     if (op.kind != platform::DrawOp::Kind::Box || alphaOf(op.fill) != 255) return false;
     const platform::Rect r = fit_.stage.toPixels(op.rect);
-    return r.x <= screen.x && r.y <= screen.y && r.x + r.w >= screen.x + screen.w &&
-           r.y + r.h >= screen.y + screen.h;
+    return r.x <= p.screen.x && r.y <= p.screen.y && r.x + r.w >= p.screen.x + p.screen.w &&
+           r.y + r.h >= p.screen.y + p.screen.h;
   };
-  platform::Color ground = kMargin;
-  const platform::DrawOp* groundOp = nullptr;  // the operation whose fill is the ground, if any
-  if (coversScreen(stage)) {
-    ground = kStage;
-    groundOp = &stage;
+  p.ground = kMargin;
+  p.groundOp = ops.size();
+  if (coversScreen(stageOp())) {
+    p.ground = kStage;
+    p.groundOp = ops.size() + 1;
   }
-  size_t first = 0;  // the first operation drawn over the ground
   for (size_t i = 0; i < ops.size(); ++i) {
     if (!coversScreen(ops[i])) continue;
-    ground = ops[i].fill;
-    groundOp = &ops[i];
-    first = i + 1;
+    p.ground = ops[i].fill;
+    p.groundOp = i;
+    p.first = i + 1;
   }
+  return p;
+}
 
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  if (screen.x == 0 && screen.y == 0 && screen.w == width && screen.h == height) {
-    SDL_SetRenderDrawColor(renderer_, redOf(ground), greenOf(ground), blueOf(ground), 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderSetClipRect(renderer_, &screen);
+void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, const Plan& p, const SDL_Rect* region,
+                          const std::vector<SDL_Rect>* extents) {
+  SDL_Rect inScreen = p.screen;
+  if (region) {
+    SDL_RenderSetClipRect(renderer_, region);
+    // An empty clip would clip nothing: a region wholly outside the screen is only letterbox.
+    if (!SDL_IntersectRect(region, &p.screen, &inScreen)) {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      blend_ = SDL_BLENDMODE_NONE;
+      SDL_SetRenderDrawColor(renderer_, redOf(kLetterbox), greenOf(kLetterbox), blueOf(kLetterbox), 255);
+      SDL_RenderFillRect(renderer_, region);
+      return;
+    }
   } else {
-    SDL_SetRenderDrawColor(renderer_, redOf(kLetterbox), greenOf(kLetterbox), blueOf(kLetterbox), 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderSetClipRect(renderer_, &screen);
-    fillRect(SDL_FRect{static_cast<float>(screen.x), static_cast<float>(screen.y),
-                       static_cast<float>(screen.w), static_cast<float>(screen.h)},
-             ground);
+    SDL_RenderSetClipRect(renderer_, nullptr);
   }
-  if (groundOp == nullptr) {
-    drawOp(stage);
-  } else if (groundOp != &stage) {
-    platform::DrawOp outline = *groundOp;  // the ground box's outline still shows over its fill
+  const auto fillWith = [this](const SDL_Rect& r, platform::Color c) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    blend_ = SDL_BLENDMODE_NONE;
+    SDL_SetRenderDrawColor(renderer_, redOf(c), greenOf(c), blueOf(c), 255);
+    SDL_RenderFillRect(renderer_, &r);
+  };
+  if (p.whole) {
+    if (region) {
+      fillWith(*region, p.ground);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, redOf(p.ground), greenOf(p.ground), blueOf(p.ground), 255);
+      SDL_RenderClear(renderer_);
+    }
+    SDL_RenderSetClipRect(renderer_, &inScreen);
+  } else {
+    if (region) {
+      fillWith(*region, kLetterbox);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, redOf(kLetterbox), greenOf(kLetterbox), blueOf(kLetterbox), 255);
+      SDL_RenderClear(renderer_);
+    }
+    SDL_RenderSetClipRect(renderer_, &inScreen);
+    fillRect(SDL_FRect{static_cast<float>(p.screen.x), static_cast<float>(p.screen.y),
+                       static_cast<float>(p.screen.w), static_cast<float>(p.screen.h)},
+             p.ground);
+  }
+  if (p.groundOp == ops.size()) {
+    drawOp(stageOp());
+  } else if (p.groundOp < ops.size()) {
+    platform::DrawOp outline = ops[p.groundOp];  // the ground box's outline still shows over its fill
     outline.fill = 0;
     drawOp(outline);
   }
-  for (size_t i = first; i < ops.size(); ++i) drawOp(ops[i]);
+  for (size_t i = p.first; i < ops.size(); ++i) {
+    if (region && !SDL_HasIntersection(region, &(*extents)[i - p.first])) continue;
+    drawOp(ops[i]);
+  }
   flush();
+}
+
+void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int height,
+                    const platform::ScreenFit& fit) {
+  begin(fit);
+  drawPlanned(ops, plan(ops, width, height), nullptr, nullptr);
+}
+
+void Painter::touch(const SDL_FRect& r) {
+  const int x0 = static_cast<int>(std::floor(r.x)) - 1, y0 = static_cast<int>(std::floor(r.y)) - 1;
+  const int x1 = static_cast<int>(std::ceil(r.x + r.w)) + 1, y1 = static_cast<int>(std::ceil(r.y + r.h)) + 1;
+  const SDL_Rect more{x0, y0, x1 - x0, y1 - y0};
+  if (SDL_RectEmpty(&touched_)) {
+    touched_ = more;
+  } else {
+    SDL_UnionRect(&touched_, &more, &touched_);
+  }
+}
+
+SDL_Rect Painter::extent(const platform::DrawOp& op) {
+  // The operation drawn with every draw call turned into a rectangle gathered (its text and caret are
+  // recorded as a drawing would).
+  measuring_ = true;
+  touched_ = {};
+  drawOp(op);
+  measuring_ = false;
+  return touched_;
+}
+
+std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops, int width, int height,
+                                       const platform::ScreenFit& fit) {
+  begin(fit);
+  const Plan p = plan(ops, width, height);
+  std::vector<SDL_Rect> extents;
+  extents.reserve(ops.size() - p.first);
+  for (size_t i = p.first; i < ops.size(); ++i) extents.push_back(extent(ops[i]));
+  // The measure recorded every text and the caret, as a whole paint would; the passes below redraw some.
+  std::vector<std::vector<std::string>> texts = std::move(lines_);
+  const std::optional<SDL_Rect> caret = caret_;
+  const SDL_Rect target{0, 0, width, height};
+  const bool samePlace =
+      kept_ && kept_->width == width && kept_->height == height && kept_->fit.screen.x == fit.screen.x &&
+      kept_->fit.screen.y == fit.screen.y && kept_->fit.screen.w == fit.screen.w &&
+      kept_->fit.screen.h == fit.screen.h && kept_->fit.stage.scale == fit.stage.scale &&
+      kept_->fit.stage.offsetX == fit.stage.offsetX && kept_->fit.stage.offsetY == fit.stage.offsetY;
+  // How the ground was chosen: -1 by nothing, -2 by the stage backdrop, else by that operation.
+  const auto groundBy = [](const Plan& q, size_t n) {
+    return q.groundOp >= n ? -1 - static_cast<std::ptrdiff_t>(q.groundOp - n)
+                           : static_cast<std::ptrdiff_t>(q.groundOp);
+  };
+  const bool sameGround = samePlace && kept_->plan.ground == p.ground && kept_->plan.first == p.first &&
+                          groundBy(kept_->plan, kept_->ops.size()) == groundBy(p, ops.size()) &&
+                          (p.groundOp >= ops.size() || sameDrawing(kept_->ops[p.groundOp], ops[p.groundOp]));
+  std::vector<SDL_Rect> regions;
+  if (!sameGround) {
+    drawPlanned(ops, p, nullptr, nullptr);
+    regions.push_back(target);
+  } else {
+    // Operation i of the old list and of the new are compared in place: a pixel no changed
+    // operation covers, before or now, is drawn over by the same operations in the same order.
+    std::vector<SDL_Rect> changed;
+    const auto add = [&](const SDL_Rect& r) {
+      SDL_Rect in;
+      if (SDL_IntersectRect(&r, &target, &in)) changed.push_back(in);
+    };
+    const std::vector<platform::DrawOp>& old = kept_->ops;
+    for (size_t i = p.first; i < std::max(ops.size(), old.size()); ++i) {
+      if (i < ops.size() && i < old.size() && sameDrawing(ops[i], old[i])) continue;
+      if (i < old.size()) add(kept_->extents[i - p.first]);
+      if (i < ops.size()) add(extents[i - p.first]);
+    }
+    regions = mergeRegions(std::move(changed));
+    for (const SDL_Rect& r : regions) drawPlanned(ops, p, &r, &extents);
+  }
+  lines_ = std::move(texts);
+  caret_ = caret;
+  kept_ = Kept{ops, std::move(extents), width, height, fit, p};
+  return regions;
 }
 
 }  // namespace frontend

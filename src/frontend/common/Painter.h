@@ -30,6 +30,10 @@ namespace frontend {
 // one atlas texture, so a run of them goes to the renderer as a single geometry call. Boxes are plain
 // fills, opaque ones without blending, and nothing is drawn beneath an opaque box that covers the
 // whole screen. What a frame no longer uses is freed once the caches grow.
+//
+// A target that keeps its pixels between frames (the window's own framebuffer) is brought up to date
+// by repaint(): each operation is compared with the one at its place in the last list, and only the
+// pixels a changed one covered or covers are drawn again, clipped, with the operations that reach them.
 class Painter {
  public:
   // Throws std::runtime_error when SDL_ttf or the Japanese font cannot be opened.
@@ -46,6 +50,15 @@ class Painter {
   // Clears a target of width x height pixels, shows the device screen where fit puts it, and draws
   // the stage backdrop and every operation, nothing outside the screen.
   void paint(const std::vector<platform::DrawOp>& ops, int width, int height, const platform::ScreenFit& fit);
+  // Brings a target that still shows this painter's last repaint up to date with ops, redrawing only
+  // where the picture can differ: the pixels each changed operation covered before and covers now.
+  // Returns those regions (target pixels; empty when nothing changed). A target of another size or
+  // placement, a change of what covers the whole screen, or an invalidate() paints it whole. The
+  // pixels come out as paint() would draw them.
+  std::vector<SDL_Rect> repaint(const std::vector<platform::DrawOp>& ops, int width, int height,
+                                const platform::ScreenFit& fit);
+  // Forgets what the target shows (it was lost or drawn over): the next repaint paints it whole.
+  void invalidate() { kept_.reset(); }
   // Draws one more operation with the placement of the last paint (overlays: web panels, videos).
   void draw(const platform::DrawOp& op);
   // Where the stage sat in the last paint.
@@ -94,6 +107,36 @@ class Painter {
     int px = 0, fontHeight = 0;
   };
 
+  // What a paint of a list settles before drawing: the device screen's pixels, the colour beneath
+  // everything (the ground) and the first operation drawn over it.
+  struct Plan {
+    SDL_Rect screen{};
+    bool whole = false;  // the screen fills the target
+    platform::Color ground = 0;
+    size_t groundOp = 0;  // the operation whose fill is the ground: ops.size() for none, +1 the stage
+    size_t first = 0;
+  };
+  // What the target of repaint() shows: the list, its placement and each operation's extent.
+  struct Kept {
+    std::vector<platform::DrawOp> ops;
+    std::vector<SDL_Rect> extents;  // from plan.first on
+    int width = 0, height = 0;
+    platform::ScreenFit fit;
+    Plan plan;
+  };
+
+  // Starts a paint with a placement: resets the counts and the texts seen, trims the caches.
+  void begin(const platform::ScreenFit& fit);
+  // The plan of painting ops onto a target of width x height pixels with the current placement.
+  Plan plan(const std::vector<platform::DrawOp>& ops, int width, int height) const;
+  // Draws the planned list onto the whole target, or only inside region (then only the operations
+  // whose extents meet it).
+  void drawPlanned(const std::vector<platform::DrawOp>& ops, const Plan& p, const SDL_Rect* region,
+                   const std::vector<SDL_Rect>* extents);
+  // The target pixels an operation can touch with the current placement (a margin of a pixel round).
+  SDL_Rect extent(const platform::DrawOp& op);
+  // Adds a pixel rectangle to what the operation being measured touches.
+  void touch(const SDL_FRect& r);
   // Draws one operation; its quads may wait in the queue.
   void drawOp(const platform::DrawOp& op);
   // Sends the queued quads and sets the renderer's draw blend mode unless it is already set.
@@ -144,6 +187,10 @@ class Painter {
   std::map<std::tuple<std::string, double, double, double, bool>, TextLayout> layouts_;
   std::vector<std::vector<std::string>> lines_;
   std::optional<SDL_Rect> caret_;
+  // While measuring an extent nothing is drawn; what would be is gathered in touched_.
+  bool measuring_ = false;
+  SDL_Rect touched_{};
+  std::optional<Kept> kept_;
 };
 
 }  // namespace frontend

@@ -41,15 +41,42 @@ platform::Point windowToStage(platform::Point window, int windowW, int windowH, 
   return platform::fitScreen(pixelW, pixelH, screenW, screenH).stage.toStage(px, py);
 }
 
-// The SDL window, its renderer and the painter that draws into it.
+// The SDL window, the software renderer drawing into its surface and the painter on that renderer.
+//
+// The window's surface is memory SDL shows on request, so it keeps the last picture: a frame redraws
+// only the regions that changed (Painter::repaint) and hands just those to the screen. That costs a
+// still screen nothing and a floor of walking customers a few small rectangles, where a GPU-less
+// machine's software OpenGL would shade and present the whole window every frame. The pixels are the
+// screenshots' own, drawn by the same renderer and painter.
 struct DesktopApp::Window {
   SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;  // owned by the window; replaced when the window changes size
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<Painter> painter;
+  int pixelW = 1, pixelH = 1;  // the size of the surface last drawn on
   ~Window() {
+    release();
+    if (window) SDL_DestroyWindow(window);
+  }
+  // Frees the renderer and the painter made for the current surface.
+  void release() {
     painter.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
+    renderer = nullptr;
+    surface = nullptr;
+  }
+  // A renderer and painter for the window's current surface, made again when the surface changed.
+  void attach() {
+    SDL_Surface* now = SDL_GetWindowSurface(window);
+    if (!now) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    if (now == surface && renderer) return;
+    release();
+    renderer = SDL_CreateSoftwareRenderer(now);
+    if (!renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    surface = now;
+    pixelW = now->w;
+    pixelH = now->h;
+    painter = std::make_unique<Painter>(renderer);
   }
 };
 
@@ -62,6 +89,9 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
       video_(clock_, options.video == VideoMode::FailToStart) {
   // Long compositions arrive whole (SDL_TEXTEDITING_EXT) instead of cut at 32 bytes.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  // The window's surface is the system's own framebuffer, so an update sends only its rectangles;
+  // SDL's default on X11 would stream the surface through an OpenGL texture and present it whole.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   }
@@ -84,11 +114,7 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
   window_->window = SDL_CreateWindow("キッチンカー", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-  window_->renderer = SDL_CreateRenderer(window_->window, -1, SDL_RENDERER_ACCELERATED);
-  if (!window_->renderer) window_->renderer = SDL_CreateRenderer(window_->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!window_->renderer)
-    throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
-  window_->painter = std::make_unique<Painter>(window_->renderer);
+  window_->attach();
 
   core_ = std::make_unique<AppCore>(game_, options_, clock_, sound_, web_, video_, browser_);
   sound_.attach(core_->stage());
@@ -103,11 +129,11 @@ DesktopApp::~DesktopApp() {
 }
 
 platform::Point DesktopApp::toStage(int x, int y) const {
-  int ww = 1, wh = 1, pw = 1, ph = 1;
+  int ww = 1, wh = 1;
   SDL_GetWindowSize(window_->window, &ww, &wh);
-  SDL_GetRendererOutputSize(window_->renderer, &pw, &ph);
-  return windowToStage({static_cast<double>(x), static_cast<double>(y)}, ww, wh, pw, ph, options_.screenWidth,
-                       options_.screenHeight);
+  // Where the picture on screen was drawn, even while a resize waits for the next frame.
+  return windowToStage({static_cast<double>(x), static_cast<double>(y)}, ww, wh, window_->pixelW,
+                       window_->pixelH, options_.screenWidth, options_.screenHeight);
 }
 
 void DesktopApp::compose(std::string text) {
@@ -145,6 +171,8 @@ bool DesktopApp::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) stage.deactivate();
       if (e.window.event == SDL_WINDOWEVENT_RESTORED) stage.activate();
+      // The old surface goes with the old size: its renderer is let go before SDL frees it.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->release();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         shown_.clear();  // draw again even if the picture did not change
         dirty_ = true;
@@ -190,9 +218,11 @@ bool DesktopApp::handle(const SDL_Event& e) {
 }
 
 void DesktopApp::draw() {
-  int ww = 1, wh = 1, pw = 1, ph = 1;
+  // A resized window has a new surface: its renderer and painter are made again, for a whole paint.
+  window_->attach();
+  int ww = 1, wh = 1;
   SDL_GetWindowSize(window_->window, &ww, &wh);
-  SDL_GetRendererOutputSize(window_->renderer, &pw, &ph);
+  const int pw = window_->pixelW, ph = window_->pixelH;
   const platform::ScreenFit fit = platform::fitScreen(pw, ph, options_.screenWidth, options_.screenHeight);
   // A composition belongs to the field it was started in.
   const platform::TextField* focused = core_->stage().focusedField();
@@ -211,8 +241,12 @@ void DesktopApp::draw() {
   // An unchanged picture is not drawn again: a still screen costs next to nothing.
   if (!dirty_ && same(ops, shown_)) return;
   Painter& painter = *window_->painter;
-  painter.paint(ops, pw, ph, fit);
-  SDL_RenderPresent(window_->renderer);
+  if (dirty_) painter.invalidate();  // shown again whole: the screen may have lost the picture
+  const std::vector<SDL_Rect> regions = painter.repaint(ops, pw, ph, fit);
+  SDL_RenderFlush(window_->renderer);
+  if (!regions.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_->window, regions.data(), static_cast<int>(regions.size()));
+  }
   shown_ = std::move(ops);
   dirty_ = false;
   // The input method shows its candidates beside the caret (window coordinates, not pixels).

@@ -36,7 +36,8 @@ platform::Point windowToStage(platform::Point window, int windowW, int windowH, 
 // second, sleeping in the event wait between frames. The mouse is the one touch point; minimising
 // deactivates and restoring activates; closing the window deactivates (so the game saves) and quits.
 // The window shows the emulated device screen whole at any size and shape, and text being composed
-// with an input method shows at the focused field's caret until it is committed.
+// with an input method shows at the focused field's caret until it is committed. A frame whose picture
+// did not change draws nothing; one that did redraws and shows only the rectangles that changed.
 class DesktopApp {
  public:
   // Boots the game of the module on the device (throws platform::AssetError or std::runtime_error on
@@ -56,7 +57,7 @@ class DesktopApp {
   struct Window;
   // Handles one SDL event; false when the app should quit.
   bool handle(const SDL_Event& event);
-  // Draws the game, the web panels and the video placeholder.
+  // Draws the game, the web panels and the video placeholder where they changed since the last frame.
   void draw();
   // A window point (in window coordinates) in stage units.
   platform::Point toStage(int x, int y) const;
