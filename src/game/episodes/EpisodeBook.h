@@ -67,7 +67,7 @@ struct EpisodeRecord {
 // The checked records of every episode.
 struct EpisodeBook {
   // The placeholder line of a page not yet written.
-  static constexpr const char* kUnwritten = "(未執筆)";
+  static constexpr const char* kUnwritten = kUnwrittenText;
   // The label of an unwritten page of another speaker.
   static constexpr const char* kUnwrittenLabel = "？？";
 

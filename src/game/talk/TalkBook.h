@@ -40,7 +40,7 @@ class TalkBook {
   static constexpr int kBoys = 4;
   static constexpr int kTopics = 8;
   // What an unwritten line and caption show.
-  static constexpr const char* kUnwritten = "(未執筆)";
+  static constexpr const char* kUnwritten = kUnwrittenText;
 
   // Loads dir/scenes.txt and dir/boy1.json … boy4.json; throws TextError.
   static TalkBook load(const std::string& dir);

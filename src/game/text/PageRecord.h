@@ -44,6 +44,9 @@ struct PageNames {
 // The plain label of a boy not yet named.
 inline constexpr const char* kPlainBoyLabel = "少年";
 
+// What a line, a page or a caption whose text is not written yet shows, so it is seen at once.
+inline constexpr const char* kUnwrittenText = "(未執筆)";
+
 // Text with name slots, held as pieces: literal text, and the slots between them.
 //
 // Written in the files as text with "{mname}" and "{fname}" where the names go. Braces are only ever
