@@ -6,6 +6,7 @@
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/ScreenMetrics.h"
+#include "game/shell/TapHook.h"
 
 namespace game {
 
@@ -26,12 +27,7 @@ ShopFloor* floorOf(const platform::Clip& clip) {
 // Listens for taps on a button of a host, calling the host's handler while the host lives.
 template <class Host>
 void listen(Host& host, const char* button, void (Host::*handler)()) {
-  if (platform::Clip* clip = host.instance(button)) {
-    clip->addTouch(platform::TouchType::Tap, kCloseTag,
-                   [self = platform::Handle<Host>(&host), handler](const platform::TouchEvent&) {
-                     if (Host* h = self.get()) (h->*handler)();
-                   });
-  }
+  hookTap(host.instance(button), kCloseTag, &host, handler, true);
 }
 
 // Stops listening to a button of a host.

@@ -4,6 +4,7 @@
 #include "game/GameData.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/TapHook.h"
 #include "game/text/TextFile.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
@@ -123,16 +124,7 @@ void RequestPanel::hookButtons(bool on) {
     if (hook.reviewOnly && m_.kind != Kind::Review) continue;
     // The buttons lie on "end" only.
     if (currentLabel() != "end") continue;
-    platform::Clip* button = instance(hook.button);
-    if (!on) {
-      button->removeTouch(platform::TouchType::Tap, hook.tag);
-      continue;
-    }
-    button->addTouch(
-        platform::TouchType::Tap, hook.tag,
-        [self = platform::Handle<RequestPanel>(this), handler = hook.handler](const platform::TouchEvent&) {
-          if (RequestPanel* panel = self.get()) (panel->*handler)();
-        });
+    hookTap(instance(hook.button), hook.tag, this, hook.handler, on);
   }
 }
 

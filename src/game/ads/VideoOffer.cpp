@@ -7,6 +7,7 @@
 #include "game/floor/CountdownText.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/TapHook.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -73,27 +74,13 @@ void VideoOffer::open() {
   if (platform::Clip* button = instance("movep")) button->alpha = 1;
   addEnterFrame(kStatusTag, [this] { playListDepthOrder(); });
   parentObject = &AppRoot::of(*this);
-  if (platform::Clip* close = instance("cmwind_btn")) {
-    close->addTouch(platform::TouchType::Tap, kCloseTag,
-                    [self = platform::Handle<VideoOffer>(this)](const platform::TouchEvent&) {
-                      if (VideoOffer* offer = self.get()) offer->Click_cmw();
-                    });
-  }
+  hookTap(instance("cmwind_btn"), kCloseTag, this, &VideoOffer::Click_cmw, true);
   // The opening frame shows its state too, so no tap can reach a button the status would dim.
   playListDepthOrder();
 }
 
 void VideoOffer::hookWatch(bool on) {
-  platform::Clip* button = instance("movep");
-  if (button == nullptr) return;
-  if (!on) {
-    button->removeTouch(platform::TouchType::Tap, kWatchTag);
-    return;
-  }
-  button->addTouch(platform::TouchType::Tap, kWatchTag,
-                   [self = platform::Handle<VideoOffer>(this)](const platform::TouchEvent&) {
-                     if (VideoOffer* offer = self.get()) offer->movepClick();
-                   });
+  hookTap(instance("movep"), kWatchTag, this, &VideoOffer::movepClick, on);
 }
 
 void VideoOffer::playListDepthOrder() {

@@ -6,6 +6,7 @@
 
 #include "game/boys/PresentShop.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/TapHook.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
 
@@ -72,11 +73,7 @@ PresentShop* PresentOffer::shop() const {
 }
 
 void PresentOffer::hook(Clip* button, void (PresentOffer::*handler)()) {
-  if (button == nullptr) return;
-  button->addTouch(platform::TouchType::Tap, kTapTag,
-                   [self = platform::Handle<PresentOffer>(this), handler](const platform::TouchEvent&) {
-                     if (PresentOffer* offer = self.get()) (offer->*handler)();
-                   });
+  hookTap(button, kTapTag, this, handler, true);
 }
 
 void PresentOffer::showPresent() {

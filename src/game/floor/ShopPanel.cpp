@@ -6,6 +6,7 @@
 #include "game/floor/ShopFloor.h"
 #include "game/floor/ShopWindow.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/TapHook.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
 
@@ -87,11 +88,7 @@ void ShopPanel::sound(const char* name) {
 }
 
 void ShopPanel::hook(Clip* button, void (ShopPanel::*handler)()) {
-  if (button == nullptr) return;
-  button->addTouch(platform::TouchType::Tap, kTapTag,
-                   [self = platform::Handle<ShopPanel>(this), handler](const platform::TouchEvent&) {
-                     if (ShopPanel* panel = self.get()) (panel->*handler)();
-                   });
+  hookTap(button, kTapTag, this, handler, true);
 }
 
 void ShopPanel::unhookAll() {

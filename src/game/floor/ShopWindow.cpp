@@ -3,6 +3,7 @@
 
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/TapHook.h"
 #include "platform/Store.h"
 
 namespace game {
@@ -70,19 +71,7 @@ void ShopWindow::hookPaging(bool on) {
   };
   static constexpr Hook kHooks[] = {{"leftBtn", &ShopWindow::leftBtnClick},
                                     {"rightBtn", &ShopWindow::rightBtnClick}};
-  for (const Hook& hook : kHooks) {
-    Clip* button = instance(hook.button);
-    if (button == nullptr) continue;
-    if (!on) {
-      button->removeTouch(platform::TouchType::Tap, kTapTag);
-      continue;
-    }
-    button->addTouch(
-        platform::TouchType::Tap, kTapTag,
-        [self = platform::Handle<ShopWindow>(this), handler = hook.handler](const platform::TouchEvent&) {
-          if (ShopWindow* window = self.get()) (window->*handler)();
-        });
-  }
+  for (const Hook& hook : kHooks) hookTap(instance(hook.button), kTapTag, this, hook.handler, on);
 }
 
 void ShopWindow::Reset() {

@@ -129,12 +129,7 @@ void SettingsPanel::titleBtnClick() {
 void SettingsPanel::rename() {
   stop();
   showNameFields(*this, fname, mname);
-  if (platform::Clip* send = instance("sendBtn")) {
-    send->addTouch(platform::TouchType::Tap, kSendTag,
-                   [self = platform::Handle<SettingsPanel>(this)](const platform::TouchEvent&) {
-                     if (SettingsPanel* panel = self.get()) panel->sendBtnClick();
-                   });
-  }
+  hookTap(instance("sendBtn"), kSendTag, this, &SettingsPanel::sendBtnClick, true);
 }
 
 void SettingsPanel::sendBtnClick() {
