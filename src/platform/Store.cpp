@@ -144,6 +144,8 @@ class Statement {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
   }
+  // Lets go of the statement without finalizing it (its connection belongs to another process).
+  void abandon() { stmt_ = nullptr; }
   sqlite3_stmt* get() const { return stmt_; }
 
  private:
@@ -276,6 +278,7 @@ class SqliteStore final : public Store {
   void setText(std::string_view key, std::string value) override { set(key, std::move(value)); }
 
   bool persist() override {
+    if (forgotten_) dirty_.clear();
     if (dirty_.empty()) return true;
     // A file removed or replaced under the open connection would swallow the writes unseen: start
     // again at the path, where the new file has none of the values yet.
@@ -292,6 +295,13 @@ class SqliteStore final : public Store {
 
   std::map<std::string, StoreValue> entries() const override {
     return std::map<std::string, StoreValue>(values_.begin(), values_.end());
+  }
+
+  void forgetFileAfterFork() override {
+    // No SQLite call here: the connection, its statement and its shared memory are the parent's.
+    upsert_.abandon();
+    db_ = nullptr;
+    forgotten_ = true;
   }
 
   const std::string& path() const { return path_; }
@@ -607,6 +617,7 @@ class SqliteStore final : public Store {
   ino_t fileInode_ = 0;
   std::string reason_;          // why the last open or write failed, for the report
   bool faultReported_ = false;  // a fault was reported since the last successful flush
+  bool forgotten_ = false;      // the file was let go in a forked child: flushes write nothing
 };
 
 }  // namespace

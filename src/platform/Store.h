@@ -64,6 +64,11 @@ class Store {
   void flushOrRetryLater() { static_cast<void>(flush()); }
   // Every key with its value as written (for dumps and tests).
   virtual std::map<std::string, StoreValue> entries() const = 0;
+  // For the child of a fork of the process that opened the store (a tool that copies a running game
+  // to try paths from its live state): lets go of the file without a call into it, since a database
+  // connection must never be used on both sides of a fork. The values stay in memory; every later
+  // flush succeeds and writes nothing, so the parent's file is left exactly as the parent keeps it.
+  virtual void forgetFileAfterFork() {}
 
  protected:
   // What flush() does, as each kind of store does it.

@@ -335,6 +335,37 @@ TEST_F(StoreTest, AProcessKilledWhileFlushingLeavesOneWholeFlush) {
   }
 }
 
+// A forked copy of a running store lets go of the file: its writes and flushes reach neither the file
+// nor the parent, whose own flushes go on into the file as before.
+TEST_F(StoreTest, AForkedChildThatForgetsTheFileLeavesItToTheParent) {
+  auto hub = StoreHub::forFile(file());
+  Store& store = hub->openWritable("app");
+  store.setInt("coin", 10);
+  ASSERT_TRUE(store.flush());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    store.forgetFileAfterFork();
+    store.setInt("coin", 999);
+    store.setText("child", "was here");
+    const bool flushed = store.flush();
+    // The child keeps its own values in memory.
+    _exit(flushed && store.getInt("coin") == 999 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(store.getInt("coin"), 10);
+  store.setInt("coin", 11);
+  ASSERT_TRUE(store.flush());
+  hub.reset();
+  auto again = StoreHub::forFile(file());
+  Store& reopened = again->open("app");
+  EXPECT_EQ(reopened.getInt("coin"), 11);
+  EXPECT_FALSE(reopened.has("child"));
+}
+
 struct BrokenCase {
   const char* what;
   std::function<void(const std::string& path)> make;
