@@ -175,6 +175,79 @@ expect text.form.nameIn x
   EXPECT_EQ(app->stage().focusedField(), nullptr);
 }
 
+// In double quotes a typed text takes backslash escapes: bytes, code points, the quote and the
+// backslash; the single-line field drops the tab as it drops every control character.
+TEST_F(ScriptTest, EscapesInAQuotedTextTypeWhatCannotBeWritten) {
+  ASSERT_EQ(run(R"(type nameIn "\x41\u{3042}\t\\\"")"), ScriptPlayer::kOk) << err.str();
+  EXPECT_EQ(app->stage().findVisible("form")->textField("nameIn")->text, "Aあ\\\"");
+  // Unquoted, a backslash is itself.
+  ASSERT_EQ(run("key backspace\nkey backspace\nkey backspace\nkey backspace\ntype nameIn a\\x41"),
+            ScriptPlayer::kOk)
+      << err.str();
+  EXPECT_EQ(app->stage().findVisible("form")->textField("nameIn")->text, "a\\x4");
+}
+
+// A link tapped in a page reaches the topmost live web view under the point, with the address as
+// written (escapes and all); elsewhere, or once the view is gone, there is no page to tap.
+TEST_F(ScriptTest, ALinkReachesTheWebViewUnderThePoint) {
+  std::vector<std::string> asked;
+  std::unique_ptr<platform::WebView> below = app->web().create();
+  std::unique_ptr<platform::WebView> above = app->web().create();
+  below->setViewport({0, 0, 640, 200});
+  above->setViewport({0, 100, 640, 100});
+  platform::WebView::Events events;
+  events.locationChanging = [&](const std::string& url) {
+    asked.push_back("below " + url);
+    return false;
+  };
+  below->setEvents(events);
+  events.locationChanging = [&](const std::string& url) {
+    asked.push_back("above " + url);
+    return false;
+  };
+  above->setEvents(events);
+  ASSERT_EQ(run("link 10 50 https://example.com/a b\nlink 10 150 \"\\u{3042}:x\""), ScriptPlayer::kOk)
+      << err.str();
+  EXPECT_EQ(asked, (std::vector<std::string>{"below https://example.com/a b", "above あ:x"}));
+  EXPECT_EQ(run("link 10 250 https://example.com/"), ScriptPlayer::kExpectFailed);
+  EXPECT_EQ(err.str(), "t.txt:1: link: no web view at 10 250\n");
+  above->dispose();
+  ASSERT_EQ(run("link 10 150 https://example.com/c"), ScriptPlayer::kOk) << err.str();
+  EXPECT_EQ(asked.back(), "below https://example.com/c");
+}
+
+// Whatever bytes a text holds, the literal written for them types them back exactly, and is one line
+// of readable text: no control byte, no byte outside UTF-8, no invisible formatting character.
+TEST(ScriptTypeLiterals, RoundTripEveryByte) {
+  const std::vector<std::string> texts = {"plain",
+                                          " spaced ",
+                                          "\"quoted\"",
+                                          "back\\slash",
+                                          "\\x41",
+                                          "line\nfeed\r\t",
+                                          std::string("nul\0byte", 8),
+                                          "\x7f\x1b[0m",
+                                          "\xff\xc3\x80\xc0\xaf",
+                                          "\xed\xa0\x80",
+                                          "\xe2\x80\xae"
+                                          "rtl\xe2\x81\xa6",
+                                          "\xef\xbb\xbf",
+                                          "\xef\xbf\xbf",
+                                          "👩‍👩‍👧",
+                                          "é",
+                                          "あ\u3099"};
+  for (const std::string& text : texts) {
+    const std::string literal = ScriptPlayer::typeLiteral(text);
+    std::string back, problem;
+    ASSERT_TRUE(ScriptPlayer::typedText(literal, back, problem)) << literal << ": " << problem;
+    EXPECT_EQ(back, text) << literal;
+    for (unsigned char c : literal) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << literal;
+    EXPECT_EQ(literal.find("\xe2\x80\xae"), std::string::npos) << literal;
+    EXPECT_EQ(literal.find("\xef\xbb\xbf"), std::string::npos) << literal;
+    EXPECT_EQ(literal.find('\xff'), std::string::npos) << literal;
+  }
+}
+
 struct ErrorCase {
   const char* script;
   int code;
@@ -214,6 +287,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"type nameIn", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
         ErrorCase{"type nameIn   ", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
         ErrorCase{"type nameIn \"\"", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
+        ErrorCase{"type nameIn \"a\\q\"", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
+        ErrorCase{"type nameIn \"\\x4\"", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
+        ErrorCase{"type nameIn \"\\u{D800}\"", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
+        ErrorCase{"type nameIn \"\\u{110000}\"", 2,
+                  "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
+        ErrorCase{"type nameIn \"\\u{}\"", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
+        ErrorCase{"type nameIn \"a\\\"", 2, "t.txt:1: bad arguments to type; expected type FIELD TEXT"},
         ErrorCase{"key", 2, "t.txt:1: bad arguments to key; expected key backspace|enter"},
         ErrorCase{"key tab", 2, "t.txt:1: bad arguments to key; expected key backspace|enter"},
         ErrorCase{"key enter twice", 2, "t.txt:1: bad arguments to key"},
@@ -236,6 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"expect label", 2, "t.txt:1: bad arguments to expect; expected expect PATH VALUE"},
         ErrorCase{"expect colour red", 2,
                   "t.txt:1: bad arguments to expect; expected expect PATH VALUE, PATH"},
+        ErrorCase{"link 10 https://x", 2, "t.txt:1: bad arguments to link; expected link X Y URL"},
+        ErrorCase{"link 10 20", 2, "t.txt:1: bad arguments to link; expected link X Y URL"},
+        ErrorCase{"link 10 20 \"\\z\"", 2, "t.txt:1: bad arguments to link; expected link X Y URL"},
         ErrorCase{"video maybe", 2, "t.txt:1: bad arguments to video; expected video available|none|finish"},
         ErrorCase{"wait 10\ntap nothing", 1, "t.txt:2: tap: no visible instance \"nothing\""},
         ErrorCase{"type label x", 1, "t.txt:1: type: no visible input field \"label\""},
@@ -294,15 +377,15 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{longWord("x", 81), 2,
                   "t.txt:1: unknown command \"" + longWord("x", 80) +
                       "…\"; expected a command: wait, tap, swipe, type, key, clock, deactivate, activate, "
-                      "shot, dump, expect or video"},
+                      "shot, dump, expect, video or link"},
         QuoteCase{longWord("x", 80), 2,
                   "t.txt:1: unknown command \"" + longWord("x", 80) +
                       "\"; expected a command: wait, tap, swipe, type, key, clock, deactivate, activate, "
-                      "shot, dump, expect or video"},
+                      "shot, dump, expect, video or link"},
         QuoteCase{longWord("あ", 100), 2,
                   "t.txt:1: unknown command \"" + longWord("あ", 80) +
                       "…\"; expected a command: wait, tap, swipe, type, key, clock, deactivate, activate, "
-                      "shot, dump, expect or video"},
+                      "shot, dump, expect, video or link"},
         QuoteCase{"tap " + longWord("b", 5000), 1,
                   "t.txt:1: tap: no visible instance \"" + longWord("b", 80) + "…\""},
         QuoteCase{"expect label " + longWord("é", 300), 1,
@@ -311,11 +394,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.txt:1: expect store." + longWord("k", 74) + "…: expected \"1\", got \"null\""},
         QuoteCase{"wait 1\n" + longWord("z", 65537), 2,
                   "t.txt:2: line longer than 65536 bytes: \"" + longWord("z", 80) + "…\""},
-        QuoteCase{
-            std::string("jump\x01\xff") + longWord("q", 100), 2,
-            "t.txt:1: unknown command \"jump\\x01\\xff" + longWord("q", 74) +
-                "…\"; expected a command: "
-                "wait, tap, swipe, type, key, clock, deactivate, activate, shot, dump, expect or video"}));
+        QuoteCase{std::string("jump\x01\xff") + longWord("q", 100), 2,
+                  "t.txt:1: unknown command \"jump\\x01\\xff" + longWord("q", 74) +
+                      "…\"; expected a command: "
+                      "wait, tap, swipe, type, key, clock, deactivate, activate, shot, dump, expect, video "
+                      "or link"}));
 
 // A line of the longest length still plays: a type of nearly 64 KiB of text reaches the field (whose
 // character limit holds).

@@ -224,6 +224,17 @@ bool HeadlessApp::key(std::string_view name) {
   return true;
 }
 
+bool HeadlessApp::link(double x, double y, const std::string& url) {
+  // Views are drawn oldest first, so the newest one holding the point lies on top.
+  for (int id = web_.count(); id >= 1; --id) {
+    const WebViewRecord* view = web_.view(id);
+    if (view->disposed || !view->viewport || !view->viewport->contains({x, y})) continue;
+    web_.linkTapped(id, url);
+    return true;
+  }
+  return false;
+}
+
 void HeadlessApp::deactivate() {
   core_->stage().deactivate();
 }

@@ -70,6 +70,10 @@ class HeadlessApp {
   // is the return key (a line feed in a multi-line field; a single-line field's editing ends there).
   // False when no input field has the focus; throws std::invalid_argument for another key.
   bool key(std::string_view name);
+  // A link tapped inside a web page: the topmost live web view whose view-port holds the stage point
+  // is told that its page starts a navigation to url (see HeadlessWebViews::linkTapped). False when
+  // no live view lies there.
+  bool link(double x, double y, const std::string& url);
   // The app goes to the background.
   void deactivate();
   // The app comes back (only after a deactivate).

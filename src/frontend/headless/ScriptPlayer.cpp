@@ -134,7 +134,171 @@ std::string shownText(HeadlessApp& app, const std::string& path) {
   return field ? field->text : "null";
 }
 
+// The value of one hexadecimal digit, or -1.
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Appends a code point (not a surrogate, at most U+10FFFF) in UTF-8.
+void appendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The code point of the well-formed UTF-8 character starting at text[i] and its length in bytes;
+// length 0 when no well-formed character starts there (a stray or overlong byte, a surrogate, a code
+// point beyond U+10FFFF, a character cut short).
+std::pair<uint32_t, size_t> utf8At(std::string_view text, size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) return {lead, 1};
+  size_t length = 0;
+  uint32_t cp = 0;
+  uint32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (i + length > text.size()) return {0, 0};
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, length};
+}
+
+// True for a character a reader cannot see or that reorders or hides its neighbours: C1 controls,
+// the soft hyphen, bidirectional marks and controls, zero-width characters, the line and paragraph
+// separators, the word joiner and invisible operators, the byte-order mark, the interlinear
+// annotation controls, tag characters and noncharacters.
+bool invisible(uint32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0xAD || cp == 0x61C || (cp >= 0x200B && cp <= 0x200F) ||
+         (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF ||
+         (cp >= 0xFFF9 && cp <= 0xFFFB) || (cp >= 0xE0000 && cp <= 0xE007F) ||
+         (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+}
+
 }  // namespace
+
+bool ScriptPlayer::typedText(const std::string& written, std::string& text, std::string& problem) {
+  text.clear();
+  const bool quoted = written.size() >= 2 && written.front() == '"' && written.back() == '"';
+  if (!quoted) {
+    text = written;
+  } else {
+    const std::string_view inside = std::string_view(written).substr(1, written.size() - 2);
+    for (size_t i = 0; i < inside.size(); ++i) {
+      if (inside[i] != '\\') {
+        text += inside[i];
+        continue;
+      }
+      if (++i == inside.size()) {
+        problem = "a backslash ends the text (\\\\ types one)";
+        return false;
+      }
+      const char e = inside[i];
+      if (e == '\\' || e == '"') {
+        text += e;
+      } else if (e == 'n') {
+        text += '\n';
+      } else if (e == 'r') {
+        text += '\r';
+      } else if (e == 't') {
+        text += '\t';
+      } else if (e == 'x') {
+        const int high = i + 1 < inside.size() ? hexDigit(inside[i + 1]) : -1;
+        const int low = i + 2 < inside.size() ? hexDigit(inside[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+          problem = "\\x takes two hexadecimal digits";
+          return false;
+        }
+        text += static_cast<char>(high * 16 + low);
+        i += 2;
+      } else if (e == 'u') {
+        const size_t close = inside.find('}', i);
+        uint32_t cp = 0;
+        bool good = i + 1 < inside.size() && inside[i + 1] == '{' && close != std::string_view::npos &&
+                    close > i + 2 && close - i - 2 <= 6;
+        for (size_t k = i + 2; good && k < close; ++k) {
+          const int digit = hexDigit(inside[k]);
+          good = digit >= 0;
+          cp = cp * 16 + static_cast<uint32_t>(digit);
+        }
+        if (!good || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+          problem = "\\u{H...} takes 1 to 6 hexadecimal digits of a code point up to 10FFFF, not a surrogate";
+          return false;
+        }
+        appendUtf8(text, cp);
+        i = close;
+      } else {
+        problem = "unknown escape \\" + quoteStart(std::string_view(&inside[i], 1)) +
+                  " (escapes: \\\\ \\\" \\n \\r \\t \\xHH \\u{H...})";
+        return false;
+      }
+    }
+  }
+  if (text.empty()) {
+    problem = "an empty text";
+    return false;
+  }
+  return true;
+}
+
+std::string ScriptPlayer::typeLiteral(std::string_view bytes) {
+  std::string out = "\"";
+  for (size_t i = 0; i < bytes.size();) {
+    const auto [cp, length] = utf8At(bytes, i);
+    char escaped[16];
+    if (length == 0) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(bytes[i]));
+      out += escaped;
+      ++i;
+      continue;
+    }
+    if (cp == '\\' || cp == '"') {
+      out += '\\';
+      out += static_cast<char>(cp);
+    } else if (cp == '\n') {
+      out += "\\n";
+    } else if (cp == '\r') {
+      out += "\\r";
+    } else if (cp == '\t') {
+      out += "\\t";
+    } else if (cp < 0x20 || cp == 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(cp));
+      out += escaped;
+    } else if (invisible(cp)) {
+      std::snprintf(escaped, sizeof escaped, "\\u{%X}", static_cast<unsigned>(cp));
+      out += escaped;
+    } else {
+      out.append(bytes.substr(i, length));
+    }
+    i += length;
+  }
+  return out + '"';
+}
 
 std::string ScriptPlayer::quoteStart(std::string_view text, size_t chars) {
   std::string out;
@@ -185,7 +349,12 @@ std::string ScriptPlayer::check(const Command& c) {
       return "swipe X1 Y1 X2 Y2 MS (MS 0 to " + maxMs + ": at most 24 hours)";
     }
   } else if (n == "type") {
-    if (a.size() != 2 || unquote(a[1]).empty()) return "type FIELD TEXT (\"TEXT\" keeps its spaces)";
+    std::string text, problem;
+    if (a.size() != 2 || !typedText(a[1], text, problem)) {
+      return "type FIELD TEXT (\"TEXT\" keeps its spaces and takes the escapes \\\\ \\\" \\n \\r \\t \\xHH "
+             "\\u{H...})" +
+             (a.size() == 2 ? ": " + problem : std::string());
+    }
   } else if (n == "key") {
     if (a.size() != 1 || !isKey(a[0])) return "key backspace|enter";
   } else if (n == "clock") {
@@ -207,12 +376,20 @@ std::string ScriptPlayer::check(const Command& c) {
     }
     if (root == "text" && std::count(a[0].begin(), a[0].end(), '.') < 2)
       return "expect text.INSTANCE.FIELD VALUE";
+  } else if (n == "link") {
+    std::string url, problem;
+    if (a.size() != 3 || !isNumber(a[0]) || !isNumber(a[1]) || !typedText(a[2], url, problem)) {
+      return "link X Y URL (\"URL\" takes the escapes of type)" +
+             (a.size() == 3 && !problem.empty() ? ": " + problem : std::string());
+    }
   } else if (n == "video") {
     if (a.size() != 1 || (a[0] != "available" && a[0] != "none" && a[0] != "finish")) {
       return "video available|none|finish";
     }
   } else {
-    return "a command: wait, tap, swipe, type, key, clock, deactivate, activate, shot, dump, expect or video";
+    return "a command: wait, tap, swipe, type, key, clock, deactivate, activate, shot, dump, expect, video "
+           "or "
+           "link";
   }
   return {};
 }
@@ -254,9 +431,9 @@ bool ScriptPlayer::parse(std::istream& in, const std::string& scriptName, std::o
     Command c;
     c.line = number;
     c.name = head[0];
-    // type and expect take the rest of the line as their last argument (text may hold spaces).
-    const bool freeText = c.name == "type" || c.name == "expect";
-    std::vector<std::string> words = split(line, freeText ? 2 : 0, freeText);
+    // type and expect take the rest of the line after one word, link after two.
+    const size_t fixedWords = c.name == "type" || c.name == "expect" ? 2 : c.name == "link" ? 3 : 0;
+    std::vector<std::string> words = split(line, fixedWords, fixedWords > 0);
     c.args.assign(words.begin() + 1, words.end());
     std::string expected = check(c);
     if (!expected.empty()) {
@@ -331,7 +508,9 @@ int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& whe
     } else if (c.name == "swipe") {
       app.swipe(toNumber(a[0]), toNumber(a[1]), toNumber(a[2]), toNumber(a[3]), toInt(a[4]));
     } else if (c.name == "type") {
-      if (!app.type(a[0], unquote(a[1]))) {
+      std::string text, problem;
+      typedText(a[1], text, problem);
+      if (!app.type(a[0], text)) {
         err << where << "type: no visible input field \"" << quoteStart(a[0]) << "\"\n";
         return kExpectFailed;
       }
@@ -357,6 +536,13 @@ int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& whe
       if (actual != expected) {
         err << where << "expect " << quoteStart(a[0]) << ": expected \"" << quoteStart(expected)
             << "\", got \"" << quoteStart(actual) << "\"\n";
+        return kExpectFailed;
+      }
+    } else if (c.name == "link") {
+      std::string url, problem;
+      typedText(a[2], url, problem);
+      if (!app.link(toNumber(a[0]), toNumber(a[1]), url)) {
+        err << where << "link: no web view at " << a[0] << " " << a[1] << "\n";
         return kExpectFailed;
       }
     } else if (c.name == "video") {

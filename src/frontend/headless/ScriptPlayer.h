@@ -60,6 +60,16 @@ class ScriptPlayer {
   // \xNN, so the quote is always readable text.
   static std::string quoteStart(std::string_view text, size_t chars = kQuoteChars);
 
+  // The text a `type` line types, from its TEXT as written: in double quotes the text keeps its
+  // spaces and takes backslash escapes (\\ \" \n \r \t, \xHH for one byte, \u{H...} for a code point
+  // U+0000 to U+10FFFF other than a surrogate, in UTF-8); without quotes it is the text as it stands.
+  // False (with what is wrong in problem) for a bad escape or an empty text.
+  static bool typedText(const std::string& written, std::string& text, std::string& problem);
+  // The TEXT to write in a `type` line so that it types exactly these bytes: in double quotes, with
+  // backslash, every control byte, every byte that starts no UTF-8 character and every invisible
+  // formatting character (bidirectional controls, byte-order mark, noncharacters) escaped.
+  static std::string typeLiteral(std::string_view bytes);
+
  private:
   // Checks one line's arguments; returns an empty string when they are good, else what was expected.
   static std::string check(const Command& c);
