@@ -1,0 +1,43 @@
+// Child processes: running part of the monkey in a fork, with a time limit, and telling how it died.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "monkey/Play.h"
+
+namespace monkey {
+
+// How a child ended.
+struct ChildEnd {
+  bool exited = false;    // it returned a code (else a signal ended it)
+  int code = 0;           // its exit code
+  int signal = 0;         // the signal that ended it
+  bool timedOut = false;  // it was killed for passing its time
+  std::string errors;     // what it wrote on standard error (when captured)
+};
+
+// How a child ends its run: _exit skips every exit handler (a copy of a running game that must not
+// tear anything of its parent down), exit runs them (and with them the leak check of a sanitizer
+// build).
+enum class ChildExit { Quick, Clean };
+
+// Runs body in a forked child, which ends with body's result as its exit code, and waits for it.
+// The child's standard error goes to errorsPath (read back into ChildEnd::errors) unless the path is
+// empty. expired is asked every few milliseconds whether the child has run too long; when it says so
+// the child is killed. Standard output and error are flushed before the fork.
+ChildEnd runChild(const std::function<int()>& body, ChildExit how, const std::string& errorsPath,
+                  const std::function<bool()>& expired);
+
+// A time limit for runChild: true once seconds have passed since the call that made it.
+std::function<bool()> after(double seconds);
+
+// The failure a child's death shows, if it shows one: a sanitizer's report on its standard error, or
+// a signal. nullopt for a child that exited by itself without a report.
+std::optional<Failure> deathOf(const ChildEnd& end);
+
+// Milliseconds of a steady clock.
+int64_t steadyMs();
+
+}  // namespace monkey
