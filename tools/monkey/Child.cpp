@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -21,6 +23,42 @@ int64_t steadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+bool Heartbeat::overdue(int64_t idleMs) const {
+  const int64_t now = steadyMs();
+  const int64_t deadline = deadlineMs;
+  return deadline != 0 ? now > deadline : now - beatMs > idleMs;
+}
+
+SharedHeartbeat::SharedHeartbeat() {
+  void* memory = mmap(nullptr, sizeof(Heartbeat), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) throw std::runtime_error("mmap of a heartbeat failed");
+  beat_ = new (memory) Heartbeat();
+  beat_->beatMs = steadyMs();
+}
+
+SharedHeartbeat::~SharedHeartbeat() {
+  beat_->~Heartbeat();
+  munmap(beat_, sizeof(Heartbeat));
+}
+
+int64_t actionBudgetMs(const Entry& entry, double frameBudgetMs, double slackSeconds) {
+  return static_cast<int64_t>((slackSeconds + lineMs(entry.line) * 30.0 / 1000 * frameBudgetMs / 1000) *
+                              1000);
+}
+
+int64_t searchBudgetMs(int walks, int steps, double frameBudgetMs) {
+  // A walk's step waits at most 2.5 s (75 frames); each walk has 10 s of slack.
+  return static_cast<int64_t>(walks * (10 + steps * (1 + 75 * frameBudgetMs / 1000)) * 1000) + 10'000;
+}
+
+std::string hangMessage(const Entry& entry, double frameBudgetMs, double slackSeconds) {
+  char budget[96];
+  std::snprintf(budget, sizeof budget, "%.3g s of slack and %.3g ms a frame", slackSeconds, frameBudgetMs);
+  const std::string line = journalLine(entry);
+  return "\"" + line.substr(0, 80) + (line.size() > 80 ? "…" : "") + "\" passed its real time (" + budget +
+         ")";
 }
 
 std::function<bool()> after(double seconds) {

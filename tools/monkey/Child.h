@@ -1,6 +1,8 @@
 // Child processes: running part of the monkey in a fork, with a time limit, and telling how it died.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,5 +41,41 @@ std::optional<Failure> deathOf(const ChildEnd& end);
 
 // Milliseconds of a steady clock.
 int64_t steadyMs();
+
+// What a child shares with its parent while it plays, in memory both processes map: the deadline of
+// what it does now (0 between actions) and its counts so far.
+struct Heartbeat {
+  std::atomic<int64_t> deadlineMs{0};
+  std::atomic<int64_t> actions{0};
+  std::atomic<int64_t> playedMs{0};
+  std::atomic<int64_t> launches{0};
+  std::atomic<int64_t> searches{0};
+  std::atomic<int64_t> beatMs{0};  // the last time it finished something
+
+  // True when the child has passed the deadline of what it does, or (between actions) has shown
+  // nothing for idleMs.
+  bool overdue(int64_t idleMs) const;
+};
+
+// A heartbeat in anonymous shared memory, mapped before the fork and unmapped with this object.
+class SharedHeartbeat {
+ public:
+  SharedHeartbeat();
+  ~SharedHeartbeat();
+  SharedHeartbeat(const SharedHeartbeat&) = delete;
+  SharedHeartbeat& operator=(const SharedHeartbeat&) = delete;
+  Heartbeat* operator->() const { return beat_; }
+  Heartbeat& operator*() const { return *beat_; }
+
+ private:
+  Heartbeat* beat_;
+};
+
+// The real time one entry may take: the slack, and frameBudgetMs for each frame it runs.
+int64_t actionBudgetMs(const Entry& entry, double frameBudgetMs, double slackSeconds);
+// The real time a dead-end search of these bounds may take: every walk at its own limit.
+int64_t searchBudgetMs(int walks, int steps, double frameBudgetMs);
+// The message of a hang at an entry.
+std::string hangMessage(const Entry& entry, double frameBudgetMs, double slackSeconds);
 
 }  // namespace monkey

@@ -1,17 +1,14 @@
 // The monkey's runs: the supervisor, the worker, and the reports of what they find.
 #include "monkey/Monkey.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <new>
 #include <sstream>
 
 #include "monkey/Child.h"
@@ -35,49 +32,9 @@ constexpr int kWorkerDone = 0, kWorkerFailed = 10, kTablesDiffer = 12;
 // searched for in the same walks wherever it is replayed.
 constexpr uint64_t kConfirmSeed = 0x5EA5C0FFEEULL;
 
-// What a worker shares with its supervisor while it plays, in memory both processes map: the
-// deadline of what it does now (0 between actions) and its counts so far.
-struct Heartbeat {
-  std::atomic<int64_t> deadlineMs{0};
-  std::atomic<int64_t> actions{0};
-  std::atomic<int64_t> playedMs{0};
-  std::atomic<int64_t> launches{0};
-  std::atomic<int64_t> searches{0};
-  std::atomic<int64_t> beatMs{0};  // the last time it finished something
-};
-
-// A heartbeat in shared memory, unmapped when done.
-class SharedHeartbeat {
- public:
-  SharedHeartbeat() {
-    void* memory =
-        mmap(nullptr, sizeof(Heartbeat), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) throw std::runtime_error("mmap of the heartbeat failed");
-    beat_ = new (memory) Heartbeat();
-  }
-  ~SharedHeartbeat() {
-    beat_->~Heartbeat();
-    munmap(beat_, sizeof(Heartbeat));
-  }
-  SharedHeartbeat(const SharedHeartbeat&) = delete;
-  SharedHeartbeat& operator=(const SharedHeartbeat&) = delete;
-  Heartbeat* operator->() const { return beat_; }
-  Heartbeat& operator*() const { return *beat_; }
-
- private:
-  Heartbeat* beat_;
-};
-
-// The real time an action may take: the slack, and the frame budget for each of its frames.
+// The real time an action may take.
 int64_t actionBudgetMs(const RunConfig& c, const Entry& e) {
-  return static_cast<int64_t>((c.actionSlackSeconds + lineMs(e.line) * 30.0 / 1000 * c.frameBudgetMs / 1000) *
-                              1000);
-}
-
-// The real time a search may take: every walk at its own limit.
-int64_t searchBudgetMs(const RunConfig& c, const SearchBounds& b) {
-  return static_cast<int64_t>(
-      b.walks * (10 + b.steps * (1 + 2500 * 30.0 / 1000 * c.frameBudgetMs / 1000)) * 1000 + 10'000);
+  return actionBudgetMs(e, c.frameBudgetMs, c.actionSlackSeconds);
 }
 
 // One segment of random play in this process: the session, the player, the checks after every
@@ -126,7 +83,7 @@ int playSegment(const RunConfig& c, uint64_t seed, int64_t playMs, const Device&
     if (c.searchEvery > 0 && actions % c.searchEvery == 0 && !floorUsable(session.app())) {
       ++beat.searches;
       for (const SearchBounds* bounds : {&c.search, &c.confirm}) {
-        beat.deadlineMs = steadyMs() + searchBudgetMs(c, *bounds);
+        beat.deadlineMs = steadyMs() + searchBudgetMs(bounds->walks, bounds->steps, c.frameBudgetMs);
         const SearchResult found =
             searchFloor(session, bounds == &c.search ? Rng::derive(seed, "search") : kConfirmSeed, *bounds,
                         dir + "/search", c.frameBudgetMs);
@@ -260,7 +217,6 @@ Figures run(const RunConfig& config) {
                 << std::flush;
     }
     SharedHeartbeat beat;
-    beat->beatMs = steadyMs();
     int64_t lastReport = steadyMs();
     // The worker is killed when the action or search it runs passes its deadline, or when it does
     // nothing the monkey can see for two minutes.
@@ -274,9 +230,7 @@ Figures run(const RunConfig& config) {
                                                 << hours(beat->playedMs) << " h played\n"
                                                 << std::flush;
                                     }
-                                    const int64_t deadline = beat->deadlineMs;
-                                    return (deadline != 0 && now > deadline) ||
-                                           (deadline == 0 && now - beat->beatMs > 120'000);
+                                    return beat->overdue(120'000);
                                   });
     ++figures.segments;
     figures.actions += beat->actions;
@@ -286,9 +240,10 @@ Figures run(const RunConfig& config) {
 
     std::optional<Failure> failure;
     if (end.timedOut) {
+      const Play played = readJournal(dir + "/journal.txt");
       failure = Failure{"hang", "",
-                        "the action passed its budget of real time (" + std::to_string(config.frameBudgetMs) +
-                            " ms a frame, " + std::to_string(config.actionSlackSeconds) + " s of slack)"};
+                        hangMessage(played.empty() ? Entry{} : played.back(), config.frameBudgetMs,
+                                    config.actionSlackSeconds)};
     } else if (std::optional<Failure> death = deathOf(end)) {
       failure = death;
     } else if (end.exited && end.code == kWorkerFailed) {
@@ -320,6 +275,7 @@ Figures run(const RunConfig& config) {
     options.bounds = config.confirm;
     options.searchSeed = kConfirmSeed;
     options.frameBudgetMs = config.frameBudgetMs;
+    options.actionSlackSeconds = config.actionSlackSeconds;
     options.scratch = dir;
     const std::string wanted = failure->signature();
     int replays = 0;
@@ -377,6 +333,7 @@ std::optional<Failure> replayFolder(const std::string& folder, bool deadEnd, con
   options.bounds = config.confirm;
   options.searchSeed = kConfirmSeed;
   options.frameBudgetMs = config.frameBudgetMs;
+  options.actionSlackSeconds = config.actionSlackSeconds;
   options.scratch = fs::temp_directory_path().string();
   return replay(play, options);
 }

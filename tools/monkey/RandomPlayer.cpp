@@ -145,10 +145,11 @@ Entry RandomPlayer::next(Session& session) {
         weight = touch && !screen.actors.empty() && screen.counter ? weight : 0;
         break;
       case Action::Type:
-        weight = touch && !screen.fields.empty() ? weight : 0;
+        // A form on the screen is there to be typed into: it gets typed into.
+        weight = touch && !screen.fields.empty() ? 30 : 0;
         break;
       case Action::Key:
-        weight = touch && canKey ? weight : 0;
+        weight = touch && canKey ? 15 : 0;
         break;
       case Action::Video:
         weight = !active ? 0 : video ? 12 : weight;

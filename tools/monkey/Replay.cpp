@@ -27,21 +27,26 @@ std::optional<Failure> replay(const Play& play, const ReplayOptions& options) {
   fs::remove_all(dir);
   fs::create_directories(dir / "search");
   const std::string failurePath = (dir / "failure.txt").string();
-  int64_t ms = 0;
-  for (const Entry& e : play) ms += lineMs(e.line);
-  double limit = options.slackSeconds + ms * 30.0 / 1000 * options.frameBudgetMs / 1000 + play.size() * 0.05;
-  if (options.searchAtEnd) {
-    limit += options.bounds.walks *
-             (10 + options.bounds.steps * (1 + 2500 * 30.0 / 1000 * options.frameBudgetMs / 1000));
-  }
+  // The child tells, entry by entry, by when it must be done; it is killed when it is late.
+  SharedHeartbeat beat;
+  Heartbeat& b = *beat;
+  Entry hanging;
   const ChildEnd end = runChild(
       [&]() {
         std::optional<Failure> failure;
         {
           Session session(options.device, dir.string());
+          b.deadlineMs = steadyMs() + static_cast<int64_t>(options.actionSlackSeconds * 1000);
           failure = session.start();
-          for (size_t i = 0; !failure && i < play.size(); ++i) failure = session.step(play[i]);
+          for (size_t i = 0; !failure && i < play.size(); ++i) {
+            b.deadlineMs =
+                steadyMs() + actionBudgetMs(play[i], options.frameBudgetMs, options.actionSlackSeconds);
+            b.actions = static_cast<int64_t>(i + 1);
+            failure = session.step(play[i]);
+          }
           if (!failure && options.searchAtEnd) {
+            b.deadlineMs = steadyMs() +
+                           searchBudgetMs(options.bounds.walks, options.bounds.steps, options.frameBudgetMs);
             const SearchResult found = searchFloor(session, options.searchSeed, options.bounds,
                                                    (dir / "search").string(), options.frameBudgetMs);
             if (found.failure) {
@@ -51,15 +56,18 @@ std::optional<Failure> replay(const Play& play, const ReplayOptions& options) {
             }
           }
         }
+        b.deadlineMs = steadyMs() + static_cast<int64_t>(options.actionSlackSeconds * 1000);
         if (!failure) return kClean;
         std::ofstream(failurePath) << failure->serialize() << "\n";
         return kFailed;
       },
-      ChildExit::Clean, (dir / "errors.txt").string(), after(limit));
+      ChildExit::Clean, (dir / "errors.txt").string(), [&] { return b.overdue(60'000); });
   std::optional<Failure> result;
   if (end.timedOut) {
-    result =
-        Failure{"hang", "", "the replay passed its time (" + std::to_string(static_cast<int>(limit)) + " s)"};
+    const int64_t at = b.actions;
+    const Entry& line =
+        at >= 1 && at <= static_cast<int64_t>(play.size()) ? play[static_cast<size_t>(at - 1)] : hanging;
+    result = Failure{"hang", "", hangMessage(line, options.frameBudgetMs, options.actionSlackSeconds)};
   } else if (std::optional<Failure> death = deathOf(end)) {
     result = death;
   } else if (end.exited && end.code == kFailed) {

@@ -19,10 +19,10 @@ struct ReplayOptions {
   bool searchAtEnd = false;
   SearchBounds bounds;
   uint64_t searchSeed = 0;
-  // The real time a frame may take (a longer replay is killed and fails as "hang"), and the slack
-  // every replay has besides.
+  // The real time a frame may take and the slack of every entry: an entry that takes longer is
+  // killed and fails as "hang".
   double frameBudgetMs = 2;
-  double slackSeconds = 20;
+  double actionSlackSeconds = 5;
   // A folder for the replay's save and scratch files.
   std::string scratch;
 };
