@@ -6,7 +6,11 @@
 namespace frontend {
 
 GameModule AppCore::resolve(GameModule game, const DeviceOptions& device) {
-  if (!device.dataDir.empty()) game.config.dataDir = device.dataDir;
+  // A data folder given on the command line brings its own music/ along.
+  if (!device.dataDir.empty()) {
+    game.config.dataDir = device.dataDir;
+    game.config.musicDir.clear();
+  }
   auto require = [](bool present, const char* what) {
     if (!present) throw std::invalid_argument(std::string("the game module has no ") + what);
   };

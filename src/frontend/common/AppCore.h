@@ -22,9 +22,10 @@ namespace frontend {
 // the root once it has attached its services to the stage.
 class AppCore {
  public:
-  // The module with the device's flags laid over its configuration (today the data folder), checked:
-  // throws std::invalid_argument naming what a module lacks (root symbol, bindings, identifier or
-  // data folder). A front end resolves first, so its own services use the same folders.
+  // The module with the device's flags laid over its configuration (today the data folder, whose
+  // music/ then replaces the configured music folder), checked: throws std::invalid_argument naming
+  // what a module lacks (root symbol, bindings, identifier or data folder). A front end resolves
+  // first, so its own services use the same folders.
   static GameModule resolve(GameModule game, const DeviceOptions& device);
 
   // Loads config.dataDir/assets, adds the symbols the game generates from its records (throws

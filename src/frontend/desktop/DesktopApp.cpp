@@ -84,7 +84,7 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
     : options_(options),
       game_(AppCore::resolve(std::move(game), options)),
       clock_(options.clockStartSeconds),
-      sound_(game_.config.dataDir + "/music"),
+      sound_(game_.config.musicFolder()),
       web_(options.offline),
       video_(clock_, options.video == VideoMode::FailToStart) {
   // Long compositions arrive whole (SDL_TEXTEDITING_EXT) instead of cut at 32 bytes.
