@@ -7,6 +7,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev fontconfig fonts-vlgothic
   libicu-dev fonts-symbola libpng-dev
+  fluidsynth timgm6mb-soundfont lame
 )
 missing=()
 for p in "${packages[@]}"; do
