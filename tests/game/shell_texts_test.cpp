@@ -45,6 +45,7 @@ class ShellTextsBroken : public ::testing::Test {
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
+    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "pictures", dir / "pictures");
   }
   // The library of a folder with the symbols the game generates from its data, as the start-up
   // makes it.
