@@ -1,6 +1,7 @@
 // The asset library's cross checks, run once every file is merged (or after symbols built by code):
 // frames inside the timeline, one label a frame, placed symbols that exist, unique instance and
 // text-field names, no symbol that places itself and no symbol whose instance makes too many clips.
+// The pictures' checks are in AssetPictures.cpp.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -95,6 +96,7 @@ void AssetLibrary::check() const {
     }
   }
   checkTrees();
+  checkPictures();
 }
 
 // Walks every symbol's placements depth first with a stack of its own (a chain of any length costs

@@ -31,6 +31,14 @@ inline std::string message(const std::string& file, const std::string& symbol, c
   return text + what;
 }
 
+// What is wrong with a picture's path as a look names it (a path inside the pictures folder, ending
+// in .svg, no "..", no backslash), or empty when nothing is.
+std::string pictureFault(std::string_view picture);
+
+// What is wrong with a picture's file (missing, not a file, not an SVG document with a usable size),
+// or empty when nothing is.
+std::string pictureFileFault(const std::string& path);
+
 // Text in double quotes, as messages show names and values.
 inline std::string quote(std::string_view text) {
   std::string quoted;

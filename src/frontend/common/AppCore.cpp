@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "frontend/common/PictureCheck.h"
+
 namespace frontend {
 
 GameModule AppCore::resolve(GameModule game, const DeviceOptions& device) {
@@ -27,6 +29,8 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
                                                   game_.generateSymbols(library, game_.config);
                                               })),
       random_(device.seed) {
+  // A picture SDL_image cannot read stops the run here, not when it is first drawn.
+  checkPictures(assets_);
   game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);
