@@ -165,6 +165,57 @@ TEST(TextPages, EachFaultNamesTheFileTheEntryAndTheField) {
   }
 }
 
+// A page that shows its speaker's bust may give it one of the five moods, neutral when it gives
+// none; anything else, and a mood where no bust shows, is refused naming the page and the field.
+TEST(TextPages, AMoodIsOneOfTheFiveWhereABustShows) {
+  const std::vector<TextEntry> busts = {{.key = "pages", .list = true, .moods = true}};
+  auto page = [](const std::string& speaker, const std::string& mood) {
+    return R"({"pages": [{"speaker": "N", "line": "一"}, {"speaker": ")" + speaker + R"(", )" +
+           (speaker == "X" ? R"("label": "店長", )" : "") + R"("line": "はい")" +
+           (mood.empty() ? "" : ", \"mood\": " + mood) + "}]}";
+  };
+  const std::string five = " is not one of neutral, smile, shy, sad, surprised";
+  struct Case {
+    const char* speaker;
+    std::string mood;   // as the file gives it; empty: no mood field
+    game::Mood loaded;  // when it loads
+    std::string fault;  // when it is refused: the message after "FILE: page 2: mood: "
+  } cases[] = {
+      {"P", "", game::Mood::Neutral, ""},
+      {"B", R"("neutral")", game::Mood::Neutral, ""},
+      {"P", R"("smile")", game::Mood::Smile, ""},
+      {"B0", R"("shy")", game::Mood::Shy, ""},
+      {"B", R"("sad")", game::Mood::Sad, ""},
+      {"P", R"("surprised")", game::Mood::Surprised, ""},
+      {"P", R"("happy")", {}, "\"happy\"" + five},
+      {"B", R"("Smile")", {}, "\"Smile\"" + five},
+      {"B", R"("")", {}, "\"\"" + five},
+      {"P", "2", {}, "expected text, got a whole number"},
+      {"N", R"("sad")", {}, "narration shows no bust"},
+      {"X", R"("smile")", {}, "speaker X shows no bust"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.speaker) + " " + c.mood);
+    try {
+      const TextFile file = TextFile::parse(page(c.speaker, c.mood), "data/episodes/boy1.json", busts);
+      EXPECT_EQ(c.fault, "") << "loaded";
+      EXPECT_EQ(file.pages("pages").at(1).mood, c.loaded);
+      EXPECT_EQ(file.pages("pages").at(0).mood, game::Mood::Neutral);
+    } catch (const game::TextError& e) {
+      EXPECT_EQ(std::string(e.what()), "data/episodes/boy1.json: page 2: mood: " + c.fault);
+    }
+  }
+  // Where no bust shows (the opening, the tutorial, the request panels) a mood is no field at all.
+  try {
+    TextFile::parse(withPage(R"({"speaker": "N", "line": "x", "mood": "smile"})"), kFile, entries());
+    ADD_FAILURE() << "loaded";
+  } catch (const game::TextError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "data/text/tutorial.json: page 2: mood: unknown field (a page has speaker, label, line, "
+              "thought, brackets)");
+  }
+}
+
 // A file read from its folder is named by its whole path in every message, the reader's own faults
 // (a number too large for a double, bad syntax) as much as the checks of its pages.
 TEST(TextPages, AFileReadFromDiskIsNamedWithItsFolder) {

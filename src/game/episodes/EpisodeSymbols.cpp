@@ -3,6 +3,7 @@
 
 #include "game/boys/EpisodeRouter.h"
 #include "game/shell/AdvanceClip.h"
+#include "game/shell/Bust.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/shell/TypingTextBox.h"
 
@@ -70,8 +71,9 @@ platform::Placement placement(std::string name, std::string symbol, platform::Fr
   return p;
 }
 
-// The symbol of one record.
-platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source) {
+// The symbol of one record; its busts stand on a text box of the symbol boxArt (nullptr: none known).
+platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source,
+                               const platform::Symbol* boxArt) {
   platform::Symbol s;
   s.name = r.symbol;
   s.frames = r.frameCount();
@@ -100,8 +102,15 @@ platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source
     s.placements.push_back(placement("trans", advanceSymbol(false), platform::FrameSet::range(trans, trans),
                                      depth++, source, r));
   }
-  platform::Placement box = placement("textBox", TypingTextBox::members().front().symbol,
-                                      platform::FrameSet::range(2, count - 1), depth++, source, r);
+  const platform::FrameSet pages = platform::FrameSet::range(2, count - 1);
+  for (platform::Placement& bust : Bust::placements(r.boy, pages, boxArt, kBoxX, kBoxY, depth)) {
+    bust.file = source;
+    bust.field = r.title();
+    s.placements.push_back(std::move(bust));
+    ++depth;
+  }
+  platform::Placement box =
+      placement("textBox", TypingTextBox::members().front().symbol, pages, depth++, source, r);
   box.x = kBoxX;
   box.y = kBoxY;
   s.placements.push_back(std::move(box));
@@ -117,7 +126,7 @@ void generateEpisodeSymbols(platform::AssetLibrary& library, const EpisodeBook& 
       throw platform::AssetError(existing->file + ": symbol " + r.symbol + ": is generated from " + source +
                                  " (" + r.title() + "); remove it from the asset files");
     }
-    library.add(episodeSymbol(r, source));
+    library.add(episodeSymbol(r, source, library.find(TypingTextBox::members().front().symbol)));
   }
   // Each router places its boy's episodes, one on each of its "ep" frames.
   for (const EpisodeRouter::Member& m : EpisodeRouter::members()) {

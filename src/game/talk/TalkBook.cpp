@@ -48,18 +48,40 @@ std::string shownText(const Json& value, const std::string& file, const std::str
   return text;
 }
 
-// The page of one line frame, from its record's code and its text.
+// The page of one line frame, from its record's code and its text: the text alone, or an object of
+// the text ("line"), an X line's own label ("label") and the bust's expression ("mood").
 PageRecord readPage(const TalkFrame& frame, const Json& value, const std::string& file,
                     const std::string& entry) {
   const std::string field = "lines." + std::to_string(frame.number);
   PageRecord page;
   page.speaker = frame.speaker;
   const Json* line = &value;
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      if (key != "label" && key != "line" && key != "mood")
+        fail(file, entry, field + "." + key, "unknown field (a line has line, label, mood)");
+    }
+    if (!value.contains("line")) fail(file, entry, field + ".line", "missing");
+    line = &value["line"];
+  }
   if (frame.speaker == Speaker::Other) {
-    if (!value.is_object() || value.size() != 2 || !value.contains("label") || !value.contains("line"))
+    if (!value.is_object() || !value.contains("label"))
       fail(file, entry, field, "an X line is {\"label\": …, \"line\": …}");
     page.label = shownText(value["label"], file, entry, field + ".label");
-    line = &value["line"];
+  } else if (value.is_object() && value.contains("label")) {
+    fail(file, entry, field + ".label", "only an X line has a label of its own");
+  }
+  if (value.is_object() && value.contains("mood")) {
+    const std::string at = field + ".mood";
+    if (!showsBust(frame.speaker))
+      fail(file, entry, at,
+           frame.speaker == Speaker::Narration ? "narration shows no bust" : "speaker X shows no bust");
+    if (!value["mood"].is_string()) fail(file, entry, at, "expected text");
+    try {
+      page.mood = moodOfLabel(value["mood"].get<std::string>());
+    } catch (const std::invalid_argument& e) {
+      fail(file, entry, at, e.what());
+    }
   }
   const std::string text = shownText(*line, file, entry, field);
   if (frame.speaker != Speaker::Narration && (text.starts_with("「") || text.ends_with("」")))

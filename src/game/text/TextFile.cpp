@@ -220,8 +220,10 @@ class PageReader {
   PageRecord read() {
     if (!value_.is_object()) fail("", "expected a page (an object), got " + typeName(value_));
     for (const auto& [key, v] : value_.items()) {
-      if (key != "speaker" && key != "label" && key != "line" && key != "thought" && key != "brackets")
-        fail(key, "unknown field (a page has speaker, label, line, thought, brackets)");
+      if (key != "speaker" && key != "label" && key != "line" && key != "thought" && key != "brackets" &&
+          (key != "mood" || !spec_.moods))
+        fail(key, std::string("unknown field (a page has speaker, label, line, thought, brackets") +
+                      (spec_.moods ? ", mood)" : ")"));
     }
     PageRecord page;
     const Json* speaker = find("speaker");
@@ -257,6 +259,17 @@ class PageReader {
     }
     if (hasLine) page.line = slotText("line");
     if (hasThought) page.thought = slotText("thought");
+    if (const Json* mood = find("mood")) {
+      if (!showsBust(page.speaker))
+        fail("mood",
+             page.speaker == Speaker::Narration ? "narration shows no bust" : "speaker X shows no bust");
+      if (!mood->is_string()) fail("mood", "expected text, got " + typeName(*mood));
+      try {
+        page.mood = moodOfLabel(mood->get<std::string>());
+      } catch (const std::invalid_argument& e) {
+        fail("mood", e.what());
+      }
+    }
     return page;
   }
 
