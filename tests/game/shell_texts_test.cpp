@@ -33,7 +33,8 @@ TEST(ShellTexts, TheShippedTablesHoldEveryPage) {
   EXPECT_NE(t.naming.compose({"x", "{mname}", ""}).find("『{mname}x』"), std::string::npos);
 }
 
-// A data folder of its own: text/ with the two files written by the test, assets/ the shipped one.
+// A data folder of its own: text/ with the two files written by the test, assets/ (and the pictures
+// it names) the shipped ones.
 class ShellTextsBroken : public ::testing::Test {
  protected:
   void SetUp() override {
