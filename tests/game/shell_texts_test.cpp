@@ -33,8 +33,7 @@ TEST(ShellTexts, TheShippedTablesHoldEveryPage) {
   EXPECT_NE(t.naming.compose({"x", "{mname}", ""}).find("『{mname}x』"), std::string::npos);
 }
 
-// A data folder of its own: text/ with the two files written by the test, assets/ and pictures/ the
-// shipped ones.
+// A data folder of its own: text/ with the two files written by the test, assets/ the shipped one.
 class ShellTextsBroken : public ::testing::Test {
  protected:
   void SetUp() override {
