@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <fstream>
 #include <iostream>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -104,38 +103,46 @@ void Painter::trimCaches() {
   if (texts_.size() >= 256)
     std::erase_if(texts_, [&](const auto& entry) { return stale(entry.second.picture); });
   if (layouts_.size() >= 512) layouts_.clear();
+}
 
-  // A picture the last paint drew keeps only the rasters that paint drew: one of a size (or part) it
-  // no longer has goes. The rest stay, within the budget, the longest unused going first.
-  std::set<std::string_view> drawn;
-  int64_t unusedPixels = 0;
-  for (const auto& [key, raster] : rasters_) {
-    if (raster.usedIn + 1 >= paints_) {
-      drawn.insert(std::get<0>(key));
-    } else {
-      unusedPixels += static_cast<int64_t>(raster.w) * raster.h;
-    }
-  }
-  const auto drop = [](const Raster& raster) {
-    if (raster.texture) SDL_DestroyTexture(raster.texture);
+void Painter::trimRasters() {
+  // A picture this paint drew keeps only the rasters it drew: one of a size (or part) it no longer
+  // has goes. The rasters of one file are neighbours in the map, so one pass finds them.
+  const auto drop = [this](std::map<RasterKey, Raster>::iterator it) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    return rasters_.erase(it);
   };
-  std::erase_if(rasters_, [&](const auto& entry) {
-    if (entry.second.usedIn + 1 >= paints_ || !drawn.contains(std::get<0>(entry.first))) return false;
-    unusedPixels -= static_cast<int64_t>(entry.second.w) * entry.second.h;
-    drop(entry.second);
-    return true;
-  });
+  int64_t unusedPixels = 0;
+  for (auto first = rasters_.begin(); first != rasters_.end();) {
+    auto end = first;
+    bool drawn = false;
+    while (end != rasters_.end() && std::get<0>(end->first) == std::get<0>(first->first)) {
+      drawn = drawn || end->second.usedIn == paints_;
+      ++end;
+    }
+    for (auto it = first; it != end;) {
+      if (it->second.usedIn == paints_) {
+        ++it;
+      } else if (drawn) {
+        it = drop(it);
+      } else {
+        unusedPixels += static_cast<int64_t>(it->second.w) * it->second.h;
+        ++it;
+      }
+    }
+    first = end;
+  }
+  // The rest stay within the budget, the longest unused going first.
   while (unusedPixels > kRasterBudget) {
     auto oldest = rasters_.end();
     for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
-      if (it->second.usedIn + 1 < paints_ &&
+      if (it->second.usedIn != paints_ &&
           (oldest == rasters_.end() || it->second.usedIn < oldest->second.usedIn))
         oldest = it;
     }
     if (oldest == rasters_.end()) break;
     unusedPixels -= static_cast<int64_t>(oldest->second.w) * oldest->second.h;
-    drop(oldest->second);
-    rasters_.erase(oldest);
+    drop(oldest);
   }
 }
 
@@ -688,6 +695,7 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   const Plan p = plan(ops, width, height);
   screen_ = p.screen;
   drawPlanned(ops, p, nullptr, nullptr);
+  trimRasters();
 }
 
 void Painter::touch(const SDL_FRect& r) {
@@ -760,6 +768,7 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
   lines_ = std::move(texts);
   caret_ = caret;
   kept_ = Kept{ops, std::move(extents), width, height, fit, p};
+  trimRasters();
   return regions;
 }
 
