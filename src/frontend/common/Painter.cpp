@@ -4,12 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace frontend {
 
@@ -72,6 +74,73 @@ std::vector<SDL_Rect> mergeRegions(std::vector<SDL_Rect> rects) {
 // A pixel rectangle as SDL's float rectangle.
 SDL_FRect frect(const platform::Rect& r) {
   return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+}
+
+// The rows of one band of a large raster, and the size from which a raster is made in bands: each
+// band is a document of its own, rasterised a few at once, so a screen-sized picture takes a fraction
+// of the time. The bands depend on the size alone, so a raster comes out the same on every machine.
+constexpr int kBandRows = 128;
+constexpr int64_t kBandedPixels = 256 * 1024;
+constexpr unsigned kBandThreads = 4;
+
+// Rows of a picture rasterised by SDL_image: rows y0 to y0 + rows of the part (x, y, w, h in the
+// pixels of the picture at w x h) of a document, its area stretched over them one pixel for one, in
+// RGBA bytes. Null when SDL_image cannot.
+SDL_Surface* rasteriseRows(std::string_view text, const platform::svg::Root& root, int w, int h,
+                           const SDL_Rect& part, int y0, int rows) {
+  const double ux = root.w / w, uy = root.h / h;
+  try {
+    const std::string document = platform::svg::resized(
+        text, root, root.x + part.x * ux, root.y + (part.y + y0) * uy, part.w * ux, rows * uy, part.w, rows);
+    SDL_RWops* in = SDL_RWFromConstMem(document.data(), static_cast<int>(document.size()));
+    if (!in) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(in, part.w, rows);
+    SDL_RWclose(in);
+    if (surface && (surface->w != part.w || surface->h != rows)) {
+      SDL_FreeSurface(surface);
+      return nullptr;
+    }
+    return surface;
+  } catch (const std::exception&) {
+    return nullptr;  // out of memory for the document: the picture is not drawn
+  }
+}
+
+// The part of a picture at w x h pixels, rasterised: in one go, or when large in bands of rows on a
+// few threads, joined into one surface. Null when SDL_image cannot.
+SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, int w, int h,
+                       const SDL_Rect& part) {
+  if (static_cast<int64_t>(part.w) * part.h < kBandedPixels)
+    return rasteriseRows(text, root, w, h, part, 0, part.h);
+  const int bands = (part.h + kBandRows - 1) / kBandRows;
+  std::vector<SDL_Surface*> made(static_cast<size_t>(bands), nullptr);
+  std::atomic<int> next = 0;
+  const auto work = [&] {
+    for (int b = next++; b < bands; b = next++) {
+      made[static_cast<size_t>(b)] =
+          rasteriseRows(text, root, w, h, part, b * kBandRows, std::min(kBandRows, part.h - b * kBandRows));
+    }
+  };
+  std::vector<std::thread> helpers;
+  const unsigned threads = std::min(
+      {kBandThreads, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(bands)});
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_RGBA32);
+  for (int b = 0; b < bands; ++b) {
+    SDL_Surface* band = made[static_cast<size_t>(b)];
+    if (whole && (!band || SDL_ConvertPixels(band->w, band->h, band->format->format, band->pixels,
+                                             band->pitch, SDL_PIXELFORMAT_RGBA32,
+                                             static_cast<uint8_t*>(whole->pixels) +
+                                                 static_cast<ptrdiff_t>(b) * kBandRows * whole->pitch,
+                                             whole->pitch) != 0)) {
+      SDL_FreeSurface(whole);
+      whole = nullptr;
+    }
+    if (band) SDL_FreeSurface(band);
+  }
+  return whole;
 }
 
 }  // namespace
@@ -481,14 +550,7 @@ Painter::Raster& Painter::raster(const RasterKey& key) {
   made.usedIn = paints_;
   const Source& file = source(path);
   if (file.ok) {
-    // The part's area in the picture's own units, stretched over its pixels one for one.
-    const platform::svg::Root& root = file.root;
-    const double ux = root.w / w, uy = root.h / h;
-    const std::string document = platform::svg::resized(
-        file.text, root, root.x + partX * ux, root.y + partY * uy, partW * ux, partH * uy, partW, partH);
-    SDL_RWops* in = SDL_RWFromConstMem(document.data(), static_cast<int>(document.size()));
-    SDL_Surface* surface = in ? IMG_LoadSizedSVG_RW(in, partW, partH) : nullptr;
-    if (in) SDL_RWclose(in);
+    SDL_Surface* surface = rasterise(file.text, file.root, w, h, SDL_Rect{partX, partY, partW, partH});
     if (surface) {
       made.w = surface->w;
       made.h = surface->h;
