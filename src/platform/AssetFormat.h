@@ -35,6 +35,9 @@ inline std::string message(const std::string& file, const std::string& symbol, c
 // in .svg, no "..", no backslash), or empty when nothing is.
 std::string pictureFault(std::string_view picture);
 
+// A picture's path in double quotes as a message shows it, control bytes written \xNN.
+std::string quotePicture(std::string_view picture);
+
 // What is wrong with a picture's file (missing, not a file, not an SVG document with a usable size),
 // or empty when nothing is.
 std::string pictureFileFault(const std::string& path);

@@ -46,6 +46,20 @@ std::string pictureFault(std::string_view picture) {
   }
 }
 
+std::string quotePicture(std::string_view picture) {
+  std::string shown = "\"";
+  for (const char c : picture) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    } else {
+      shown += c;
+    }
+  }
+  return shown + "\"";
+}
+
 std::string pictureFileFault(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -70,7 +84,6 @@ std::string pictureFileFault(const std::string& path) {
 }  // namespace assets
 
 using assets::message;
-using assets::quote;
 
 namespace {
 
@@ -103,11 +116,11 @@ void AssetLibrary::checkPictures() const {
       throw AssetError(message(file, symbol.name, field, what));
     };
     if (const std::string fault = assets::pictureFault(look.picture); !fault.empty()) {
-      fail(quote(look.picture) + ": " + fault);
+      fail(assets::quotePicture(look.picture) + ": " + fault);
     }
     if (!look.hasBox) fail("a picture needs a box to fill");
     if (picturesDir_.empty())
-      fail(quote(look.picture) + ": the library has no pictures folder to find it in");
+      fail(assets::quotePicture(look.picture) + ": the library has no pictures folder to find it in");
     auto it = faults.find(look.picture);
     if (it == faults.end())
       it = faults.emplace(look.picture, assets::pictureFileFault(picturePath(look.picture))).first;

@@ -409,7 +409,7 @@ Look readLook(FieldReader& in, Look look) {
   if (in.has("picture")) {
     look.picture = in.text("picture", look.picture);
     if (const std::string fault = assets::pictureFault(look.picture); !fault.empty()) {
-      in.fail("picture", quote(look.picture) + ": " + fault);
+      in.fail("picture", assets::quotePicture(look.picture) + ": " + fault);
     }
   }
   if (!look.picture.empty() && !look.hasBox) in.fail("picture", "a picture needs a box to fill");

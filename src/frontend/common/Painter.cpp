@@ -4,13 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <iostream>
-#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace frontend {
 
@@ -75,6 +76,73 @@ SDL_FRect frect(const platform::Rect& r) {
   return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
 }
 
+// The rows of one band of a large raster, and the size from which a raster is made in bands: each
+// band is a document of its own, rasterised a few at once, so a screen-sized picture takes a fraction
+// of the time. The bands depend on the size alone, so a raster comes out the same on every machine.
+constexpr int kBandRows = 128;
+constexpr int64_t kBandedPixels = 256 * 1024;
+constexpr unsigned kBandThreads = 4;
+
+// Rows of a picture rasterised by SDL_image: rows y0 to y0 + rows of the part (x, y, w, h in the
+// pixels of the picture at w x h) of a document, its area stretched over them one pixel for one, in
+// RGBA bytes. Null when SDL_image cannot.
+SDL_Surface* rasteriseRows(std::string_view text, const platform::svg::Root& root, int w, int h,
+                           const SDL_Rect& part, int y0, int rows) {
+  const double ux = root.w / w, uy = root.h / h;
+  try {
+    const std::string document = platform::svg::resized(
+        text, root, root.x + part.x * ux, root.y + (part.y + y0) * uy, part.w * ux, rows * uy, part.w, rows);
+    SDL_RWops* in = SDL_RWFromConstMem(document.data(), static_cast<int>(document.size()));
+    if (!in) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(in, part.w, rows);
+    SDL_RWclose(in);
+    if (surface && (surface->w != part.w || surface->h != rows)) {
+      SDL_FreeSurface(surface);
+      return nullptr;
+    }
+    return surface;
+  } catch (const std::exception&) {
+    return nullptr;  // out of memory for the document: the picture is not drawn
+  }
+}
+
+// The part of a picture at w x h pixels, rasterised: in one go, or when large in bands of rows on a
+// few threads, joined into one surface. Null when SDL_image cannot.
+SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, int w, int h,
+                       const SDL_Rect& part) {
+  if (static_cast<int64_t>(part.w) * part.h < kBandedPixels)
+    return rasteriseRows(text, root, w, h, part, 0, part.h);
+  const int bands = (part.h + kBandRows - 1) / kBandRows;
+  std::vector<SDL_Surface*> made(static_cast<size_t>(bands), nullptr);
+  std::atomic<int> next = 0;
+  const auto work = [&] {
+    for (int b = next++; b < bands; b = next++) {
+      made[static_cast<size_t>(b)] =
+          rasteriseRows(text, root, w, h, part, b * kBandRows, std::min(kBandRows, part.h - b * kBandRows));
+    }
+  };
+  std::vector<std::thread> helpers;
+  const unsigned threads = std::min(
+      {kBandThreads, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(bands)});
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_RGBA32);
+  for (int b = 0; b < bands; ++b) {
+    SDL_Surface* band = made[static_cast<size_t>(b)];
+    if (whole && (!band || SDL_ConvertPixels(band->w, band->h, band->format->format, band->pixels,
+                                             band->pitch, SDL_PIXELFORMAT_RGBA32,
+                                             static_cast<uint8_t*>(whole->pixels) +
+                                                 static_cast<ptrdiff_t>(b) * kBandRows * whole->pitch,
+                                             whole->pitch) != 0)) {
+      SDL_FreeSurface(whole);
+      whole = nullptr;
+    }
+    if (band) SDL_FreeSurface(band);
+  }
+  return whole;
+}
+
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -104,38 +172,46 @@ void Painter::trimCaches() {
   if (texts_.size() >= 256)
     std::erase_if(texts_, [&](const auto& entry) { return stale(entry.second.picture); });
   if (layouts_.size() >= 512) layouts_.clear();
+}
 
-  // A picture the last paint drew keeps only the rasters that paint drew: one of a size (or part) it
-  // no longer has goes. The rest stay, within the budget, the longest unused going first.
-  std::set<std::string_view> drawn;
-  int64_t unusedPixels = 0;
-  for (const auto& [key, raster] : rasters_) {
-    if (raster.usedIn + 1 >= paints_) {
-      drawn.insert(std::get<0>(key));
-    } else {
-      unusedPixels += static_cast<int64_t>(raster.w) * raster.h;
-    }
-  }
-  const auto drop = [](const Raster& raster) {
-    if (raster.texture) SDL_DestroyTexture(raster.texture);
+void Painter::trimRasters() {
+  // A picture this paint drew keeps only the rasters it drew: one of a size (or part) it no longer
+  // has goes. The rasters of one file are neighbours in the map, so one pass finds them.
+  const auto drop = [this](std::map<RasterKey, Raster>::iterator it) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    return rasters_.erase(it);
   };
-  std::erase_if(rasters_, [&](const auto& entry) {
-    if (entry.second.usedIn + 1 >= paints_ || !drawn.contains(std::get<0>(entry.first))) return false;
-    unusedPixels -= static_cast<int64_t>(entry.second.w) * entry.second.h;
-    drop(entry.second);
-    return true;
-  });
+  int64_t unusedPixels = 0;
+  for (auto first = rasters_.begin(); first != rasters_.end();) {
+    auto end = first;
+    bool drawn = false;
+    while (end != rasters_.end() && std::get<0>(end->first) == std::get<0>(first->first)) {
+      drawn = drawn || end->second.usedIn == paints_;
+      ++end;
+    }
+    for (auto it = first; it != end;) {
+      if (it->second.usedIn == paints_) {
+        ++it;
+      } else if (drawn) {
+        it = drop(it);
+      } else {
+        unusedPixels += static_cast<int64_t>(it->second.w) * it->second.h;
+        ++it;
+      }
+    }
+    first = end;
+  }
+  // The rest stay within the budget, the longest unused going first.
   while (unusedPixels > kRasterBudget) {
     auto oldest = rasters_.end();
     for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
-      if (it->second.usedIn + 1 < paints_ &&
+      if (it->second.usedIn != paints_ &&
           (oldest == rasters_.end() || it->second.usedIn < oldest->second.usedIn))
         oldest = it;
     }
     if (oldest == rasters_.end()) break;
     unusedPixels -= static_cast<int64_t>(oldest->second.w) * oldest->second.h;
-    drop(oldest->second);
-    rasters_.erase(oldest);
+    drop(oldest);
   }
 }
 
@@ -474,14 +550,7 @@ Painter::Raster& Painter::raster(const RasterKey& key) {
   made.usedIn = paints_;
   const Source& file = source(path);
   if (file.ok) {
-    // The part's area in the picture's own units, stretched over its pixels one for one.
-    const platform::svg::Root& root = file.root;
-    const double ux = root.w / w, uy = root.h / h;
-    const std::string document = platform::svg::resized(
-        file.text, root, root.x + partX * ux, root.y + partY * uy, partW * ux, partH * uy, partW, partH);
-    SDL_RWops* in = SDL_RWFromConstMem(document.data(), static_cast<int>(document.size()));
-    SDL_Surface* surface = in ? IMG_LoadSizedSVG_RW(in, partW, partH) : nullptr;
-    if (in) SDL_RWclose(in);
+    SDL_Surface* surface = rasterise(file.text, file.root, w, h, SDL_Rect{partX, partY, partW, partH});
     if (surface) {
       made.w = surface->w;
       made.h = surface->h;
@@ -688,6 +757,7 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   const Plan p = plan(ops, width, height);
   screen_ = p.screen;
   drawPlanned(ops, p, nullptr, nullptr);
+  trimRasters();
 }
 
 void Painter::touch(const SDL_FRect& r) {
@@ -760,6 +830,7 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
   lines_ = std::move(texts);
   caret_ = caret;
   kept_ = Kept{ops, std::move(extents), width, height, fit, p};
+  trimRasters();
   return regions;
 }
 

@@ -199,6 +199,9 @@ class Painter {
   void flush();
   // Frees what recent paints did not use, once the caches grow large.
   void trimCaches();
+  // Frees, at the end of a paint, the rasters of another size of a picture it drew, and the rasters
+  // unused longest beyond the budget.
+  void trimRasters();
 
   SDL_Renderer* renderer_;
   FontSet fonts_;
