@@ -81,6 +81,8 @@ void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) 
                                  "/scenes.txt; remove it from the asset files");
     }
     art.barSymbol = AffectionBar::of(r.boy).symbol;
+    // A talk happens at the boy's own place: the backdrop of his visit screen.
+    art.look.picture = "visit/boy" + std::to_string(r.boy) + "-place.svg";
     library.add(r.timeline(art));
   }
 }
