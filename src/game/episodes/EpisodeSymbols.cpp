@@ -15,8 +15,9 @@ namespace {
 constexpr double kBoxX = 320;
 constexpr double kBoxY = 835;
 
-// The placeholder picture of every frame: the whole stage and its margins.
-platform::Look backdrop() {
+// The picture behind every frame, over the whole stage and its margins: the park for the two
+// meetings (they happen at the truck), the boy's own place (his visit screen's backdrop) after.
+platform::Look backdrop(const EpisodeRecord& r) {
   platform::Look look;
   look.hasBox = true;
   look.x = -640;
@@ -27,6 +28,8 @@ platform::Look backdrop() {
   look.stroke = 0xFF9C8AB0;
   look.captionSize = 36;
   look.captionColor = 0xFF5A4A70;
+  const bool meeting = r.kind == EpisodeRecord::Kind::LevelStory && r.number <= 2;
+  look.picture = meeting ? "title/park.svg" : "visit/boy" + std::to_string(r.boy) + "-place.svg";
   return look;
 }
 
@@ -78,10 +81,10 @@ platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source
   s.name = r.symbol;
   s.frames = r.frameCount();
   s.file = source;
-  s.look = backdrop();
+  s.look = backdrop(r);
   const int count = r.frameCount();
   auto caption = [&](int frame, std::string text) {
-    platform::Look look = backdrop();
+    platform::Look look = backdrop(r);
     look.caption = std::move(text);
     s.frameLooks.emplace_back(platform::FrameSet::range(frame, frame), look);
   };
