@@ -204,7 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"upsideDown", 0xFFFFFFFF, false, true, 0x000000, 0xFFBF80, 0xFF0000},
                       LookCase{"turnedRound", 0xFFFFFFFF, true, true, 0xFFBF80, 0x000000, 0x0000FF},
                       LookCase{"halfFaded", 0x80FFFFFF, false, false, 0xFF7F7F, 0x7F7FFF, 0x7F7F7F},
-                      LookCase{"tinted", 0xFF808080, false, false, 0x800000, 0x000080, 0x000000}),
+                      LookCase{"tinted", 0xFF808080, false, false, 0x800000, 0x000080, 0x000000},
+                      LookCase{"mirroredFadedAndTinted", 0x80FF00FF, true, false, 0x7F7FFF, 0xFF7F7F,
+                               0xFFBFBF}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BleedCase {
