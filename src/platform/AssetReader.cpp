@@ -575,10 +575,6 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-}  // namespace
-
-namespace {
-
 // The pictures folder of a library whose files lie in folder: "pictures" beside it.
 std::string picturesBeside(const std::filesystem::path& folder) {
   std::filesystem::path dir = folder;

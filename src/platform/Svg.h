@@ -32,6 +32,10 @@ Root readRoot(std::string_view text);
 
 // The document shown at exactly width x height pixels, the part of its area from (x, y), w x h user
 // units, stretched over them (preserveAspectRatio none). root is readRoot(text).
+//
+// SDL_image's IMG_LoadSizedSVG_RW, given both a width and a height, keeps the picture's shape: it
+// scales by the smaller of the two ratios and sizes the surface to the picture so scaled, leaving
+// the box short on one side. Given this copy and its own size, it scales by 1 and fills it exactly.
 std::string resized(std::string_view text, const Root& root, double x, double y, double w, double h,
                     int width, int height);
 

@@ -124,7 +124,12 @@ SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, i
   std::vector<std::thread> helpers;
   const unsigned threads = std::min(
       {kBandThreads, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(bands)});
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  for (unsigned t = 1; t < threads; ++t) {
+    helpers.emplace_back([&work] {
+      work();
+      SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
+    });
+  }
   work();
   for (std::thread& helper : helpers) helper.join();
   SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_RGBA32);

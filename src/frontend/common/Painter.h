@@ -36,7 +36,8 @@ namespace frontend {
 // as a texture of its own, keyed by the file, that size and the part rasterised: it is copied pixel
 // for pixel (crisp at any screen size, mirrored for flips) until its size changes, when the raster of
 // the old size is dropped. Only the part of a picture far larger than the screen that shows on the
-// screen is rasterised (a backdrop that bleeds beyond the stage), and nothing of one wholly off it.
+// screen is rasterised (a backdrop that bleeds beyond the stage), and nothing of one wholly off it;
+// a large raster is made in bands of rows on a few threads. The files are read once and kept.
 //
 // A target that keeps its pixels between frames (the window's own framebuffer) is brought up to date
 // by repaint(): each operation is compared with the one at its place in the last list, and only the
@@ -80,7 +81,7 @@ class Painter {
 
   // What the last paint cost: the draw calls it sent and the pictures it had to make.
   struct Counts {
-    int quads = 0;       // textured quads (ellipses and texts)
+    int quads = 0;       // textured quads (ellipses, texts and pictures)
     int fills = 0;       // filled and outlined rectangles
     int made = 0;        // pictures rendered because their look or text was new
     int batches = 0;     // geometry calls the quads went out in

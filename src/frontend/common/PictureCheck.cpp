@@ -84,9 +84,15 @@ void checkPictures(const platform::AssetLibrary& library) {
   };
   const unsigned threads = std::min<unsigned>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
                                                static_cast<unsigned>((uses.size() + 7) / 8)});
+  // Every read is on a thread of its own, which frees what SDL keeps for it (its error text) as it
+  // ends: on the main thread that would stay until the process ends.
   std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-  work();
+  for (unsigned t = 0; t < threads; ++t) {
+    helpers.emplace_back([&work] {
+      work();
+      SDL_TLSCleanup();
+    });
+  }
   for (std::thread& helper : helpers) helper.join();
   for (size_t i = 0; i < uses.size(); ++i) {
     if (!faults[i]) continue;
