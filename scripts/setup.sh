@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when they are all there.
+#   bash scripts/setup.sh        the build, the tests and the benchmarks
+#   bash scripts/setup.sh fuzz   and clang with libFuzzer and its sanitizers (scripts/fuzz.sh)
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config clang-format
@@ -8,6 +10,9 @@ packages=(
   libfontconfig-dev fontconfig fonts-vlgothic
   libicu-dev fonts-symbola libpng-dev
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

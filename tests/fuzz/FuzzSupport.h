@@ -3,8 +3,9 @@
 //
 // An input for a target that reads several files is the files one after another, each starting with a
 // line "=== NAME" (a plain file name); text before the first such line belongs to the target's first
-// file. A finding (a loader that throws anything but its own error, or an error that names no file)
-// is written on standard error and ends the process with abort(), which libFuzzer keeps as a crash.
+// file. The asset target reads a first line "=== +real" as "over the real library's files". A finding (a
+// loader that throws anything but its own error, or an error that names no file) is written on standard error
+// and ends the process with abort(), which libFuzzer keeps as a crash.
 #pragma once
 
 #include <unistd.h>
@@ -43,6 +44,17 @@ inline bool plainName(std::string_view name) {
   return true;
 }
 
+// The title of the first line that marks an input as files over the real ones.
+inline constexpr std::string_view kOverReal = "+real";
+
+// True when the input's first line is "=== +real".
+inline bool overReal(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string mark = "=== " + std::string(kOverReal);
+  return input.substr(0, mark.size()) == mark &&
+         (input.size() == mark.size() || input[mark.size()] == '\n' || input[mark.size()] == '\r');
+}
+
 // Cuts an input into its files; a header whose name is not plain names its file "fN" (N its place).
 // At most `most` files are kept; a later file of a name replaces the earlier.
 inline std::vector<Section> sections(const uint8_t* data, size_t size, const std::string& firstName,
@@ -69,6 +81,10 @@ inline std::vector<Section> sections(const uint8_t* data, size_t size, const std
       if (open) add(name, body);
       std::string_view title = line.substr(4);
       while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.remove_suffix(1);
+      if (pos == 0 && title == kOverReal) {
+        pos = next;  // a mark, no file
+        continue;
+      }
       name = plainName(title) ? std::string(title) : "f" + std::to_string(out.size() + 1);
       body.clear();
     } else {
