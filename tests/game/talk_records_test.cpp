@@ -254,6 +254,13 @@ TEST(TalkBookTexts, AWrittenSceneIsHeldToItsRecord) {
        "boy1.json: tk1: lines.27: missing: frame 27 is a line of B1 tk1"},
       {"a text on a choice frame", scene(lines("\"3\": \"x\"", 0) + ", " + answers),
        "boy1.json: tk1: lines.3: frame 3 of B1 tk1 is no line frame"},
+      // A frame is named by its number as written plainly: "02" would be a second text for frame 2.
+      {"a frame with a leading zero", scene(lines("\"02\": \"x\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines.02: frame 02 of B1 tk1 is no line frame"},
+      {"a frame with a space", scene(lines("\" 2\": \"x\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines. 2: frame  2 of B1 tk1 is no line frame"},
+      {"a frame with a sign", scene(lines("\"+2\": \"x\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines.+2: frame +2 of B1 tk1 is no line frame"},
       {"a caption missing", scene(lines("\"1\": \"x\"", 0) + R"(, "answers": {"n1": "a"})"),
        "boy1.json: tk1: answers."},
       {"a name where the record marks none", scene(lines("\"2\": \"{mname}さん\"", 0) + ", " + answers),

@@ -106,11 +106,12 @@ void readScene(TalkScript& script, const Json& entry, const std::string& file, c
   const TalkRecord& record = script.record;
   const Json& lines = entry["lines"];
   for (const auto& [key, value] : lines.items()) {
+    // A frame is its number written plainly: "02", " 2" or "+2" would be a second text for frame 2.
     int frame = 0;
     try {
       size_t used = 0;
       frame = std::stoi(key, &used);
-      if (used != key.size()) frame = 0;
+      if (used != key.size() || std::to_string(frame) != key) frame = 0;
     } catch (const std::exception&) {
       frame = 0;
     }
