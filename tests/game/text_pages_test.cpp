@@ -282,6 +282,10 @@ TEST(BoyLabels, LoadsFourLabelsAndNamesEachFault) {
        ": boy 1: label: holds a control character"},
       {R"({"boys": [{"name": "a"}, {"label": "b"}, {"label": "c"}, {"label": "d"}]})",
        ": boy 1: must be an object holding only \"label\""},
+      {R"({"boys": [{"label": "a", "label": "x"}, {"label": "b"}, {"label": "c"}, {"label": "d"}]})",
+       ": boy 1: label: is given twice"},
+      {R"({"boys": [{"label": "a"}, {"label": "b"}, {"label": "c"}, {"label": "d"}], "boys": []})",
+       ": boys: is given twice"},
       {R"({"boys": [[[[[]]]]]})", ": nests deeper than 3 levels"},
       {R"({"boys": )", ": not valid JSON"},
   };
