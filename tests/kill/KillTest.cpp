@@ -43,6 +43,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -427,7 +428,7 @@ class Harness {
         protocolFault = true;
         protocolWhy = "a commit reported other rows than its start";
       }
-      older_.push_back(std::move(committed_));
+      remember(committed_);
       committed_ = std::move(rows);
       inProgress.reset();
       ++commits;
@@ -496,9 +497,9 @@ class Harness {
       if (inProgress) ++figures_.inFlushUndone;
     } else if (inProgress && state.rows == *inProgress) {
       ++figures_.inFlushCommitted;
-      older_.push_back(std::move(committed_));
+      remember(committed_);
       committed_ = *inProgress;
-    } else if (std::find(older_.begin(), older_.end(), state.rows) != older_.end()) {
+    } else if (older_.contains(fingerprint(state.rows))) {
       ++figures_.rolledBack;
       fault(round, "the save holds an older flush than the last one committed", log, &state.rows);
       return;
@@ -586,6 +587,12 @@ class Harness {
     }
   }
 
+  // A fingerprint of a set of rows: the hash of its one text.
+  static size_t fingerprint(const Json& rows) { return std::hash<std::string>()(rows.dump()); }
+
+  // Keeps an earlier flush's rows, to know them again.
+  void remember(const Json& rows) { older_.insert(fingerprint(rows)); }
+
   // Waits a few microseconds, closer than a sleep can.
   static void spinFor(std::chrono::microseconds delay) {
     const auto until = Clock::now() + delay;
@@ -598,7 +605,9 @@ class Harness {
   fs::path save_;
   fs::path titleScript_;
   Json committed_ = Json::object();  // the rows of the last flush committed (or found in the file)
-  std::vector<Json> older_;          // the rows of every earlier flush since the save was made
+  // The rows of every earlier flush since the save was made, by fingerprint (a run commits hundreds
+  // of thousands of flushes, most of them alike).
+  std::unordered_set<size_t> older_;
   Figures figures_;
 };
 
