@@ -1,24 +1,21 @@
 // What the fuzz targets share: an input cut into named files, a scratch folder to write them into, the
-// real data files, and the checks every target makes of a loader's error.
+// real data files, and the check every target makes of a loader's error.
 //
 // An input for a target that reads several files is the files one after another, each starting with a
 // line "=== NAME" (a plain file name); text before the first such line belongs to the target's first
-// file. The asset target reads a first line "=== +real" as "over the real library's files". A finding (a
-// loader that throws anything but its own error, or an error that names no file) is written on standard error
-// and ends the process with abort(), which libFuzzer keeps as a crash.
+// file. The asset target reads a first line "=== +real" as "over the real library's files". A finding
+// (a loader that throws anything but its own error, or an error that names no file) is written on
+// standard error and ends the process with abort(), which libFuzzer keeps as a crash.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "fuzz/FuzzSupport.h"
 #include "game/Config.h"

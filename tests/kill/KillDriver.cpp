@@ -3,9 +3,10 @@
 //
 //   kc_kill_driver --save FILE --report-fd FD [--seed N] [--clock SECONDS] [--data DIR]
 //
-// Each flush that writes is reported twice, one line each, written with write(2) from inside the
-// flush: "S <rows>" as its transaction is about to begin and "C <rows>" once its commit has returned
-// (KillRows.h: every key the file holds after that commit). A line cut short by the kill is no report.
+// Once the game has started, "R <rows>" gives the values it loaded from the save. Then each flush that
+// writes is reported twice, one line each, written with write(2) from inside the flush: "S <rows>" as
+// its transaction is about to begin and "C <rows>" once its commit has returned (KillRows.h: every key
+// the file holds after that commit). A line cut short by the kill is no report.
 // The player goes through the title and the opening by itself, then plays the shop floor: sweeps
 // across the crowd (customers and boys, whose visits leave the floor), waits, trips to the background
 // with and without time away (the floor saves there), taps on its buttons and on random points; off

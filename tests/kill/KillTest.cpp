@@ -15,9 +15,11 @@
 //     are "rolled back", rows from both of the last two "half-written", anything else "lost";
 //   - start the real game: `GAME --headless --save FILE --script` a script that waits on the title, exit
 //     0, and the save neither moved aside nor stripped of rows (a "failed open" otherwise).
-// The next round plays on from that save (a relaunch); every K rounds the save starts afresh, so the
-// kills reach a first launch too. A faulty save is kept under DIR/fault-N/ with the driver's log. The
-// figures end the output; the exit code is 1 when any check failed.
+// A driver that ends by itself, loads other values than the save held, or reports a commit that did
+// not start is a "driver fault". The next round plays on from that save (a relaunch); every K rounds
+// the save starts afresh, so the kills reach a first launch too. A faulty save is kept under
+// DIR/fault-N/ with the driver's log. The figures end the output; the exit code is 1 when any check
+// failed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
