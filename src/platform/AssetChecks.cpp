@@ -21,7 +21,9 @@ using assets::quote;
 void AssetLibrary::check() const {
   for (const auto& [name, symbol] : symbols_) {
     const std::string& file = symbol.file.empty() ? source_ : symbol.file;
-    const auto fail = [&](const std::string& where, const std::string& field, const std::string& what) {
+    // name is captured by an init-capture: clang 14 (the fuzz build) cannot capture a structured binding.
+    const auto fail = [&, &name = name](const std::string& where, const std::string& field,
+                                        const std::string& what) {
       throw AssetError(message(where, name, field, what));
     };
     const std::string lastFrame = " is beyond the last frame (" + std::to_string(symbol.frames) + ")";

@@ -488,6 +488,10 @@ struct AssetLoader {
       FieldReader l(*labels, file, name, "labels");
       for (const auto& [label, frame] : labels->items()) {
         if (label.empty()) l.fail("", "a label needs a name");
+        if (label.size() > assets::kMaxLabelBytes) {
+          l.fail("", "the label " + quote(label.substr(0, 40)) + "… is longer than " +
+                         std::to_string(assets::kMaxLabelBytes) + " bytes");
+        }
         symbol.labels.emplace_hint(symbol.labels.end(), label, l.integerValue(frame, label, 1));
       }
     }

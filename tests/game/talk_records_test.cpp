@@ -241,6 +241,7 @@ TEST(TalkBookTexts, AWrittenSceneIsHeldToItsRecord) {
       if (f == skip) continue;
       text += "\"" + std::to_string(f) + "\": \"はい\", ";
     }
+    if (extra.empty()) text.resize(text.size() - 2);  // no ", " after the last text
     return "\"lines\": {" + text + extra + "}";
   };
   auto scene = [&](const std::string& body) { return "{\"tk1\": {" + body + "}}"; };
@@ -251,21 +252,35 @@ TEST(TalkBookTexts, AWrittenSceneIsHeldToItsRecord) {
     std::string message;
   };
   const Case cases[] = {
-      {"a line frame without text", scene(lines("\"1\": \"x\"", 27) + ", " + answers),
+      {"a line frame without text", scene(lines("", 27) + ", " + answers),
        "boy1.json: tk1: lines.27: missing: frame 27 is a line of B1 tk1"},
       {"a text on a choice frame", scene(lines("\"3\": \"x\"", 0) + ", " + answers),
        "boy1.json: tk1: lines.3: frame 3 of B1 tk1 is no line frame"},
-      {"a caption missing", scene(lines("\"1\": \"x\"", 0) + R"(, "answers": {"n1": "a"})"),
+      // A frame is named by its number as written plainly: "02" would be a second text for frame 2.
+      {"a frame with a leading zero", scene(lines("\"02\": \"x\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines.02: frame 02 of B1 tk1 is no line frame"},
+      {"a frame with a space", scene(lines("\" 2\": \"x\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines. 2: frame  2 of B1 tk1 is no line frame"},
+      {"a frame with a sign", scene(lines("\"+2\": \"x\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines.+2: frame +2 of B1 tk1 is no line frame"},
+      {"a caption missing", scene(lines("\"1\": \"x\"", 1) + R"(, "answers": {"n1": "a"})"),
        "boy1.json: tk1: answers."},
-      {"a name where the record marks none", scene(lines("\"2\": \"{mname}さん\"", 0) + ", " + answers),
+      {"a name where the record marks none", scene(lines("\"2\": \"{mname}さん\"", 2) + ", " + answers),
        "boy1.json: tk1: lines.2: holds {mname}, but the record's code has no \"m\""},
-      {"brackets written in", scene(lines("\"2\": \"「はい」\"", 0) + ", " + answers),
+      {"brackets written in", scene(lines("\"2\": \"「はい」\"", 2) + ", " + answers),
        "boy1.json: tk1: lines.2: is written without its 「」"},
-      {"a character beyond the plane", scene(lines("\"2\": \"\U0001F600\"", 0) + ", " + answers),
+      {"a character beyond the plane", scene(lines("\"2\": \"\U0001F600\"", 2) + ", " + answers),
        "boy1.json: tk1: lines.2: holds a character outside the Basic Multilingual Plane"},
-      {"a line feed", scene(lines("\"2\": \"a\\nb\"", 0) + ", " + answers),
+      {"a line feed", scene(lines("\"2\": \"a\\nb\"", 2) + ", " + answers),
        "boy1.json: tk1: lines.2: holds a control character"},
       {"an unknown topic", "{\"tk9\": {}}", "boy1.json: tk9: not a topic frame"},
+      // A key given twice would keep the last text and drop the first without a word.
+      {"a line given twice", scene(lines("\"2\": \"いいえ\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines.2: is given twice"},
+      {"a scene given twice", "{\"tk1\": {}, \"tk1\": {}}", "boy1.json: tk1: is given twice"},
+      {"an X line's field given twice",
+       "{\"tk1\": {\"lines\": {\"1\": {\"label\": \"a\", \"label\": \"b\"}}}}",
+       "boy1.json: tk1: lines.1.label: is given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

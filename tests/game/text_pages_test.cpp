@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -216,6 +218,60 @@ TEST(TextPages, AMoodIsOneOfTheFiveWhereABustShows) {
   }
 }
 
+// The reader checks every object's keys for one given twice, and the file's entries against those it
+// must hold: an object of many keys is read in linear time all the same, before its unknown keys are
+// refused, and so is a file holding many entries.
+TEST(TextPages, AnObjectOfManyKeysIsReadInLinearTime) {
+  const auto manyKeys = [](int count) {
+    std::string text = "{";
+    for (int i = 0; i < count; ++i) text += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": 1";
+    return text + "}";
+  };
+  const auto seconds = [](const std::string& text) {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      TextFile::parse(text, kFile, entries());
+      ADD_FAILURE() << "loaded";
+    } catch (const game::TextError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string(kFile) + ": k0: unknown entry (the file holds pages, notice)");
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Eight times the keys: about eight times the time when linear, sixty-four when quadratic (the best
+  // of interleaved runs, so a busy machine does not decide it).
+  const std::string fewKeys = manyKeys(5000), moreKeys = manyKeys(40000);
+  double few = 1e9, more = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    few = std::min(few, seconds(fewKeys));
+    more = std::min(more, seconds(moreKeys));
+  }
+  EXPECT_LT(more, 32 * few) << "5,000 keys took " << few << " s, 40,000 took " << more << " s";
+
+  // A file that holds the many entries it must hold (the episodes' page files hold one a page).
+  const auto wantedEntries = [](int count) {
+    std::pair<std::string, std::vector<TextEntry>> file{"{", {}};
+    for (int i = 0; i < count; ++i) {
+      file.first += (i ? ", \"k" : "\"k") + std::to_string(i) + R"(": {"speaker": "N", "line": "一"})";
+      file.second.push_back({.key = "k" + std::to_string(i)});
+    }
+    file.first += "}";
+    return file;
+  };
+  const auto loads = [](const std::pair<std::string, std::vector<TextEntry>>& file) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(TextFile::parse(file.first, kFile, file.second).page("k0").line.source(), "一");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const auto fewEntries = wantedEntries(5000), moreEntries = wantedEntries(40000);
+  few = more = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    few = std::min(few, loads(fewEntries));
+    more = std::min(more, loads(moreEntries));
+  }
+  EXPECT_LT(more, 32 * few) << "5,000 entries took " << few << " s, 40,000 took " << more << " s";
+}
+
 // A file read from its folder is named by its whole path in every message, the reader's own faults
 // (a number too large for a double, bad syntax) as much as the checks of its pages.
 TEST(TextPages, AFileReadFromDiskIsNamedWithItsFolder) {
@@ -277,6 +333,10 @@ TEST(BoyLabels, LoadsFourLabelsAndNamesEachFault) {
        ": boy 1: label: holds a control character"},
       {R"({"boys": [{"name": "a"}, {"label": "b"}, {"label": "c"}, {"label": "d"}]})",
        ": boy 1: must be an object holding only \"label\""},
+      {R"({"boys": [{"label": "a", "label": "x"}, {"label": "b"}, {"label": "c"}, {"label": "d"}]})",
+       ": boy 1: label: is given twice"},
+      {R"({"boys": [{"label": "a"}, {"label": "b"}, {"label": "c"}, {"label": "d"}], "boys": []})",
+       ": boys: is given twice"},
       {R"({"boys": [[[[[]]]]]})", ": nests deeper than 3 levels"},
       {R"({"boys": )", ": not valid JSON"},
   };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "game/boys/VisitScreen.h"
+#include "game/text/StrictJson.h"
 #include "game/text/TextFile.h"
 #include "platform/Utf8.h"
 
@@ -128,11 +129,12 @@ void readScene(TalkScript& script, const Json& entry, const std::string& file, c
   const TalkRecord& record = script.record;
   const Json& lines = entry["lines"];
   for (const auto& [key, value] : lines.items()) {
+    // A frame is its number written plainly: "02", " 2" or "+2" would be a second text for frame 2.
     int frame = 0;
     try {
       size_t used = 0;
       frame = std::stoi(key, &used);
-      if (used != key.size()) frame = 0;
+      if (used != key.size() || std::to_string(frame) != key) frame = 0;
     } catch (const std::exception&) {
       frame = 0;
     }
@@ -208,16 +210,7 @@ TalkBook TalkBook::parse(const std::string& scenesText, const std::string& scene
   // The texts of each boy's written scenes.
   for (int boy = 1; boy <= kBoys; ++boy) {
     const std::string& file = boyPaths[static_cast<size_t>(boy - 1)];
-    bool tooDeep = false;
-    const Json doc = Json::parse(
-        boyTexts[static_cast<size_t>(boy - 1)],
-        [&](int depth, Json::parse_event_t, Json&) {
-          if (depth > kMaxDepth) tooDeep = true;
-          return depth <= kMaxDepth;
-        },
-        false, true);
-    if (doc.is_discarded()) fail(file, "", "", "not valid JSON");
-    if (tooDeep) fail(file, "", "", "nests deeper than " + std::to_string(kMaxDepth) + " levels");
+    const Json doc = parseStrictJson(boyTexts[static_cast<size_t>(boy - 1)], file, kMaxDepth, entryAndField);
     if (!doc.is_object()) fail(file, "", "", "expected an object of scenes by topic frame (\"tk1\" …)");
     for (const auto& [key, entry] : doc.items()) {
       int topic = 0;

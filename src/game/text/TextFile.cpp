@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/JsonTypes.h"
 
@@ -137,12 +138,8 @@ class TextReader {
   }
   bool key(std::string& key) {
     Open& object = open_.back();
-    if (std::find(object.keys.begin(), object.keys.end(), key) != object.keys.end()) {
-      object.key = key;
-      fail("is given twice");
-    }
-    object.keys.push_back(key);
     object.key = key;
+    if (!object.keys.insert(key).second) fail("is given twice");
     return dom_.key(key);
   }
   template <class Exception>
@@ -169,10 +166,10 @@ class TextReader {
 
  private:
   struct Open {
-    char kind;                      // 'o' object, 'a' list
-    std::string key;                // the key being read (objects)
-    std::vector<std::string> keys;  // the keys seen (objects hold a handful)
-    size_t values = 0;              // the values begun so far (lists)
+    char kind;                             // 'o' object, 'a' list
+    std::string key;                       // the key being read (objects)
+    std::unordered_set<std::string> keys;  // the keys seen (hashed: a hostile object may hold many)
+    size_t values = 0;                     // the values begun so far (lists)
   };
 
   // Counts a value begun inside a list, so a message can name its item.
@@ -358,8 +355,11 @@ TextFile TextFile::parse(std::string_view json, const std::string& path,
   file.path_ = path;
   if (!root.is_object())
     throw TextError(message(path, "", "", "expected an object of entries, got " + typeName(root)));
+  // The entries it must hold by key, so that a file of many entries is checked in linear time.
+  std::unordered_set<std::string_view> wantedKeys;
+  for (const TextEntry& entry : entries) wantedKeys.insert(entry.key);
   for (const auto& [key, value] : root.items()) {
-    if (findSpec(entries, key) != nullptr) continue;
+    if (wantedKeys.contains(key)) continue;
     std::string expected;
     for (const TextEntry& wanted : entries) expected += (expected.empty() ? "" : ", ") + wanted.key;
     throw TextError(message(path, key, "", "unknown entry (the file holds " + expected + ")"));
