@@ -5,6 +5,7 @@
 // Wall time on a shared machine is noisy, so each case times its two sides interleaved (one of each
 // per iteration) and compares their medians.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -65,9 +66,9 @@ struct Target {
 };
 
 // The floor's frames drawn without the painter: every box and ellipse as one textured quad of its
-// colour and pixel size (opaque boxes unblended), every text as one texture of its text, all made
-// before the timing starts and only copied then: the least a renderer must do to show the same
-// primitives.
+// colour and pixel size (opaque boxes unblended), every text as one texture of its text, every SVG
+// picture as one texture rasterised at its pixel size, all made before the timing starts and only
+// copied then: the least a renderer must do to show the same primitives.
 class BareFrames {
  public:
   BareFrames(SDL_Renderer* renderer, const std::vector<std::vector<platform::DrawOp>>& frames)
@@ -83,6 +84,7 @@ class BareFrames {
   ~BareFrames() {
     for (auto& [key, texture] : shapes_) SDL_DestroyTexture(texture);
     for (auto& [key, texture] : texts_) SDL_DestroyTexture(texture);
+    for (auto& [key, texture] : pictures_) SDL_DestroyTexture(texture);
     TTF_CloseFont(font_);
   }
   BareFrames(const BareFrames&) = delete;
@@ -117,6 +119,20 @@ class BareFrames {
     const int w = std::max(1, static_cast<int>(op.rect.w)), h = std::max(1, static_cast<int>(op.rect.h));
     q.dst = {static_cast<float>(op.rect.x), static_cast<float>(op.rect.y), static_cast<float>(w),
              static_cast<float>(h)};
+    if (op.kind == platform::DrawOp::Kind::Picture) {
+      SDL_Texture*& t = pictures_[std::make_tuple(op.picture, w, h)];
+      if (!t) {
+        SDL_RWops* in = SDL_RWFromFile(op.picture.c_str(), "rb");
+        SDL_Surface* s = in ? IMG_LoadSizedSVG_RW(in, w, h) : nullptr;
+        if (in) SDL_RWclose(in);
+        if (!s) throw std::runtime_error(op.picture + ": " + IMG_GetError());
+        t = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      }
+      q.texture = t;
+      return q;
+    }
     if (op.kind == platform::DrawOp::Kind::Text) {
       q.text = true;
       SDL_Texture*& t = texts_[op.text];
@@ -155,6 +171,7 @@ class BareFrames {
   TTF_Font* font_ = nullptr;
   std::map<std::tuple<int, int, platform::Color>, SDL_Texture*> shapes_;
   std::map<std::string, SDL_Texture*> texts_;
+  std::map<std::tuple<std::string, int, int>, SDL_Texture*> pictures_;
   std::vector<std::vector<Quad>> frames_;
 };
 

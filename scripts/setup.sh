@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when they are all there.
+#   bash scripts/setup.sh        the build, the tests and the benchmarks
+#   bash scripts/setup.sh fuzz   and clang with libFuzzer and its sanitizers (scripts/fuzz.sh)
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config clang-format
@@ -7,7 +9,11 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev fontconfig fonts-vlgothic
   libicu-dev fonts-symbola libpng-dev
+  fluidsynth timgm6mb-soundfont lame
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

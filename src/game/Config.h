@@ -12,17 +12,23 @@
 #ifndef KC_DATA_DIR
 #define KC_DATA_DIR "data"
 #endif
+// Where the music lies when the build does not say: the data folder's music/ (the build passes the
+// folder it renders the scores into).
+#ifndef KC_MUSIC_DIR
+#define KC_MUSIC_DIR ""
+#endif
 
 namespace game {
 
 // Every value the game takes from configuration rather than from its store or its data files: the
-// front ends' part (identifier, save folder, data folder, which they may override: --data), then the
-// game's own.
+// front ends' part (identifier, save folder, data and music folders, which they may override: --data), then
+// the game's own.
 struct Config : platform::AppConfig {
   Config() {
     appId = "jp.example.kitchencar";
     storeFolder = "kitchencar";
     dataDir = KC_DATA_DIR;
+    musicDir = KC_MUSIC_DIR;
   }
   // The video-advert service's two application identifiers (24 hexadecimal digits each), in order.
   std::vector<std::string> videoAppIds = {"0123456789abcdef01234567", "89abcdef0123456789abcdef"};

@@ -11,7 +11,11 @@ namespace platform {
 struct AppConfig {
   std::string appId;        // the application identifier; names the store file
   std::string storeFolder;  // the folder under the user's data directory that holds the stores
-  std::string dataDir;      // the asset library (assets/), the texts and the music (music/)
+  std::string dataDir;      // the asset library (assets/), the texts and, by default, the music
+  std::string musicDir;     // the music files; empty: the data folder's music/
+
+  // The folder the music files are streamed from.
+  std::string musicFolder() const { return musicDir.empty() ? dataDir + "/music" : musicDir; }
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The asset library's cross checks, run once every file is merged (or after symbols built by code):
 // frames inside the timeline, one label a frame, placed symbols that exist, unique instance and
 // text-field names, no symbol that places itself and no symbol whose instance makes too many clips.
+// The pictures' checks are in AssetPictures.cpp.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -20,7 +21,9 @@ using assets::quote;
 void AssetLibrary::check() const {
   for (const auto& [name, symbol] : symbols_) {
     const std::string& file = symbol.file.empty() ? source_ : symbol.file;
-    const auto fail = [&](const std::string& where, const std::string& field, const std::string& what) {
+    // name is captured by an init-capture: clang 14 (the fuzz build) cannot capture a structured binding.
+    const auto fail = [&, &name = name](const std::string& where, const std::string& field,
+                                        const std::string& what) {
       throw AssetError(message(where, name, field, what));
     };
     const std::string lastFrame = " is beyond the last frame (" + std::to_string(symbol.frames) + ")";
@@ -95,6 +98,7 @@ void AssetLibrary::check() const {
     }
   }
   checkTrees();
+  checkPictures();
 }
 
 // Walks every symbol's placements depth first with a stack of its own (a chain of any length costs

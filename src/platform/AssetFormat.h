@@ -13,6 +13,11 @@ namespace platform::assets {
 // The highest frame number a file may name; far beyond any timeline, it keeps the arithmetic safe.
 inline constexpr int kMaxFrame = 1000000;
 
+// The longest name of a label, in bytes. Frame sets look labels up by their text, trying the item
+// whole and each side of each dash in it; with names bounded, an item longer than a label is no label
+// and is never looked up, so reading a frame set stays linear in its length however it is written.
+inline constexpr std::size_t kMaxLabelBytes = 256;
+
 // How many lists and objects a file may nest. The format itself needs six (file, symbols, symbol,
 // looks, look, box); the bound keeps a damaged or hostile file from building an unbounded tree.
 inline constexpr std::size_t kMaxDepth = 64;
@@ -30,6 +35,17 @@ inline std::string message(const std::string& file, const std::string& symbol, c
   if (!field.empty()) text += field + ": ";
   return text + what;
 }
+
+// What is wrong with a picture's path as a look names it (a path inside the pictures folder, ending
+// in .svg, no "..", no backslash), or empty when nothing is.
+std::string pictureFault(std::string_view picture);
+
+// A picture's path in double quotes as a message shows it, control bytes written \xNN.
+std::string quotePicture(std::string_view picture);
+
+// What is wrong with a picture's file (missing, not a file, not an SVG document with a usable size),
+// or empty when nothing is.
+std::string pictureFileFault(const std::string& path);
 
 // Text in double quotes, as messages show names and values.
 inline std::string quote(std::string_view text) {

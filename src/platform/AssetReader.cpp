@@ -406,6 +406,13 @@ Look readLook(FieldReader& in, Look look) {
   look.caption = in.text("caption", look.caption);
   look.captionSize = in.number("captionSize", look.captionSize, 1, 1000);
   look.captionColor = in.color("captionColor", look.captionColor);
+  if (in.has("picture")) {
+    look.picture = in.text("picture", look.picture);
+    if (const std::string fault = assets::pictureFault(look.picture); !fault.empty()) {
+      in.fail("picture", assets::quotePicture(look.picture) + ": " + fault);
+    }
+  }
+  if (!look.picture.empty() && !look.hasBox) in.fail("picture", "a picture needs a box to fill");
   return look;
 }
 
@@ -481,6 +488,10 @@ struct AssetLoader {
       FieldReader l(*labels, file, name, "labels");
       for (const auto& [label, frame] : labels->items()) {
         if (label.empty()) l.fail("", "a label needs a name");
+        if (label.size() > assets::kMaxLabelBytes) {
+          l.fail("", "the label " + quote(label.substr(0, 40)) + "… is longer than " +
+                         std::to_string(assets::kMaxLabelBytes) + " bytes");
+        }
         symbol.labels.emplace_hint(symbol.labels.end(), label, l.integerValue(frame, label, 1));
       }
     }
@@ -568,15 +579,24 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+// The pictures folder of a library whose files lie in folder: "pictures" beside it.
+std::string picturesBeside(const std::filesystem::path& folder) {
+  std::filesystem::path dir = folder;
+  if (!dir.has_filename()) dir = dir.parent_path();  // "data/assets/" is "data/assets"
+  return (dir.parent_path() / "pictures").string();
+}
+
 }  // namespace
 
 AssetLibrary AssetLibrary::loadFile(const std::string& path) {
-  return loadText(readFile(path), path);
+  return loadText(readFile(path), path, picturesBeside(std::filesystem::path(path).parent_path()));
 }
 
-AssetLibrary AssetLibrary::loadText(std::string_view json, const std::string& fileName) {
+AssetLibrary AssetLibrary::loadText(std::string_view json, const std::string& fileName,
+                                    const std::string& picturesDir) {
   AssetLibrary library;
   library.source_ = fileName;
+  library.picturesDir_ = picturesDir;
   AssetLoader loader{library, {}, {}};
   loader.addFile(json, fileName);
   loader.applyExtends();
@@ -597,6 +617,7 @@ AssetLibrary AssetLibrary::loadDir(const std::string& dir,
   std::sort(paths.begin(), paths.end());
   AssetLibrary library;
   library.source_ = dir;
+  library.picturesDir_ = picturesBeside(dir);
   AssetLoader loader{library, {}, {}};
   for (const std::string& path : paths) loader.addFile(readFile(path), path);
   loader.applyExtends();

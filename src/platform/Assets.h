@@ -1,6 +1,7 @@
 // The asset library: every symbol the game's clips are made from.
 //
-// No art exists, so a symbol's look is a placeholder (a filled box, a caption, text fields). The
+// A symbol's look is a box drawn as a placeholder (a fill, an outline, a caption, text fields) or an
+// SVG picture of the data folder's pictures/ filling the box (its caption still drawn over it). The
 // library is a folder of JSON files (data/assets/*.json) written by hand, one per area of the game;
 // see data/README.md for the format. A file may extend a symbol defined in another with more
 // placements (the floor's instances on AppRoot's "game" frame live with the floor).
@@ -58,7 +59,8 @@ struct TextFieldDef {
   bool multiline = true;       // false: line feeds and other control characters never enter
 };
 
-// A placeholder look: a rectangle (optional), a caption drawn centred in it, text fields.
+// A look: a rectangle (optional) drawn as a shape of a fill and an outline, or as a picture scaled to
+// fill it; and a caption drawn centred in it.
 struct Look {
   bool hasBox = false;
   double x = 0, y = 0, w = 0, h = 0;  // box relative to the registration point
@@ -68,6 +70,9 @@ struct Look {
   double captionSize = 24;
   Color captionColor = 0xFF000000;
   std::string shape = "rect";  // rect | ellipse
+  // An SVG file drawn to fill the box in place of the shape: a path inside the library's pictures
+  // folder ("floor/tree.svg"); empty for none.
+  std::string picture;
 };
 
 // A child placed by the symbol's timeline on some of its frames.
@@ -111,16 +116,27 @@ class AssetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Where a picture is named: the file, the symbol and the field ("picture", "looks[2].picture").
+struct PictureUse {
+  std::string picture;  // the path inside the pictures folder
+  std::string file, symbol, field;
+};
+
 class AssetLibrary {
  public:
-  // Loads and checks a library file. Throws AssetError "FILE: symbol NAME: FIELD: what is wrong".
+  // Loads and checks a library file; its pictures are in the folder "pictures" beside the file's
+  // folder (the data folder's, for a file of data/assets/). Throws AssetError
+  // "FILE: symbol NAME: FIELD: what is wrong".
   static AssetLibrary loadFile(const std::string& path);
-  // Same, from text already in memory (the name is used in messages).
-  static AssetLibrary loadText(std::string_view json, const std::string& fileName);
+  // Same, from text already in memory (the name is used in messages); pictures are looked for in
+  // picturesDir, and a library without one names none.
+  static AssetLibrary loadText(std::string_view json, const std::string& fileName,
+                               const std::string& picturesDir = "");
   // Loads every *.json of a folder, in name order, as one library, then checks it. The extends of
   // every file are applied after all files' symbols are defined, in file order. Then generate, when
   // given, adds the symbols a game builds from its own records (they may be placed by the files'
-  // symbols, and may add placements to them) before the whole library is checked.
+  // symbols, and may add placements to them) before the whole library is checked. The pictures are
+  // in the folder "pictures" beside dir (data/assets -> data/pictures).
   static AssetLibrary loadDir(const std::string& dir,
                               const std::function<void(AssetLibrary&)>& generate = nullptr);
 
@@ -129,8 +145,20 @@ class AssetLibrary {
   // Checks every symbol (labels inside the frame count and one label a frame, looks and placements
   // inside the frame count, placed symbols exist, no symbol places itself however deep, no duplicate
   // instance or text-field name on one frame, and no instance of a symbol makes more than 100,000
-  // clips, itself and its placements' on all frames together). Throws AssetError naming the file.
+  // clips, itself and its placements' on all frames together), and every picture named is a path
+  // inside the pictures folder, has a box and is an SVG file there with a usable size. Throws
+  // AssetError naming the file.
   void check() const;
+
+  // The folder the pictures are read from (empty: none).
+  const std::string& picturesDir() const { return picturesDir_; }
+  // Sets that folder, for a library built by code. Call check() afterwards.
+  void setPicturesDir(std::string dir) { picturesDir_ = std::move(dir); }
+  // The file of a picture named by a look: picturesDir()/picture.
+  std::string picturePath(std::string_view picture) const;
+  // Every picture the symbols name, each once, with the first place (by symbol name, the default look
+  // before the looks) that names it.
+  std::vector<PictureUse> pictures() const;
 
   // The symbol of that name, or nullptr. Inline: the loader and the checks ask for every placement.
   const Symbol* find(std::string_view name) const {
@@ -145,8 +173,11 @@ class AssetLibrary {
   friend struct AssetLoader;
   // The checks of the trees symbols build: no cycle, and the cap on the clips of one instance.
   void checkTrees() const;
+  // The checks of the pictures the looks name: their paths, their boxes and their files.
+  void checkPictures() const;
   std::map<std::string, Symbol, std::less<>> symbols_;
   std::string source_ = "<memory>";
+  std::string picturesDir_;
 };
 
 }  // namespace platform

@@ -42,7 +42,8 @@ std::vector<std::string> ClassRegistry::check(const AssetLibrary& assets) const 
       faults.push_back(who + ": the library has no symbol " + name);
       continue;
     }
-    auto container = [&](const std::string& in) -> const Symbol* {
+    // name is captured by an init-capture: clang 14 (the fuzz build) cannot capture a structured binding.
+    auto container = [&, &name = name](const std::string& in) -> const Symbol* {
       const Symbol* symbol = assets.find(in.empty() ? name : in);
       if (symbol == nullptr) faults.push_back(who + ": the library has no symbol " + in);
       return symbol;

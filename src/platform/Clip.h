@@ -81,6 +81,7 @@ struct Point {
 struct Rect {
   double x = 0, y = 0, w = 0, h = 0;
   bool contains(Point p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+  bool operator==(const Rect&) const = default;
 };
 
 // Colour multipliers and offsets; children inherit their container's (multiplied in).

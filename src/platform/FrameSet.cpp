@@ -19,9 +19,10 @@ std::string_view trim(std::string_view text) {
 }
 
 // One end of a range: a frame number from 1, or a label; 0 when it is neither, -1 when it is
-// a number below 1.
+// a number below 1. Text longer than a label may be is neither, and is not even scanned: an item is
+// cut at each of its dashes in turn, so scanning long ends would make its reading quadratic.
 int frameOfItem(std::string_view item, const std::function<int(std::string_view)>& labelFrame) {
-  if (item.empty()) return 0;
+  if (item.empty() || item.size() > assets::kMaxLabelBytes) return 0;
   if (std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     int value = 0;
     const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
@@ -46,7 +47,7 @@ FrameSet FrameSet::parse(std::string_view text, const std::function<int(std::str
     quoted.append(item).push_back('"');
     if (item.empty()) throw std::invalid_argument("an empty item in the list");
     // A whole label first (labels may hold '-'), then a single frame, then each '-' as a range.
-    int single = labelFrame ? labelFrame(item) : 0;
+    int single = labelFrame && item.size() <= assets::kMaxLabelBytes ? labelFrame(item) : 0;
     if (single <= 0) single = frameOfItem(item, nullptr);
     if (single == -1) throw std::invalid_argument(quoted + ": frames count from 1");
     if (single > 0) {

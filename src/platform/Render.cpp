@@ -63,7 +63,17 @@ void emit(const Clip& clip, const Place& outer, const ColorTransform& outerColor
   const double textScale = std::fabs(at.sy);
 
   const Look& look = clip.symbol().lookAt(clip.currentFrame());
-  if (look.hasBox && ((look.fill >> 24) != 0 || (look.stroke >> 24) != 0)) {
+  if (look.hasBox && !look.picture.empty()) {
+    // The picture fills the box in place of its shape, mirrored where the scale on the way is.
+    DrawOp op;
+    op.kind = DrawOp::Kind::Picture;
+    op.rect = toStage(at, look.x, look.y, look.w, look.h);
+    op.fill = tint(0xFFFFFFFF, color);
+    op.picture = clip.stage().assets().picturePath(look.picture);
+    op.flipX = at.sx < 0;
+    op.flipY = at.sy < 0;
+    out.push_back(std::move(op));
+  } else if (look.hasBox && ((look.fill >> 24) != 0 || (look.stroke >> 24) != 0)) {
     DrawOp op;
     op.kind = look.shape == "ellipse" ? DrawOp::Kind::Ellipse : DrawOp::Kind::Box;
     op.rect = toStage(at, look.x, look.y, look.w, look.h);

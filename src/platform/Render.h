@@ -11,11 +11,12 @@
 
 namespace platform {
 
+// One thing drawn: a box (fill and outline), an ellipse, a text, or a picture filling its rect.
 struct DrawOp {
-  enum class Kind { Box, Ellipse, Text };
+  enum class Kind { Box, Ellipse, Text, Picture };
   Kind kind = Kind::Box;
   Rect rect;       // stage units (scaled by the clip's containers; flips make w/h positive)
-  Color fill = 0;  // after colour transforms and alpha
+  Color fill = 0;  // after colour transforms and alpha; Picture: the colour its pixels are multiplied by
   Color stroke = 0;
   std::string text;  // Text: UTF-8, may hold line feeds
   double size = 24;  // Text: font size in stage units
@@ -23,6 +24,11 @@ struct DrawOp {
   bool middle = false;      // Text: centred vertically in rect (captions, input fields); else from the top
   bool caret = false;       // Text: the focused input field; a caret shows after its text
   std::string composition;  // Text: input-method text being composed at the caret, not yet committed
+  std::string picture;      // Picture: the SVG file
+  bool flipX = false;       // Picture: mirrored left to right (a negative scale on the way down)
+  bool flipY = false;       // Picture: mirrored top to bottom
+  // True when two operations draw the same pixels at the same placement.
+  bool operator==(const DrawOp&) const = default;
 };
 
 // Appends the visible tree under root, back to front.

@@ -37,7 +37,7 @@ class MusicStream : public Disposable {
 class Sound {
  public:
   virtual ~Sound() = default;
-  // Streams a music file shipped with the game (a name under data/music/, such as "bgm1.mp3").
+  // Streams a music file shipped with the game (a name in the music folder, such as "bgm1.mp3").
   // repeatCount plays; onComplete runs on the main loop when the last one ends. A missing file plays
   // silence for as long as the stream is kept.
   virtual std::unique_ptr<MusicStream> playMusic(const std::string& file, int repeatCount,

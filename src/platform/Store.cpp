@@ -287,9 +287,11 @@ class SqliteStore final : public Store {
       if (!openDatabase()) return failed();
       for (const auto& [key, value] : values_) dirty_.insert(key);
     }
+    tellFlushObserver(FlushPhase::Starting);
     if (!writeDirty()) return failed();
     dirty_.clear();
     faultReported_ = false;
+    tellFlushObserver(FlushPhase::Committed);
     return true;
   }
 

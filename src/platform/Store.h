@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,9 +71,26 @@ class Store {
   // flush succeeds and writes nothing, so the parent's file is left exactly as the parent keeps it.
   virtual void forgetFileAfterFork() {}
 
+  // What a flush observer hears: a flush that has something to write is about to begin its
+  // transaction, or its commit has returned. Either way the values are every key the file holds once
+  // that transaction is committed.
+  enum class FlushPhase { Starting, Committed };
+  using FlushObserver = std::function<void(FlushPhase, const std::map<std::string, StoreValue>&)>;
+  // A test hook (the kill harness reports each flush to the process that kills it): the observer
+  // hears every flush of this store that writes, from inside the flush; null removes it. The game
+  // never sets one.
+  void observeFlushes(FlushObserver observer) { flushObserver_ = std::move(observer); }
+
  protected:
   // What flush() does, as each kind of store does it.
   virtual bool persist() = 0;
+  // Tells the observer, when there is one, that a flush reached that phase.
+  void tellFlushObserver(FlushPhase phase) const {
+    if (flushObserver_) flushObserver_(phase, entries());
+  }
+
+ private:
+  FlushObserver flushObserver_;
 };
 
 // A store file that cannot be used to save: "cannot save to "PATH": why".

@@ -1,11 +1,12 @@
 // The seam between a front end and its game: the module's configuration decides where the store lives
-// and what the game is bound with, the device's data folder overrides the configured one, and a module
-// that lacks a part is refused by name.
+// and what the game is bound with, the device's data folder overrides the configured one (and brings
+// its music along), and a module that lacks a part is refused by name.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -114,6 +115,31 @@ TEST_F(ModuleSeam, TheDevicesDataFolderOverridesTheConfiguredOneAndReachesTheBin
   } catch (const platform::AssetError& e) {
     EXPECT_NE(std::string(e.what()).find((home / "no-such-data").string()), std::string::npos) << e.what();
   }
+}
+
+// The music comes from the configured music folder; a data folder given by the device (--data DIR)
+// brings its own music/ instead, so DIR/music/ is read and the configured folder is not.
+TEST_F(ModuleSeam, TheMusicFolderIsTheConfiguredOneUnlessTheDeviceGivesADataFolder) {
+  fs::create_directories(home / "rendered");
+  std::ofstream(home / "rendered" / "tune.mp3") << "x";
+  frontend::GameModule game = frontend_test::testGame();
+  game.config.musicDir = (home / "rendered").string();
+  auto missing = [](frontend::HeadlessApp& app, const std::string& file) {
+    auto stream = app.sound().playMusic(file, 1, nullptr);
+    return app.sound().music().back().missing;
+  };
+  {
+    frontend::HeadlessApp app(game, frontend_test::testDevice());
+    EXPECT_EQ(app.game().config.musicFolder(), (home / "rendered").string());
+    EXPECT_FALSE(missing(app, "tune.mp3"));
+    EXPECT_TRUE(missing(app, "loop.mp3"));  // in the data folder's music/, which is not read
+  }
+  frontend::DeviceOptions device = frontend_test::testDevice();
+  device.dataDir = KC_TEST_DATA_DIR;
+  frontend::HeadlessApp app(game, device);
+  EXPECT_EQ(app.game().config.musicFolder(), std::string(KC_TEST_DATA_DIR) + "/music");
+  EXPECT_FALSE(missing(app, "loop.mp3"));
+  EXPECT_TRUE(missing(app, "tune.mp3"));
 }
 
 struct MissingPart {

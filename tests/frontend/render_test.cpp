@@ -408,7 +408,19 @@ TEST_P(Repainting, MatchesAWholePaintAndStaysInItsRegions) {
   EXPECT_EQ(outside, 0) << c.name;
 }
 
-// The floor's sort of picture: a sky covering the screen, grass, a truck, customers and their labels.
+// An SVG picture of the test data over stage units: a grid of colours, one cell translucent.
+DrawOp picture(platform::Rect rect, bool flipX = false) {
+  DrawOp op;
+  op.kind = DrawOp::Kind::Picture;
+  op.rect = rect;
+  op.fill = 0xFFFFFFFF;
+  op.picture = KC_TEST_DATA_DIR "/pictures/grid.svg";
+  op.flipX = flipX;
+  return op;
+}
+
+// The floor's sort of picture: a sky covering the screen, grass, a truck, customers (two drawn from
+// a picture, one of them facing the other way) and their labels.
 std::vector<DrawOp> scene() {
   return {box({-320, -480, 1280, 1920}, 0xFFBFE3F5),
           box({-320, 470, 1280, 1010}, 0xFFA8D08A),
@@ -416,6 +428,8 @@ std::vector<DrawOp> scene() {
           ellipse({60, 600, 90, 130}, 0xFFF7B8C8),
           text({40, 740, 140, 40}, "いらっしゃい"),
           ellipse({300, 620, 90, 130}, 0xFFB8D8F7),
+          picture({420, 590, 60, 90}),
+          picture({500, 610, 60, 90}, true),
           box({0, 900, 640, 60}, 0x80000000)};
 }
 
@@ -454,6 +468,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ops[4].composition = "です";
                     }),
                     false},
+        RepaintCase{"aPictureWalksIntoAnother", 628, 942, scene(),
+                    changed([](auto& ops) { ops[6].rect.x += 47.5; }), false},
+        RepaintCase{"aPictureTurnsRound", 628, 942, scene(), changed([](auto& ops) { ops[7].flipX = false; }),
+                    false},
+        RepaintCase{"aPictureGrowsAndFades", 628, 942, scene(), changed([](auto& ops) {
+                      ops[6].rect.w *= 1.25;
+                      ops[6].rect.h *= 1.25;
+                      ops[6].fill = 0x80FFFFFF;
+                    }),
+                    false},
+        RepaintCase{"aPictureLeavesTheScreen", 800, 600, scene(),
+                    changed([](auto& ops) { ops[7].rect.x = 700; }), false},
         RepaintCase{"theSkyChanges", 628, 942, scene(), changed([](auto& ops) { ops[0].fill = 0xFF203040; }),
                     true},
         RepaintCase{"noSkyAtAll", 628, 942, changed([](auto& ops) { ops[0].fill = 0x80BFE3F5; }),

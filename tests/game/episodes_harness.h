@@ -10,6 +10,7 @@
 #include "game/GameData.h"
 #include "game/boys/EpisodeRouter.h"
 #include "game/boys_harness.h"
+#include "game/busts_harness.h"
 #include "game/episodes/EpisodeScene.h"
 #include "game/shell/TypingTextBox.h"
 
@@ -70,8 +71,9 @@ class EpisodeGame : public boys_test::BoysGame {
     release();
     game.frames(1);
   }
-  // Reads the episode from the frame it stands on to its end, checking each page as it shows; returns
-  // the page texts in the order they were shown.
+  // Reads the episode from the frame it stands on to its end, checking each page and its bust as it
+  // shows (and no bust on a tap-still or transition frame); returns the page texts in the order they
+  // were shown.
   std::vector<std::string> readAll() {
     std::vector<std::string> shown;
     const EpisodeRecord* r = scene() ? &scene()->record() : nullptr;
@@ -85,6 +87,9 @@ class EpisodeGame : public boys_test::BoysGame {
     while (scene() != nullptr) {
       const int k = frame();
       const EpisodeFrame kind = r->frame(k);
+      if (kind == EpisodeFrame::Transition || kind == EpisodeFrame::TapStill) {
+        EXPECT_EQ(busts_test::bustShown(*scene()), "") << "frame " << k;
+      }
       if (kind == EpisodeFrame::Transition) {
         EXPECT_TRUE(waitFor(k + 1)) << "transition frame " << k;
         continue;
@@ -103,6 +108,7 @@ class EpisodeGame : public boys_test::BoysGame {
       EXPECT_TRUE(box()->complete()) << "frame " << k;
       shown.push_back(box()->textField("myField")->text);
       EXPECT_EQ(shown.back(), scene()->myData) << "frame " << k;
+      EXPECT_EQ(busts_test::bustShown(*scene()), busts_test::bustWanted(r->page(k), r->boy)) << "frame " << k;
       release();
       if (scene() != nullptr) {
         EXPECT_EQ(frame(), k + 1);

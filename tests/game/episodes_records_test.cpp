@@ -13,6 +13,7 @@
 #include "game/Game.h"
 #include "game/episodes/EpisodeBook.h"
 #include "game/episodes/EpisodeSymbols.h"
+#include "game/shell/Bust.h"
 #include "game/shell/TypingTextBox.h"
 #include "game/text/BoyLabels.h"
 #include "game/text/TextFile.h"
@@ -231,6 +232,21 @@ TEST(EpisodeRecords, EachRecordGeneratesItsTimelineAndItsPlaceOnItsRouter) {
   for (const Case& c : cases) {
     EXPECT_EQ(frames(c.symbol, c.instance), c.frames) << c.symbol << " " << c.instance;
   }
+  // The heroine's bust and the episode's boy's, with the text box, behind it and hidden until a page
+  // shows them.
+  for (const game::EpisodeRecord& r : book.records) {
+    const std::string span = "2-" + std::to_string(r.frameCount() - 1);
+    EXPECT_EQ(frames(r.symbol, game::Bust::kHeroine, game::Bust::symbolOf(0)), span) << r.title();
+    EXPECT_EQ(frames(r.symbol, game::Bust::kBoy, game::Bust::symbolOf(r.boy)), span) << r.title();
+    int boxDepth = 0;
+    for (const platform::Placement& p : assets.get(r.symbol).placements)
+      boxDepth = p.name == "textBox" ? p.depth : boxDepth;
+    for (const platform::Placement& p : assets.get(r.symbol).placements) {
+      if (p.name != game::Bust::kHeroine && p.name != game::Bust::kBoy) continue;
+      EXPECT_FALSE(p.visible) << r.title();
+      EXPECT_LT(p.depth, boxDepth) << r.title();
+    }
+  }
   EXPECT_EQ(assets.get("シンボル1080_220").frames, 14);
   EXPECT_EQ(frames("シンボル424_261_k1b", "episode", "シンボル1080_220"), "3");  // "ep2"
   EXPECT_EQ(frames("シンボル406_255_k4c", "episode", "シンボル1210_272"), "6");  // "ep5"
@@ -410,6 +426,10 @@ TEST_F(EpisodeFiles, AWrittenBoysPagesMustHoldEveryPageAsItsMapSays) {
        ": LS1.5: line: holds the slot {fname}, which this page does not fill"},
       {edit(pages, page5, page5 + R"( "LS1.99": {"speaker": "N", "line": "余分"},)"),
        ": LS1.99: unknown entry (the file holds LS1.2, LS1.3"},
+      {edit(pages, "ガラガラだね。\"}", "ガラガラだね。\", \"mood\": \"angry\"}"),
+       ": LS1.5: mood: \"angry\" is not one of neutral, smile, shy, sad, surprised"},
+      {edit(pages, R"("LS1.2": {"speaker": "N", )", R"("LS1.2": {"speaker": "N", "mood": "smile", )"),
+       ": LS1.2: mood: narration shows no bust"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);

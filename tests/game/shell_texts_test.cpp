@@ -33,7 +33,8 @@ TEST(ShellTexts, TheShippedTablesHoldEveryPage) {
   EXPECT_NE(t.naming.compose({"x", "{mname}", ""}).find("『{mname}x』"), std::string::npos);
 }
 
-// A data folder of its own: text/ with the two files written by the test, assets/ the shipped one.
+// A data folder of its own: text/ with the two files written by the test, assets/ (and the pictures
+// it names) the shipped ones.
 class ShellTextsBroken : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,6 +46,7 @@ class ShellTextsBroken : public ::testing::Test {
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
+    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "pictures", dir / "pictures");
   }
   // The library of a folder with the symbols the game generates from its data, as the start-up
   // makes it.

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,8 @@ const LabelRow kLabelRows[] = {
 };
 
 // Every record's generated timeline has the tables' frames: its labels, its choice frames with
-// their buttons only there, the bar and the box on every frame, the tint reset on the second closing
-// line, and the rain where the scene has it.
+// their buttons only there, the bar, the busts and the box on every frame, the tint reset on the
+// second closing line, and the rain where the scene has it.
 TEST(TalkRecords, EveryTimelineHasTheTablesFrames) {
   const TalkBook& book = shippedBook();
   ASSERT_EQ(book.scenes().size(), std::size(kLabelRows));
@@ -80,7 +81,7 @@ TEST(TalkRecords, EveryTimelineHasTheTablesFrames) {
     const TalkRecord& r = book.scenes()[i].record;
     SCOPED_TRACE(row.scene);
     ASSERT_EQ(r.key(), row.scene);
-    const platform::Symbol s = r.timeline({"bar", "box", "button", "rain", {}});
+    const platform::Symbol s = r.timeline({"bar", "box", "button", "rain", nullptr, {}});
     EXPECT_EQ(s.name, r.symbol);
     EXPECT_EQ(s.frames, row.end);
     EXPECT_EQ(s.frameOf("end"), row.end);
@@ -112,7 +113,7 @@ TEST(TalkRecords, EveryTimelineHasTheTablesFrames) {
       spanningAll += p.frames == platform::FrameSet::range(1, row.end) ? 1 : 0;
     const bool rain = r.key() == "B2 tk5" || r.key() == "B3 tk1";
     EXPECT_EQ(r.rain, rain);
-    EXPECT_EQ(spanningAll, rain ? 3 : 2);  // bar1, textBox (and ame)
+    EXPECT_EQ(spanningAll, rain ? 5 : 4);  // bar1, the two busts, textBox (and ame)
   }
   // Boy2's rain stops early on the last closing line, and only there.
   const TalkRecord& rain = book.scene(2, 5).record;
@@ -240,6 +241,7 @@ TEST(TalkBookTexts, AWrittenSceneIsHeldToItsRecord) {
       if (f == skip) continue;
       text += "\"" + std::to_string(f) + "\": \"はい\", ";
     }
+    if (extra.empty()) text.resize(text.size() - 2);  // no ", " after the last text
     return "\"lines\": {" + text + extra + "}";
   };
   auto scene = [&](const std::string& body) { return "{\"tk1\": {" + body + "}}"; };
@@ -250,21 +252,35 @@ TEST(TalkBookTexts, AWrittenSceneIsHeldToItsRecord) {
     std::string message;
   };
   const Case cases[] = {
-      {"a line frame without text", scene(lines("\"1\": \"x\"", 27) + ", " + answers),
+      {"a line frame without text", scene(lines("", 27) + ", " + answers),
        "boy1.json: tk1: lines.27: missing: frame 27 is a line of B1 tk1"},
       {"a text on a choice frame", scene(lines("\"3\": \"x\"", 0) + ", " + answers),
        "boy1.json: tk1: lines.3: frame 3 of B1 tk1 is no line frame"},
-      {"a caption missing", scene(lines("\"1\": \"x\"", 0) + R"(, "answers": {"n1": "a"})"),
+      // A frame is named by its number as written plainly: "02" would be a second text for frame 2.
+      {"a frame with a leading zero", scene(lines("\"02\": \"x\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines.02: frame 02 of B1 tk1 is no line frame"},
+      {"a frame with a space", scene(lines("\" 2\": \"x\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines. 2: frame  2 of B1 tk1 is no line frame"},
+      {"a frame with a sign", scene(lines("\"+2\": \"x\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines.+2: frame +2 of B1 tk1 is no line frame"},
+      {"a caption missing", scene(lines("\"1\": \"x\"", 1) + R"(, "answers": {"n1": "a"})"),
        "boy1.json: tk1: answers."},
-      {"a name where the record marks none", scene(lines("\"2\": \"{mname}さん\"", 0) + ", " + answers),
+      {"a name where the record marks none", scene(lines("\"2\": \"{mname}さん\"", 2) + ", " + answers),
        "boy1.json: tk1: lines.2: holds {mname}, but the record's code has no \"m\""},
-      {"brackets written in", scene(lines("\"2\": \"「はい」\"", 0) + ", " + answers),
+      {"brackets written in", scene(lines("\"2\": \"「はい」\"", 2) + ", " + answers),
        "boy1.json: tk1: lines.2: is written without its 「」"},
-      {"a character beyond the plane", scene(lines("\"2\": \"\U0001F600\"", 0) + ", " + answers),
+      {"a character beyond the plane", scene(lines("\"2\": \"\U0001F600\"", 2) + ", " + answers),
        "boy1.json: tk1: lines.2: holds a character outside the Basic Multilingual Plane"},
-      {"a line feed", scene(lines("\"2\": \"a\\nb\"", 0) + ", " + answers),
+      {"a line feed", scene(lines("\"2\": \"a\\nb\"", 2) + ", " + answers),
        "boy1.json: tk1: lines.2: holds a control character"},
       {"an unknown topic", "{\"tk9\": {}}", "boy1.json: tk9: not a topic frame"},
+      // A key given twice would keep the last text and drop the first without a word.
+      {"a line given twice", scene(lines("\"2\": \"いいえ\"", 0) + ", " + answers),
+       "boy1.json: tk1: lines.2: is given twice"},
+      {"a scene given twice", "{\"tk1\": {}, \"tk1\": {}}", "boy1.json: tk1: is given twice"},
+      {"an X line's field given twice",
+       "{\"tk1\": {\"lines\": {\"1\": {\"label\": \"a\", \"label\": \"b\"}}}}",
+       "boy1.json: tk1: lines.1.label: is given twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,6 +363,84 @@ TEST(TalkBookTexts, EveryBoysScenesAreWrittenWithTheirLineCounts) {
   }
   EXPECT_EQ(book.unwrittenScenes(), 0);
   EXPECT_EQ(book.unwrittenLines(), 0);
+}
+
+// A line of the heroine or the boy may give its bust a mood: its text then stands in an object with
+// the mood beside it. Absent, the line is neutral; any other value, a mood for narration or another
+// character, and a stray field are refused naming the file, the scene, the frame and the field.
+TEST(TalkBookTexts, ALinesMoodIsOneOfTheFiveForItsSpeakersBust) {
+  const std::string dir = std::string(KC_DATA_DIR) + "/talks/";
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, true, true);
+  };
+  // The shipped book with line `frame` of Boy2's topic 7 replaced (frame 9 is hers, 11 his, 10
+  // narration), or with x the first line of Boy1's topic 1, made another character's.
+  auto book = [&](int frame, const std::string& value, bool x = false) {
+    nlohmann::json boy2 = read(dir + "boy2.json");
+    if (!x) boy2["tk7"]["lines"][std::to_string(frame)] = nlohmann::json::parse(value);
+    nlohmann::json boy1 = read(dir + "boy1.json");
+    std::ifstream in(dir + "scenes.txt");
+    std::string scenes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (x) {
+      const size_t at = scenes.find("1–2 open (P B)");
+      scenes.replace(at, std::string("1–2 open (P B)").size(), "1–2 open (X B)");
+      boy1["tk1"]["lines"]["1"] = nlohmann::json::parse(value);
+    }
+    std::ifstream three(dir + "boy3.json"), four(dir + "boy4.json");
+    return TalkBook::parse(
+        scenes, "scenes.txt",
+        {boy1.dump(), boy2.dump(),
+         std::string((std::istreambuf_iterator<char>(three)), std::istreambuf_iterator<char>()),
+         std::string((std::istreambuf_iterator<char>(four)), std::istreambuf_iterator<char>())},
+        {"boy1.json", "boy2.json", "boy3.json", "boy4.json"});
+  };
+  struct Case {
+    int frame;
+    std::string value;  // the line as the file gives it
+    game::Mood loaded;  // when it loads
+    std::string fault;  // when it is refused: the message after "boy2.json: tk7: "
+  } cases[] = {
+      {9, R"("きゃあ！")", game::Mood::Neutral, ""},
+      {9, R"({"line": "きゃあ！"})", game::Mood::Neutral, ""},
+      {9, R"({"line": "きゃあ！", "mood": "surprised"})", game::Mood::Surprised, ""},
+      {11, R"({"mood": "sad", "line": "お姉さん！？"})", game::Mood::Sad, ""},
+      {11, R"({"line": "お姉さん！？", "mood": "neutral"})", game::Mood::Neutral, ""},
+      {9,
+       R"({"line": "きゃあ！", "mood": "scared"})",
+       {},
+       "lines.9.mood: \"scared\" is not one of neutral, smile, shy, sad, surprised"},
+      {11, R"({"line": "お姉さん！？", "mood": 4})", {}, "lines.11.mood: expected text"},
+      {10, R"({"line": "バタンッ", "mood": "surprised"})", {}, "lines.10.mood: narration shows no bust"},
+      {11,
+       R"({"line": "お姉さん！？", "moods": "sad"})",
+       {},
+       "lines.11.moods: unknown field (a line has line, label, mood)"},
+      {11, R"({"mood": "sad"})", {}, "lines.11.line: missing"},
+      {11,
+       R"({"label": "樹", "line": "お姉さん！？"})",
+       {},
+       "lines.11.label: only an X line has a label of its own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    try {
+      const TalkBook loaded = book(c.frame, c.value);
+      EXPECT_EQ(c.fault, "") << "loaded";
+      EXPECT_EQ(loaded.scene(2, 7).page(c.frame).mood, c.loaded);
+      EXPECT_EQ(loaded.scene(2, 7).page(c.frame).line.source(), c.frame == 9 ? "きゃあ！" : "お姉さん！？");
+    } catch (const game::TextError& e) {
+      EXPECT_EQ(std::string(e.what()), "boy2.json: tk7: " + c.fault);
+    }
+  }
+  // Another character's line keeps its own label and shows no bust.
+  EXPECT_EQ(book(1, R"({"label": "店長", "line": "どうぞ"})", true).scene(1, 1).page(1).label, "店長");
+  try {
+    book(1, R"({"label": "店長", "line": "どうぞ", "mood": "smile"})", true);
+    ADD_FAILURE() << "loaded";
+  } catch (const game::TextError& e) {
+    EXPECT_EQ(std::string(e.what()), "boy1.json: tk1: lines.1.mood: speaker X shows no bust");
+  }
 }
 
 // A boy whose file holds no scene yet plays them with placeholder lines, and the book counts them.

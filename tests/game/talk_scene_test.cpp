@@ -1,6 +1,6 @@
 // The talk scene player on the real game: each of the seven endings of all 32 scenes (award, one
-// sound an answer, one bar replay, the tint timeline, the lines shown), the end's routing, the tap
-// discipline, awards under batched taps, what is reachable while a reply types, and the rain.
+// sound an answer, one bar replay, the tint timeline, the lines shown and their busts), the end's routing,
+// the tap discipline, awards under batched taps, what is reachable while a reply types, and the rain.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boys_harness.h"
+#include "busts_harness.h"
 #include "game/GameData.h"
 #include "game/shell/ScreenMetrics.h"
 #include "game/shell/TypingTextBox.h"
@@ -99,11 +100,13 @@ struct TalkGame {
           EXPECT_EQ(talk()->myData, label + "\n「" + page.line.compose({"花子", "", boyLabel}) + "」")
               << f.number;
         }
+        EXPECT_EQ(busts_test::bustShown(*talk()), busts_test::bustWanted(page, r.boy)) << f.number;
         tapAside();
         EXPECT_TRUE(box()->complete()) << "frame " << f.number;
         tapAside();
       } else if (f.kind == TalkFrame::Kind::Choice) {
         EXPECT_FALSE(box()->visible);
+        EXPECT_EQ(busts_test::bustShown(*talk()), "") << f.number;
         for (int b = 1; b <= 9; ++b) {
           const bool asked = (b - 1) / 3 + 1 == f.question;
           platform::Clip* button = g.game.find(buttonName(b));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -165,6 +167,111 @@ TEST(TextPages, EachFaultNamesTheFileTheEntryAndTheField) {
   }
 }
 
+// A page that shows its speaker's bust may give it one of the five moods, neutral when it gives
+// none; anything else, and a mood where no bust shows, is refused naming the page and the field.
+TEST(TextPages, AMoodIsOneOfTheFiveWhereABustShows) {
+  const std::vector<TextEntry> busts = {{.key = "pages", .list = true, .moods = true}};
+  auto page = [](const std::string& speaker, const std::string& mood) {
+    return R"({"pages": [{"speaker": "N", "line": "一"}, {"speaker": ")" + speaker + R"(", )" +
+           (speaker == "X" ? R"("label": "店長", )" : "") + R"("line": "はい")" +
+           (mood.empty() ? "" : ", \"mood\": " + mood) + "}]}";
+  };
+  const std::string five = " is not one of neutral, smile, shy, sad, surprised";
+  struct Case {
+    const char* speaker;
+    std::string mood;   // as the file gives it; empty: no mood field
+    game::Mood loaded;  // when it loads
+    std::string fault;  // when it is refused: the message after "FILE: page 2: mood: "
+  } cases[] = {
+      {"P", "", game::Mood::Neutral, ""},
+      {"B", R"("neutral")", game::Mood::Neutral, ""},
+      {"P", R"("smile")", game::Mood::Smile, ""},
+      {"B0", R"("shy")", game::Mood::Shy, ""},
+      {"B", R"("sad")", game::Mood::Sad, ""},
+      {"P", R"("surprised")", game::Mood::Surprised, ""},
+      {"P", R"("happy")", {}, "\"happy\"" + five},
+      {"B", R"("Smile")", {}, "\"Smile\"" + five},
+      {"B", R"("")", {}, "\"\"" + five},
+      {"P", "2", {}, "expected text, got a whole number"},
+      {"N", R"("sad")", {}, "narration shows no bust"},
+      {"X", R"("smile")", {}, "speaker X shows no bust"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.speaker) + " " + c.mood);
+    try {
+      const TextFile file = TextFile::parse(page(c.speaker, c.mood), "data/episodes/boy1.json", busts);
+      EXPECT_EQ(c.fault, "") << "loaded";
+      EXPECT_EQ(file.pages("pages").at(1).mood, c.loaded);
+      EXPECT_EQ(file.pages("pages").at(0).mood, game::Mood::Neutral);
+    } catch (const game::TextError& e) {
+      EXPECT_EQ(std::string(e.what()), "data/episodes/boy1.json: page 2: mood: " + c.fault);
+    }
+  }
+  // Where no bust shows (the opening, the tutorial, the request panels) a mood is no field at all.
+  try {
+    TextFile::parse(withPage(R"({"speaker": "N", "line": "x", "mood": "smile"})"), kFile, entries());
+    ADD_FAILURE() << "loaded";
+  } catch (const game::TextError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "data/text/tutorial.json: page 2: mood: unknown field (a page has speaker, label, line, "
+              "thought, brackets)");
+  }
+}
+
+// The reader checks every object's keys for one given twice, and the file's entries against those it
+// must hold: an object of many keys is read in linear time all the same, before its unknown keys are
+// refused, and so is a file holding many entries.
+TEST(TextPages, AnObjectOfManyKeysIsReadInLinearTime) {
+  const auto manyKeys = [](int count) {
+    std::string text = "{";
+    for (int i = 0; i < count; ++i) text += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": 1";
+    return text + "}";
+  };
+  const auto seconds = [](const std::string& text) {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      TextFile::parse(text, kFile, entries());
+      ADD_FAILURE() << "loaded";
+    } catch (const game::TextError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string(kFile) + ": k0: unknown entry (the file holds pages, notice)");
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Eight times the keys: about eight times the time when linear, sixty-four when quadratic (the best
+  // of interleaved runs, so a busy machine does not decide it).
+  const std::string fewKeys = manyKeys(5000), moreKeys = manyKeys(40000);
+  double few = 1e9, more = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    few = std::min(few, seconds(fewKeys));
+    more = std::min(more, seconds(moreKeys));
+  }
+  EXPECT_LT(more, 32 * few) << "5,000 keys took " << few << " s, 40,000 took " << more << " s";
+
+  // A file that holds the many entries it must hold (the episodes' page files hold one a page).
+  const auto wantedEntries = [](int count) {
+    std::pair<std::string, std::vector<TextEntry>> file{"{", {}};
+    for (int i = 0; i < count; ++i) {
+      file.first += (i ? ", \"k" : "\"k") + std::to_string(i) + R"(": {"speaker": "N", "line": "一"})";
+      file.second.push_back({.key = "k" + std::to_string(i)});
+    }
+    file.first += "}";
+    return file;
+  };
+  const auto loads = [](const std::pair<std::string, std::vector<TextEntry>>& file) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(TextFile::parse(file.first, kFile, file.second).page("k0").line.source(), "一");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const auto fewEntries = wantedEntries(5000), moreEntries = wantedEntries(40000);
+  few = more = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    few = std::min(few, loads(fewEntries));
+    more = std::min(more, loads(moreEntries));
+  }
+  EXPECT_LT(more, 32 * few) << "5,000 entries took " << few << " s, 40,000 took " << more << " s";
+}
+
 // A file read from its folder is named by its whole path in every message, the reader's own faults
 // (a number too large for a double, bad syntax) as much as the checks of its pages.
 TEST(TextPages, AFileReadFromDiskIsNamedWithItsFolder) {
@@ -226,6 +333,10 @@ TEST(BoyLabels, LoadsFourLabelsAndNamesEachFault) {
        ": boy 1: label: holds a control character"},
       {R"({"boys": [{"name": "a"}, {"label": "b"}, {"label": "c"}, {"label": "d"}]})",
        ": boy 1: must be an object holding only \"label\""},
+      {R"({"boys": [{"label": "a", "label": "x"}, {"label": "b"}, {"label": "c"}, {"label": "d"}]})",
+       ": boy 1: label: is given twice"},
+      {R"({"boys": [{"label": "a"}, {"label": "b"}, {"label": "c"}, {"label": "d"}], "boys": []})",
+       ": boys: is given twice"},
       {R"({"boys": [[[[[]]]]]})", ": nests deeper than 3 levels"},
       {R"({"boys": )", ": not valid JSON"},
   };

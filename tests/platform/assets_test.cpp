@@ -71,6 +71,38 @@ TEST(FrameSetTest, RefusesBadText) {
   EXPECT_THROW(FrameSet::parse("game"), std::invalid_argument);  // no labels to resolve
 }
 
+// An item is cut at each of its dashes in turn (labels may hold dashes). A long item must not make
+// that quadratic: no end longer than a label may be is looked up as one, nor scanned as a number.
+TEST(FrameSetTest, ALongItemIsReadInLinearTime) {
+  const auto item = [](size_t n, char first) {
+    std::string text(n, first);
+    for (size_t i = 0; i < n; ++i) text += "-x";
+    return text;
+  };
+  size_t longest = 0;
+  const auto lookUp = [&longest](std::string_view label) {
+    longest = std::max(longest, label.size());
+    return 0;
+  };
+  EXPECT_THROW(FrameSet::parse(item(20000, 'x'), lookUp), std::invalid_argument);
+  EXPECT_LE(longest, size_t{256});
+
+  // A long run of digits before the dashes, with no labels at all: four times the length takes
+  // about four times as long when linear, sixteen times when quadratic (best of interleaved runs).
+  const auto seconds = [](const std::string& text) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(FrameSet::parse(text), std::invalid_argument);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const std::string shortText = item(20000, '1'), longText = item(80000, '1');
+  double fast = 1e9, slow = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    fast = std::min(fast, seconds(shortText));
+    slow = std::min(slow, seconds(longText));
+  }
+  EXPECT_LT(slow, 8 * fast) << "20,000 digits took " << fast << " s, 80,000 took " << slow << " s";
+}
+
 TEST(FrameSetTest, AnswersMembershipAndOverlap) {
   const FrameSet set = FrameSet::parse("2-4,8");
   EXPECT_FALSE(set.contains(1));
@@ -287,6 +319,19 @@ TEST(AssetLibraryTest, ABrokenFileStopsWithAMessageNamingFileSymbolAndField) {
       {R"({"symbols": {"A": {}}, "extends": {"A": {"labels": {}}}})",
        "symbol A: extends.labels: unknown field"},
   };
+  // A label's name is at most 256 bytes (frame sets look no longer text up as a label).
+  const std::string longLabel = R"({"symbols": {"A": {"frames": 3, "labels": {")" + std::string(257, 'x') +
+                                R"(": 2, ")" + std::string(256, 'y') + R"(": 3}}}})";
+  try {
+    AssetLibrary::loadText(longLabel, "bad.json");
+    ADD_FAILURE() << "a label of 257 bytes was accepted";
+  } catch (const AssetError& e) {
+    EXPECT_EQ(std::string(e.what()), "bad.json: symbol A: labels: the label \"" + std::string(40, 'x') +
+                                         "\"… is longer than 256 bytes");
+  }
+  const std::string longest = R"({"symbols": {"A": {"frames": 3, "labels": {")" + std::string(256, 'y') +
+                              R"(": 3}, "looks": [{"frames": ")" + std::string(256, 'y') + R"("}]}}})";
+  EXPECT_EQ(AssetLibrary::loadText(longest, "good.json").get("A").frameOf(std::string(256, 'y')), 3);
   for (const BrokenCase& c : cases) {
     try {
       AssetLibrary::loadText(c.json, "bad.json");

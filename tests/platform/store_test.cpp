@@ -22,6 +22,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -623,6 +625,52 @@ TEST_F(StoreTest, AFailedFlushKeepsTheValuesForTheNextFlush) {
   StoreHub reopened(dir);
   EXPECT_EQ(reopened.open("app").getInt("coin"), 2);
   EXPECT_EQ(reopened.open("app").getText("name"), "ゆい");
+}
+
+// The flush observer (the kill harness's hook) hears a flush that writes as it starts and once its
+// commit has returned, each time with every key the file then holds; a flush with nothing to write is
+// not heard, and one that fails is heard starting only, since nothing was committed.
+TEST_F(StoreTest, TheFlushObserverHearsEachWritingFlushStartAndCommit) {
+  using Heard = std::pair<Store::FlushPhase, std::map<std::string, StoreValue>>;
+  StoreHub hub(dir);
+  Store& store = hub.open("app");
+  std::vector<Heard> heard;
+  store.observeFlushes([&](Store::FlushPhase phase, const std::map<std::string, StoreValue>& values) {
+    // What the file holds when the commit is heard: the values reported.
+    if (phase == Store::FlushPhase::Committed) {
+      EXPECT_EQ(StoreHub(dir).open("app").entries(), values);
+    }
+    heard.emplace_back(phase, values);
+  });
+  store.setInt("coin", 1);
+  ASSERT_TRUE(store.flush());
+  ASSERT_TRUE(store.flush());
+  store.setText("name", "ゆい");
+  ASSERT_TRUE(store.flush());
+  const std::map<std::string, StoreValue> first{{"coin", int64_t{1}}};
+  const std::map<std::string, StoreValue> second{{"coin", int64_t{1}}, {"name", std::string("ゆい")}};
+  EXPECT_EQ(heard, (std::vector<Heard>{{Store::FlushPhase::Starting, first},
+                                       {Store::FlushPhase::Committed, first},
+                                       {Store::FlushPhase::Starting, second},
+                                       {Store::FlushPhase::Committed, second}}));
+
+  heard.clear();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store.setInt("coin", 2);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(store.flush());
+  ::testing::internal::GetCapturedStderr();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first, Store::FlushPhase::Starting);
+
+  store.observeFlushes(nullptr);
+  store.setInt("coin", 3);
+  EXPECT_TRUE(store.flush());
+  EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST_F(StoreTest, AStoreWhoseFolderCannotBeMadeWorksInMemoryAndFlushesOnceItCan) {

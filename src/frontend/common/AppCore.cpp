@@ -3,10 +3,16 @@
 
 #include <stdexcept>
 
+#include "frontend/common/PictureCheck.h"
+
 namespace frontend {
 
 GameModule AppCore::resolve(GameModule game, const DeviceOptions& device) {
-  if (!device.dataDir.empty()) game.config.dataDir = device.dataDir;
+  // A data folder given on the command line brings its own music/ along.
+  if (!device.dataDir.empty()) {
+    game.config.dataDir = device.dataDir;
+    game.config.musicDir.clear();
+  }
   auto require = [](bool present, const char* what) {
     if (!present) throw std::invalid_argument(std::string("the game module has no ") + what);
   };
@@ -27,6 +33,8 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
                                                   game_.generateSymbols(library, game_.config);
                                               })),
       random_(device.seed) {
+  // A picture SDL_image cannot read stops the run here, not when it is first drawn.
+  checkPictures(assets_);
   game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);

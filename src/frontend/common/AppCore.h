@@ -22,16 +22,17 @@ namespace frontend {
 // the root once it has attached its services to the stage.
 class AppCore {
  public:
-  // The module with the device's flags laid over its configuration (today the data folder), checked:
-  // throws std::invalid_argument naming what a module lacks (root symbol, bindings, identifier or
-  // data folder). A front end resolves first, so its own services use the same folders.
+  // The module with the device's flags laid over its configuration (today the data folder, whose
+  // music/ then replaces the configured music folder), checked: throws std::invalid_argument naming
+  // what a module lacks (root symbol, bindings, identifier or data folder). A front end resolves
+  // first, so its own services use the same folders.
   static GameModule resolve(GameModule game, const DeviceOptions& device);
 
-  // Loads config.dataDir/assets, adds the symbols the game generates from its records (throws
-  // platform::AssetError), and binds the classes with the module's configuration (the game's bindings
-  // throw std::runtime_error for a broken data file), checked against the library.
-  // game must be resolved. The store is device.savePath, or else one file per identifier under the
-  // user's data directory in the configured store folder; one that cannot be written throws
+  // Loads config.dataDir/assets, adds the symbols the game generates from its records, reads every
+  // picture it names once with SDL_image (each throws platform::AssetError), and binds the classes with the
+  // module's configuration (the game's bindings throw std::runtime_error for a broken data file), checked
+  // against the library. game must be resolved. The store is device.savePath, or else one file per identifier
+  // under the user's data directory in the configured store folder; one that cannot be written throws
   // platform::StoreError naming the file.
   AppCore(const GameModule& game, const DeviceOptions& device, platform::Clock& clock, platform::Sound& sound,
           platform::WebViews& webViews, platform::VideoAds& video, platform::Browser& browser);

@@ -1,10 +1,17 @@
 // SDL drawing of display lists: boxes, ellipses and laid-out, aligned Japanese text.
 #include "frontend/common/Painter.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace frontend {
 
@@ -24,13 +31,12 @@ uint8_t blueOf(platform::Color c) {
   return static_cast<uint8_t>(c);
 }
 
-// True when two operations draw the same pixels at the same placement.
-bool sameDrawing(const platform::DrawOp& x, const platform::DrawOp& y) {
-  return x.kind == y.kind && x.rect.x == y.rect.x && x.rect.y == y.rect.y && x.rect.w == y.rect.w &&
-         x.rect.h == y.rect.h && x.fill == y.fill && x.stroke == y.stroke && x.text == y.text &&
-         x.size == y.size && x.align == y.align && x.middle == y.middle && x.caret == y.caret &&
-         x.composition == y.composition;
-}
+// How many pixels of rasters pictures not drawn in the last paint may keep: a few screens' worth at
+// 1080 x 1920, so going back to a screen seen recently rasterises nothing.
+constexpr int64_t kRasterBudget = 32 << 20;
+
+// A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
+constexpr float kLargestPicture = 1 << 20;
 
 // The stage backdrop: white over the 640 x 960 stage.
 platform::DrawOp stageOp() {
@@ -70,6 +76,78 @@ SDL_FRect frect(const platform::Rect& r) {
   return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
 }
 
+// The rows of one band of a large raster, and the size from which a raster is made in bands: each
+// band is a document of its own, rasterised a few at once, so a screen-sized picture takes a fraction
+// of the time. The bands depend on the size alone, so a raster comes out the same on every machine.
+constexpr int kBandRows = 128;
+constexpr int64_t kBandedPixels = 256 * 1024;
+constexpr unsigned kBandThreads = 4;
+
+// Rows of a picture rasterised by SDL_image: rows y0 to y0 + rows of the part (x, y, w, h in the
+// pixels of the picture at w x h) of a document, its area stretched over them one pixel for one, in
+// RGBA bytes. Null when SDL_image cannot.
+SDL_Surface* rasteriseRows(std::string_view text, const platform::svg::Root& root, int w, int h,
+                           const SDL_Rect& part, int y0, int rows) {
+  const double ux = root.w / w, uy = root.h / h;
+  try {
+    const std::string document = platform::svg::resized(
+        text, root, root.x + part.x * ux, root.y + (part.y + y0) * uy, part.w * ux, rows * uy, part.w, rows);
+    SDL_RWops* in = SDL_RWFromConstMem(document.data(), static_cast<int>(document.size()));
+    if (!in) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(in, part.w, rows);
+    SDL_RWclose(in);
+    if (surface && (surface->w != part.w || surface->h != rows)) {
+      SDL_FreeSurface(surface);
+      return nullptr;
+    }
+    return surface;
+  } catch (const std::exception&) {
+    return nullptr;  // out of memory for the document: the picture is not drawn
+  }
+}
+
+// The part of a picture at w x h pixels, rasterised: in one go, or when large in bands of rows on a
+// few threads, joined into one surface. Null when SDL_image cannot.
+SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, int w, int h,
+                       const SDL_Rect& part) {
+  if (static_cast<int64_t>(part.w) * part.h < kBandedPixels)
+    return rasteriseRows(text, root, w, h, part, 0, part.h);
+  const int bands = (part.h + kBandRows - 1) / kBandRows;
+  std::vector<SDL_Surface*> made(static_cast<size_t>(bands), nullptr);
+  std::atomic<int> next = 0;
+  const auto work = [&] {
+    for (int b = next++; b < bands; b = next++) {
+      made[static_cast<size_t>(b)] =
+          rasteriseRows(text, root, w, h, part, b * kBandRows, std::min(kBandRows, part.h - b * kBandRows));
+    }
+  };
+  std::vector<std::thread> helpers;
+  const unsigned threads = std::min(
+      {kBandThreads, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(bands)});
+  for (unsigned t = 1; t < threads; ++t) {
+    helpers.emplace_back([&work] {
+      work();
+      SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
+    });
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_RGBA32);
+  for (int b = 0; b < bands; ++b) {
+    SDL_Surface* band = made[static_cast<size_t>(b)];
+    if (whole && (!band || SDL_ConvertPixels(band->w, band->h, band->format->format, band->pixels,
+                                             band->pitch, SDL_PIXELFORMAT_RGBA32,
+                                             static_cast<uint8_t*>(whole->pixels) +
+                                                 static_cast<ptrdiff_t>(b) * kBandRows * whole->pitch,
+                                             whole->pitch) != 0)) {
+      SDL_FreeSurface(whole);
+      whole = nullptr;
+    }
+    if (band) SDL_FreeSurface(band);
+  }
+  return whole;
+}
+
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -80,6 +158,9 @@ Painter::~Painter() {
   }
   for (auto& [key, set] : texts_) {
     if (set.picture.own) SDL_DestroyTexture(set.picture.texture);
+  }
+  for (auto& [key, raster] : rasters_) {
+    if (raster.texture) SDL_DestroyTexture(raster.texture);
   }
   if (atlas_) SDL_DestroyTexture(atlas_);
 }
@@ -96,6 +177,47 @@ void Painter::trimCaches() {
   if (texts_.size() >= 256)
     std::erase_if(texts_, [&](const auto& entry) { return stale(entry.second.picture); });
   if (layouts_.size() >= 512) layouts_.clear();
+}
+
+void Painter::trimRasters() {
+  // A picture this paint drew keeps only the rasters it drew: one of a size (or part) it no longer
+  // has goes. The rasters of one file are neighbours in the map, so one pass finds them.
+  const auto drop = [this](std::map<RasterKey, Raster>::iterator it) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    return rasters_.erase(it);
+  };
+  int64_t unusedPixels = 0;
+  for (auto first = rasters_.begin(); first != rasters_.end();) {
+    auto end = first;
+    bool drawn = false;
+    while (end != rasters_.end() && std::get<0>(end->first) == std::get<0>(first->first)) {
+      drawn = drawn || end->second.usedIn == paints_;
+      ++end;
+    }
+    for (auto it = first; it != end;) {
+      if (it->second.usedIn == paints_) {
+        ++it;
+      } else if (drawn) {
+        it = drop(it);
+      } else {
+        unusedPixels += static_cast<int64_t>(it->second.w) * it->second.h;
+        ++it;
+      }
+    }
+    first = end;
+  }
+  // The rest stay within the budget, the longest unused going first.
+  while (unusedPixels > kRasterBudget) {
+    auto oldest = rasters_.end();
+    for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
+      if (it->second.usedIn != paints_ &&
+          (oldest == rasters_.end() || it->second.usedIn < oldest->second.usedIn))
+        oldest = it;
+    }
+    if (oldest == rasters_.end()) break;
+    unusedPixels -= static_cast<int64_t>(oldest->second.w) * oldest->second.h;
+    drop(oldest);
+  }
 }
 
 Painter::Picture Painter::upload(SDL_Surface* surface) {
@@ -398,6 +520,114 @@ void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
   }
 }
 
+const Painter::Source& Painter::source(const std::string& path) {
+  auto it = sources_.find(path);
+  if (it != sources_.end()) return it->second;
+  Source read;
+  std::string fault;
+  std::ifstream in(path, std::ios::binary);
+  if (in.is_open()) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    read.text = std::move(text).str();
+    try {
+      read.root = platform::svg::readRoot(read.text);
+      read.ok = true;
+    } catch (const std::invalid_argument& e) {
+      fault = e.what();
+    }
+  } else {
+    fault = "cannot read the file";
+  }
+  // The loader and the start-up check let no such file through; one that changed since is not drawn.
+  if (!read.ok) std::cerr << "kitchencar: picture " << path << ": " << fault << " (not drawn)\n";
+  return sources_.emplace(path, std::move(read)).first->second;
+}
+
+Painter::Raster& Painter::raster(const RasterKey& key) {
+  auto it = rasters_.find(key);
+  if (it != rasters_.end()) {
+    it->second.usedIn = paints_;
+    return it->second;
+  }
+  const auto& [path, w, h, partX, partY, partW, partH] = key;
+  Raster made;
+  made.usedIn = paints_;
+  const Source& file = source(path);
+  if (file.ok) {
+    SDL_Surface* surface = rasterise(file.text, file.root, w, h, SDL_Rect{partX, partY, partW, partH});
+    if (surface) {
+      made.w = surface->w;
+      made.h = surface->h;
+      // An opaque picture is copied without blending.
+      made.opaque = true;
+      const Uint32 alpha = surface->format->Amask;
+      if (surface->format->BytesPerPixel == 4 && alpha != 0) {
+        for (int y = 0; y < surface->h && made.opaque; ++y) {
+          const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * surface->pitch);
+          for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] & alpha) != alpha) {
+              made.opaque = false;
+              break;
+            }
+          }
+        }
+      }
+      made.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      SDL_FreeSurface(surface);
+    }
+    ++counts_.made;
+    ++counts_.rasterised;
+  }
+  return rasters_.emplace(key, made).first->second;
+}
+
+void Painter::picture(const platform::DrawOp& op, const SDL_FRect& r) {
+  if (alphaOf(op.fill) == 0 || !(r.w >= 0.5f && r.h >= 0.5f)) return;
+  if (!(std::fabs(r.x) < kLargestPicture && std::fabs(r.y) < kLargestPicture && r.w < kLargestPicture &&
+        r.h < kLargestPicture)) {
+    return;
+  }
+  // On the pixel grid, one pixel of the raster to one of the target: crisp, and the same raster
+  // wherever the box moves, since its size alone sets the raster's.
+  const int w = static_cast<int>(std::lround(r.w)), h = static_cast<int>(std::lround(r.h));
+  const SDL_Rect whole{static_cast<int>(std::floor(r.x + 0.5f)), static_cast<int>(std::floor(r.y + 0.5f)), w,
+                       h};
+  SDL_Rect shown;
+  if (!SDL_IntersectRect(&whole, &screen_, &shown)) return;  // nothing of it is on the screen
+  SDL_Rect dst = whole, part{0, 0, w, h};
+  if (static_cast<int64_t>(w) * h > 2 * static_cast<int64_t>(screen_.w) * screen_.h) {
+    // Far larger than the screen: only what shows is rasterised, counted in the picture's own
+    // pixels (a mirrored picture shows its other side there).
+    dst = shown;
+    part = {op.flipX ? whole.x + w - (shown.x + shown.w) : shown.x - whole.x,
+            op.flipY ? whole.y + h - (shown.y + shown.h) : shown.y - whole.y, shown.w, shown.h};
+  }
+  const RasterKey key{op.picture, w, h, part.x, part.y, part.w, part.h};
+  if (measuring_) {
+    // Measured, not drawn: the raster is still the one this paint shows.
+    if (const auto it = rasters_.find(key); it != rasters_.end()) it->second.usedIn = paints_;
+    return touch(SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                           static_cast<float>(dst.h)});
+  }
+  const Raster& made = raster(key);
+  if (!made.texture) return;
+  flush();
+  SDL_SetTextureBlendMode(made.texture,
+                          made.opaque && alphaOf(op.fill) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(made.texture, redOf(op.fill), greenOf(op.fill), blueOf(op.fill));
+  SDL_SetTextureAlphaMod(made.texture, alphaOf(op.fill));
+  const int flip = (op.flipX ? SDL_FLIP_HORIZONTAL : 0) | (op.flipY ? SDL_FLIP_VERTICAL : 0);
+  if (flip == 0) {
+    SDL_RenderCopy(renderer_, made.texture, nullptr, &dst);
+  } else {
+    SDL_RenderCopyEx(renderer_, made.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+  ++counts_.quads;
+  ++counts_.batches;
+}
+
 void Painter::draw(const platform::DrawOp& op) {
   drawOp(op);
   flush();
@@ -415,6 +645,9 @@ void Painter::drawOp(const platform::DrawOp& op) {
       break;
     case platform::DrawOp::Kind::Text:
       text(op, r);
+      break;
+    case platform::DrawOp::Kind::Picture:
+      picture(op, r);
       break;
   }
 }
@@ -526,7 +759,10 @@ void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, const Plan& 
 void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int height,
                     const platform::ScreenFit& fit) {
   begin(fit);
-  drawPlanned(ops, plan(ops, width, height), nullptr, nullptr);
+  const Plan p = plan(ops, width, height);
+  screen_ = p.screen;
+  drawPlanned(ops, p, nullptr, nullptr);
+  trimRasters();
 }
 
 void Painter::touch(const SDL_FRect& r) {
@@ -554,6 +790,7 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
                                        const platform::ScreenFit& fit) {
   begin(fit);
   const Plan p = plan(ops, width, height);
+  screen_ = p.screen;
   std::vector<SDL_Rect> extents;
   extents.reserve(ops.size() - p.first);
   for (size_t i = p.first; i < ops.size(); ++i) extents.push_back(extent(ops[i]));
@@ -573,7 +810,7 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
   };
   const bool sameGround = samePlace && kept_->plan.ground == p.ground && kept_->plan.first == p.first &&
                           groundBy(kept_->plan, kept_->ops.size()) == groundBy(p, ops.size()) &&
-                          (p.groundOp >= ops.size() || sameDrawing(kept_->ops[p.groundOp], ops[p.groundOp]));
+                          (p.groundOp >= ops.size() || kept_->ops[p.groundOp] == ops[p.groundOp]);
   std::vector<SDL_Rect> regions;
   if (!sameGround) {
     drawPlanned(ops, p, nullptr, nullptr);
@@ -588,7 +825,7 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
     };
     const std::vector<platform::DrawOp>& old = kept_->ops;
     for (size_t i = p.first; i < std::max(ops.size(), old.size()); ++i) {
-      if (i < ops.size() && i < old.size() && sameDrawing(ops[i], old[i])) continue;
+      if (i < ops.size() && i < old.size() && ops[i] == old[i]) continue;
       if (i < old.size()) add(kept_->extents[i - p.first]);
       if (i < ops.size()) add(extents[i - p.first]);
     }
@@ -598,6 +835,7 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
   lines_ = std::move(texts);
   caret_ = caret;
   kept_ = Kept{ops, std::move(extents), width, height, fit, p};
+  trimRasters();
   return regions;
 }
 

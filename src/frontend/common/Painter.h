@@ -15,6 +15,7 @@
 #include "frontend/common/FontSet.h"
 #include "frontend/common/TextLayout.h"
 #include "platform/Render.h"
+#include "platform/Svg.h"
 
 namespace frontend {
 
@@ -30,6 +31,13 @@ namespace frontend {
 // one atlas texture, so a run of them goes to the renderer as a single geometry call. Boxes are plain
 // fills, opaque ones without blending, and nothing is drawn beneath an opaque box that covers the
 // whole screen. What a frame no longer uses is freed once the caches grow.
+//
+// An SVG picture is rasterised by SDL_image at the pixel size its box covers on the target and kept
+// as a texture of its own, keyed by the file, that size and the part rasterised: it is copied pixel
+// for pixel (crisp at any screen size, mirrored for flips) until its size changes, when the raster of
+// the old size is dropped. Only the part of a picture far larger than the screen that shows on the
+// screen is rasterised (a backdrop that bleeds beyond the stage), and nothing of one wholly off it;
+// a large raster is made in bands of rows on a few threads. The files are read once and kept.
 //
 // A target that keeps its pixels between frames (the window's own framebuffer) is brought up to date
 // by repaint(): each operation is compared with the one at its place in the last list, and only the
@@ -73,12 +81,15 @@ class Painter {
 
   // What the last paint cost: the draw calls it sent and the pictures it had to make.
   struct Counts {
-    int quads = 0;    // textured quads (ellipses and texts)
-    int fills = 0;    // filled and outlined rectangles
-    int made = 0;     // pictures rendered because their look or text was new
-    int batches = 0;  // geometry calls the quads went out in
+    int quads = 0;       // textured quads (ellipses, texts and pictures)
+    int fills = 0;       // filled and outlined rectangles
+    int made = 0;        // pictures rendered because their look or text was new
+    int batches = 0;     // geometry calls the quads went out in
+    int rasterised = 0;  // SVG pictures rasterised (also counted in made)
   };
   const Counts& counts() const { return counts_; }
+  // How many rasters of SVG pictures are kept.
+  size_t rasters() const { return rasters_.size(); }
 
   static constexpr platform::Color kLetterbox = 0xFF101010;  // the target around the device screen
   static constexpr platform::Color kMargin = 0xFF262626;     // the screen around the stage
@@ -116,6 +127,24 @@ class Painter {
     size_t groundOp = 0;  // the operation whose fill is the ground: ops.size() for none, +1 the stage
     size_t first = 0;
   };
+  // An SVG picture rasterised at one size: its texture (null when the file could not be drawn), its
+  // pixels, whether every pixel is opaque, and the paint that last drew it.
+  struct Raster {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    bool opaque = false;
+    uint64_t usedIn = 0;
+  };
+  // An SVG file as read: its text and root element; ok false when it could not be read.
+  struct Source {
+    std::string text;
+    platform::svg::Root root;
+    bool ok = false;
+  };
+  // A raster's key: the file, the picture's pixel width and height, and the part rasterised in those
+  // pixels (x, y, w, h: the whole, or where a picture far larger than the screen shows on it).
+  using RasterKey = std::tuple<std::string, int, int, int, int, int, int>;
+
   // What the target of repaint() shows: the list, its placement and each operation's extent.
   struct Kept {
     std::vector<platform::DrawOp> ops;
@@ -147,6 +176,12 @@ class Painter {
   void strokeRect(const SDL_FRect& r, platform::Color c);
   // Draws the ellipse inside a pixel rectangle from its cached texture.
   void fillEllipse(const SDL_FRect& r, platform::Color c);
+  // Draws a picture operation over its pixel rectangle from the raster of its size.
+  void picture(const platform::DrawOp& op, const SDL_FRect& r);
+  // The raster of a picture at w x h pixels (the part given of it), rasterised on first use.
+  Raster& raster(const RasterKey& key);
+  // A picture's file as read, read on first use (a fault is reported once on standard error).
+  const Source& source(const std::string& path);
   // Draws a text operation in its pixel rectangle: laid out, aligned, with the composition
   // underlined and the caret of a focused field.
   void text(const platform::DrawOp& op, const SDL_FRect& r);
@@ -165,6 +200,9 @@ class Painter {
   void flush();
   // Frees what recent paints did not use, once the caches grow large.
   void trimCaches();
+  // Frees, at the end of a paint, the rasters of another size of a picture it drew, and the rasters
+  // unused longest beyond the budget.
+  void trimRasters();
 
   SDL_Renderer* renderer_;
   FontSet fonts_;
@@ -185,6 +223,11 @@ class Painter {
   // Texts by their text, size, box, alignment and the pixels per stage unit.
   std::map<std::tuple<std::string, double, double, double, bool, std::string, double>, SetText> texts_;
   std::map<std::tuple<std::string, double, double, double, bool>, TextLayout> layouts_;
+  // Rasters of SVG pictures, and their files as read.
+  std::map<RasterKey, Raster> rasters_;
+  std::map<std::string, Source, std::less<>> sources_;
+  // The device screen in target pixels, in the current paint: what of a picture shows.
+  SDL_Rect screen_{};
   std::vector<std::vector<std::string>> lines_;
   std::optional<SDL_Rect> caret_;
   // While measuring an extent nothing is drawn; what would be is gathered in touched_.

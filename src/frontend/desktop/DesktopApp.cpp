@@ -14,26 +14,6 @@
 
 namespace frontend {
 
-namespace {
-
-// True when two display lists draw the same picture.
-bool same(const std::vector<platform::DrawOp>& a, const std::vector<platform::DrawOp>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const platform::DrawOp& x = a[i];
-    const platform::DrawOp& y = b[i];
-    if (x.kind != y.kind || x.rect.x != y.rect.x || x.rect.y != y.rect.y || x.rect.w != y.rect.w ||
-        x.rect.h != y.rect.h || x.fill != y.fill || x.stroke != y.stroke || x.text != y.text ||
-        x.size != y.size || x.align != y.align || x.middle != y.middle || x.caret != y.caret ||
-        x.composition != y.composition) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 platform::Point windowToStage(platform::Point window, int windowW, int windowH, int pixelW, int pixelH,
                               int screenW, int screenH) {
   const double px = window.x * pixelW / std::max(1, windowW);
@@ -84,7 +64,7 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
     : options_(options),
       game_(AppCore::resolve(std::move(game), options)),
       clock_(options.clockStartSeconds),
-      sound_(game_.config.dataDir + "/music"),
+      sound_(game_.config.musicFolder()),
       web_(options.offline),
       video_(clock_, options.video == VideoMode::FailToStart) {
   // Long compositions arrive whole (SDL_TEXTEDITING_EXT) instead of cut at 32 bytes.
@@ -239,7 +219,7 @@ void DesktopApp::draw() {
   web_.draw(ops);
   video_.draw(fit.visibleStage(), ops);
   // An unchanged picture is not drawn again: a still screen costs next to nothing.
-  if (!dirty_ && same(ops, shown_)) return;
+  if (!dirty_ && ops == shown_) return;
   Painter& painter = *window_->painter;
   if (dirty_) painter.invalidate();  // shown again whole: the screen may have lost the picture
   const std::vector<SDL_Rect> regions = painter.repaint(ops, pw, ph, fit);

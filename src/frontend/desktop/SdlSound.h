@@ -35,7 +35,7 @@ class SdlSound : public platform::Sound {
   // Completions go to this stage.
   void attach(platform::Stage& stage) { stage_ = &stage; }
 
-  // Plays a file of data/music/ on a free music channel (silence when it cannot).
+  // Plays a file of the music folder on a free music channel (silence when it cannot).
   std::unique_ptr<platform::MusicStream> playMusic(const std::string& file, int repeatCount,
                                                    std::function<void()> onComplete) override;
   // Plays the tone of an event sound (nothing while muted).

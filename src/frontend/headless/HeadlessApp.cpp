@@ -98,7 +98,7 @@ HeadlessApp::HeadlessApp(GameModule game, DeviceOptions device)
     : options_(withDefaults(std::move(device))),
       game_(AppCore::resolve(std::move(game), options_)),
       clock_(*options_.clockStartSeconds * 1000),
-      sound_(clock_, game_.config.dataDir + "/music"),
+      sound_(clock_, game_.config.musicFolder()),
       web_(options_.offline ? HeadlessWebViews::LoadPolicy::Fail : HeadlessWebViews::LoadPolicy::Complete),
       video_(options_.video) {
   if (options_.savePath.empty()) {

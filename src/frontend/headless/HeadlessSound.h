@@ -24,7 +24,7 @@ struct MusicRecord {
   int id = 0;              // 1 for the first stream of the run, then counting up
   std::string file;        // as asked for ("bgm1.mp3")
   int repeatCount = 1;     // passes asked for (below 1 counts as 1)
-  bool missing = false;    // no such file under data/music/: plays silence, never completes
+  bool missing = false;    // no such file in the music folder: plays silence, never completes
   int64_t startedMs = 0;   // run time of the start
   int64_t stoppedMs = -1;  // run time of the stop, -1 while not stopped
   bool completed = false;  // its completion has been delivered

@@ -352,7 +352,8 @@ EpisodeBook EpisodeBook::parse(std::string_view text, const std::string& path, c
       if (r.boy != boy) continue;
       for (int k = 1; k <= r.frameCount(); ++k) {
         if (!r.codes[static_cast<size_t>(k - 1)].empty())
-          entries.push_back({.key = r.name() + "." + std::to_string(k), .slots = {NameSlot::GivenName}});
+          entries.push_back(
+              {.key = r.name() + "." + std::to_string(k), .slots = {NameSlot::GivenName}, .moods = true});
       }
     }
     TextFile file;

@@ -7,21 +7,25 @@
 #include "game/GameData.h"
 #include "game/episodes/EpisodeScene.h"
 #include "game/episodes/TutorialScene.h"
+#include "game/shell/Bust.h"
 #include "game/text/TextFile.h"
 
 namespace game {
 
 namespace {
 
-// What the player reaches: its music players where it stops them, the text box on every frame that
-// shows or hides it, and the two AppRoot labels of its end.
+// What the player reaches: its music players where it stops them, the text box and the two busts on
+// every frame that shows or hides them, and the two AppRoot labels of its end.
 platform::Wiring episodeWiring(const EpisodeRecord& r) {
   platform::Wiring w;
   w.labels = {{"cm", kRootSymbol}, {"game", kRootSymbol}};
   const std::string last = std::to_string(r.frameCount());
   w.instances.push_back({last, r.endMusic(), ""});
   if (r.switchFrame != 0) w.instances.push_back({std::to_string(r.switchFrame), r.music, ""});
-  for (int k = 2; k < r.frameCount(); ++k) w.instances.push_back({std::to_string(k), "textBox", ""});
+  for (int k = 2; k < r.frameCount(); ++k) {
+    w.instances.push_back({std::to_string(k), "textBox", ""});
+    Bust::wire(w, std::to_string(k));
+  }
   const int frames = r.frameCount();
   w.rule = [frames, title = r.title()](const platform::Symbol& symbol) {
     std::vector<std::string> faults;

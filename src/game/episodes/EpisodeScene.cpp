@@ -3,6 +3,7 @@
 
 #include "game/GameData.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/Bust.h"
 #include "game/shell/ScreenMetrics.h"
 #include "game/shell/TypingTextBox.h"
 
@@ -46,7 +47,9 @@ void EpisodeScene::stopMusic(const std::string& name) {
 }
 
 void EpisodeScene::showPage(int frame) {
-  myData = record_.page(frame).compose(PageNames{mname, {}, boyLabel_});
+  const PageRecord& page = record_.page(frame);
+  myData = page.compose(PageNames{mname, {}, boyLabel_});
+  Bust::showFor(*this, &page);
   // On the set-up frame the box has just been created on its frame 1, so this starts nothing and
   // the box starts after this script, on the page just set; later it restarts from its frame 2.
   if (TypingTextBox* textBox = box()) textBox->gotoAndStop(1);
@@ -61,7 +64,10 @@ void EpisodeScene::setUp() {
   hhhhh = metrics.hhhhh;
   pad = metrics.pad;
   boyLabel_ = GameData::of(*this).boys.of(record_.boy);
-  if (TypingTextBox* textBox = box()) textBox->y = metrics.bottomY(kBoxLift);
+  if (TypingTextBox* textBox = box()) {
+    textBox->y = metrics.bottomY(kBoxLift);
+    Bust::standOn(*this, *textBox);
+  }
   showPage(2);
 }
 
@@ -78,6 +84,7 @@ void EpisodeScene::pageFrame(int frame) {
 void EpisodeScene::tapStill() {
   stop();
   if (TypingTextBox* textBox = box()) textBox->visible = false;
+  Bust::showFor(*this, nullptr);
   // Added while the release that ended the last page is delivered, so it hears the next one only.
   addStageRelease(kMouseUpTag, [this](const platform::TouchEvent&) { MouseUp(); });
 }
@@ -90,6 +97,7 @@ void EpisodeScene::MouseUp() {
 void EpisodeScene::transition() {
   stop();
   if (TypingTextBox* textBox = box()) textBox->visible = false;
+  Bust::showFor(*this, nullptr);
 }
 
 void EpisodeScene::end() {

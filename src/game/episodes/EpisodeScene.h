@@ -13,13 +13,14 @@ namespace game {
 class TypingTextBox;
 
 // EpisodeScene plays one story episode from its record: frame 1 holds while the intro advance clip
-// plays; frame 2 reads the heroine's name and the screen metrics, places the text box and shows the
-// first page; every page frame sets its page and restarts the box, whose hand-over steps the scene
-// one frame on; a tap-still frame hides the box and waits for a fresh release anywhere; a transition
-// frame hides the box while the silent advance clip plays; the end frame stops the music, writes the
-// boy to AppRoot `pflag` and goes to "cm" (the first meeting's end played live sets `bflag` and goes
-// to "game" instead). It never moves by itself: each move is one step of nextFrame(), and the end is
-// the only way out. It owns the page on show, the names it is composed with and the metrics.
+// plays; frame 2 reads the heroine's name and the screen metrics, places the text box with the two
+// busts standing on it and shows the first page; every page frame sets its page, shows its speaker's
+// bust on the page's mood (none for narration and other characters) and restarts the box, whose
+// hand-over steps the scene one frame on; a tap-still frame hides the box and the busts and waits for
+// a fresh release anywhere; a transition frame hides them while the silent advance clip plays; the end frame
+// stops the music, writes the boy to AppRoot `pflag` and goes to "cm" (the first meeting's end played live
+// sets `bflag` and goes to "game" instead). It never moves by itself: each move is one step of nextFrame(),
+// and the end is the only way out. It owns the page on show, the names it is composed with and the metrics.
 class EpisodeScene : public platform::Clip, public PageHost {
  public:
   // The text box sits this far above the bottom (layout rule).

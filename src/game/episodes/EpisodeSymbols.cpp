@@ -3,6 +3,7 @@
 
 #include "game/boys/EpisodeRouter.h"
 #include "game/shell/AdvanceClip.h"
+#include "game/shell/Bust.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/shell/TypingTextBox.h"
 
@@ -14,8 +15,9 @@ namespace {
 constexpr double kBoxX = 320;
 constexpr double kBoxY = 835;
 
-// The placeholder picture of every frame: the whole stage and its margins.
-platform::Look backdrop() {
+// The picture behind every frame, over the whole stage and its margins: the park for the two
+// meetings (they happen at the truck), the boy's own place (his visit screen's backdrop) after.
+platform::Look backdrop(const EpisodeRecord& r) {
   platform::Look look;
   look.hasBox = true;
   look.x = -640;
@@ -26,6 +28,8 @@ platform::Look backdrop() {
   look.stroke = 0xFF9C8AB0;
   look.captionSize = 36;
   look.captionColor = 0xFF5A4A70;
+  const bool meeting = r.kind == EpisodeRecord::Kind::LevelStory && r.number <= 2;
+  look.picture = meeting ? "title/park.svg" : "visit/boy" + std::to_string(r.boy) + "-place.svg";
   return look;
 }
 
@@ -70,16 +74,17 @@ platform::Placement placement(std::string name, std::string symbol, platform::Fr
   return p;
 }
 
-// The symbol of one record.
-platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source) {
+// The symbol of one record; its busts stand on a text box of the symbol boxArt (nullptr: none known).
+platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source,
+                               const platform::Symbol* boxArt) {
   platform::Symbol s;
   s.name = r.symbol;
   s.frames = r.frameCount();
   s.file = source;
-  s.look = backdrop();
+  s.look = backdrop(r);
   const int count = r.frameCount();
   auto caption = [&](int frame, std::string text) {
-    platform::Look look = backdrop();
+    platform::Look look = backdrop(r);
     look.caption = std::move(text);
     s.frameLooks.emplace_back(platform::FrameSet::range(frame, frame), look);
   };
@@ -100,8 +105,15 @@ platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source
     s.placements.push_back(placement("trans", advanceSymbol(false), platform::FrameSet::range(trans, trans),
                                      depth++, source, r));
   }
-  platform::Placement box = placement("textBox", TypingTextBox::members().front().symbol,
-                                      platform::FrameSet::range(2, count - 1), depth++, source, r);
+  const platform::FrameSet pages = platform::FrameSet::range(2, count - 1);
+  for (platform::Placement& bust : Bust::placements(r.boy, pages, boxArt, kBoxX, kBoxY, depth)) {
+    bust.file = source;
+    bust.field = r.title();
+    s.placements.push_back(std::move(bust));
+    ++depth;
+  }
+  platform::Placement box =
+      placement("textBox", TypingTextBox::members().front().symbol, pages, depth++, source, r);
   box.x = kBoxX;
   box.y = kBoxY;
   s.placements.push_back(std::move(box));
@@ -117,7 +129,7 @@ void generateEpisodeSymbols(platform::AssetLibrary& library, const EpisodeBook& 
       throw platform::AssetError(existing->file + ": symbol " + r.symbol + ": is generated from " + source +
                                  " (" + r.title() + "); remove it from the asset files");
     }
-    library.add(episodeSymbol(r, source));
+    library.add(episodeSymbol(r, source, library.find(TypingTextBox::members().front().symbol)));
   }
   // Each router places its boy's episodes, one on each of its "ep" frames.
   for (const EpisodeRouter::Member& m : EpisodeRouter::members()) {

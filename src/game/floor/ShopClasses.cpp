@@ -80,7 +80,9 @@ void registerShopClasses(platform::ClassRegistry& registry) {
   for (const char* button : {kUpgradeButton, kUseButton, kCloseButton}) {
     PressButton::bind(registry, button, "ClickSE");
   }
-  for (const char* picture : {"ショップ_ページ", "ショップ_絵", "ショップ_レベル"}) {
+  // Each truck has its own picture clip (the pages place one each under the one name shopMc).
+  for (const char* picture :
+       {"ショップ_ページ", "ショップ_絵", "ショップ_絵2", "ショップ_絵3", "ショップ_レベル"}) {
     registry.bind<HaltingClip>(picture);
   }
 }

@@ -5,6 +5,7 @@
 #include "game/GameData.h"
 #include "game/shell/AdvanceClip.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/Bust.h"
 #include "game/shell/HaltingClip.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/shell/NameEntry.h"
@@ -149,6 +150,7 @@ void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<con
   for (const AdvanceClip::Member& member : AdvanceClip::members()) {
     registry.bind(member.symbol, [sound = member.sound] { return std::make_unique<AdvanceClip>(sound); });
   }
+  for (const Bust::Member& member : Bust::members()) registry.bind<Bust>(member.symbol, Bust::wiring());
   for (const TypingTextBox::Member& member : TypingTextBox::members()) {
     registry.bind(
         member.symbol, [toEnd = member.toEnd] { return std::make_unique<TypingTextBox>(toEnd); },

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "game/boys/VisitScreen.h"
+#include "game/text/StrictJson.h"
 #include "game/text/TextFile.h"
 #include "platform/Utf8.h"
 
@@ -48,18 +49,40 @@ std::string shownText(const Json& value, const std::string& file, const std::str
   return text;
 }
 
-// The page of one line frame, from its record's code and its text.
+// The page of one line frame, from its record's code and its text: the text alone, or an object of
+// the text ("line"), an X line's own label ("label") and the bust's expression ("mood").
 PageRecord readPage(const TalkFrame& frame, const Json& value, const std::string& file,
                     const std::string& entry) {
   const std::string field = "lines." + std::to_string(frame.number);
   PageRecord page;
   page.speaker = frame.speaker;
   const Json* line = &value;
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      if (key != "label" && key != "line" && key != "mood")
+        fail(file, entry, field + "." + key, "unknown field (a line has line, label, mood)");
+    }
+    if (!value.contains("line")) fail(file, entry, field + ".line", "missing");
+    line = &value["line"];
+  }
   if (frame.speaker == Speaker::Other) {
-    if (!value.is_object() || value.size() != 2 || !value.contains("label") || !value.contains("line"))
+    if (!value.is_object() || !value.contains("label"))
       fail(file, entry, field, "an X line is {\"label\": …, \"line\": …}");
     page.label = shownText(value["label"], file, entry, field + ".label");
-    line = &value["line"];
+  } else if (value.is_object() && value.contains("label")) {
+    fail(file, entry, field + ".label", "only an X line has a label of its own");
+  }
+  if (value.is_object() && value.contains("mood")) {
+    const std::string at = field + ".mood";
+    if (!showsBust(frame.speaker))
+      fail(file, entry, at,
+           frame.speaker == Speaker::Narration ? "narration shows no bust" : "speaker X shows no bust");
+    if (!value["mood"].is_string()) fail(file, entry, at, "expected text");
+    try {
+      page.mood = moodOfLabel(value["mood"].get<std::string>());
+    } catch (const std::invalid_argument& e) {
+      fail(file, entry, at, e.what());
+    }
   }
   const std::string text = shownText(*line, file, entry, field);
   if (frame.speaker != Speaker::Narration && (text.starts_with("「") || text.ends_with("」")))
@@ -106,11 +129,12 @@ void readScene(TalkScript& script, const Json& entry, const std::string& file, c
   const TalkRecord& record = script.record;
   const Json& lines = entry["lines"];
   for (const auto& [key, value] : lines.items()) {
+    // A frame is its number written plainly: "02", " 2" or "+2" would be a second text for frame 2.
     int frame = 0;
     try {
       size_t used = 0;
       frame = std::stoi(key, &used);
-      if (used != key.size()) frame = 0;
+      if (used != key.size() || std::to_string(frame) != key) frame = 0;
     } catch (const std::exception&) {
       frame = 0;
     }
@@ -186,16 +210,7 @@ TalkBook TalkBook::parse(const std::string& scenesText, const std::string& scene
   // The texts of each boy's written scenes.
   for (int boy = 1; boy <= kBoys; ++boy) {
     const std::string& file = boyPaths[static_cast<size_t>(boy - 1)];
-    bool tooDeep = false;
-    const Json doc = Json::parse(
-        boyTexts[static_cast<size_t>(boy - 1)],
-        [&](int depth, Json::parse_event_t, Json&) {
-          if (depth > kMaxDepth) tooDeep = true;
-          return depth <= kMaxDepth;
-        },
-        false, true);
-    if (doc.is_discarded()) fail(file, "", "", "not valid JSON");
-    if (tooDeep) fail(file, "", "", "nests deeper than " + std::to_string(kMaxDepth) + " levels");
+    const Json doc = parseStrictJson(boyTexts[static_cast<size_t>(boy - 1)], file, kMaxDepth, entryAndField);
     if (!doc.is_object()) fail(file, "", "", "expected an object of scenes by topic frame (\"tk1\" …)");
     for (const auto& [key, entry] : doc.items()) {
       int topic = 0;

@@ -33,8 +33,9 @@ struct TalkScript {
 // boy's written scenes by topic frame:
 //   {"tk1": {"subject": "旅行の話", "lines": {"1": "…", "2": "…", …}, "answers": {"n1": "…", … nine}}}
 // with one text for every line frame (the speech without 「」; "{mname}" where the record's code is
-// marked "m"; an X line as {"label": "…", "line": "…"}) and nothing for other frames. A broken record
-// or text stops the game with "FILE: SCENE: FIELD: what".
+// marked "m"; an X line as {"label": "…", "line": "…"}; a line of P, B or B0 may be
+// {"line": "…", "mood": "smile"}, the expression of its speaker's bust) and nothing for other frames.
+// A broken record or text stops the game with "FILE: SCENE: FIELD: what".
 class TalkBook {
  public:
   static constexpr int kBoys = 4;

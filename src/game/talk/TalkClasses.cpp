@@ -6,6 +6,7 @@
 #include "game/Game.h"
 #include "game/boys/AffectionBar.h"
 #include "game/boys/VisitScreen.h"
+#include "game/shell/Bust.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/shell/PressButton.h"
 #include "game/shell/TypingTextBox.h"
@@ -41,6 +42,8 @@ platform::Wiring sceneWiring(const TalkRecord& r) {
   w.labels.push_back({"game", kRoot});
   w.labels.push_back({"cm", kRoot});
   w.instances = {{"1", "bar1", ""}, {"1", "textBox", ""}, {visit.label, "bgmc", kRoot}};
+  // Every frame shows its page's bust or hides both.
+  for (int frame = 1; frame <= r.frameCount(); ++frame) Bust::wire(w, std::to_string(frame));
   if (r.rain) w.instances.push_back({"1", kRain, ""});
   for (int button = 1; button <= 9; ++button) {
     w.instances.push_back(
@@ -70,6 +73,7 @@ void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) 
   const std::string dir = config.dataDir + "/talks";
   const TalkBook book = TalkBook::load(dir);
   TalkRecord::Art art = sceneArt();
+  art.textBoxArt = library.find(art.textBoxSymbol);
   for (const TalkScript& script : book.scenes()) {
     const TalkRecord& r = script.record;
     if (const platform::Symbol* existing = library.find(r.symbol)) {
@@ -77,6 +81,8 @@ void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) 
                                  "/scenes.txt; remove it from the asset files");
     }
     art.barSymbol = AffectionBar::of(r.boy).symbol;
+    // A talk happens at the boy's own place: the backdrop of his visit screen.
+    art.look.picture = "visit/boy" + std::to_string(r.boy) + "-place.svg";
     library.add(r.timeline(art));
   }
 }

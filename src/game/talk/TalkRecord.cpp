@@ -4,6 +4,7 @@
 #include <charconv>
 #include <set>
 
+#include "game/shell/Bust.h"
 #include "game/text/TextFile.h"
 
 namespace game {
@@ -343,6 +344,10 @@ platform::Symbol TalkRecord::timeline(const Art& art) const {
   };
   if (rain) place("ame", art.rainSymbol, all, 0, 0);
   place("bar1", art.barSymbol, all, TalkLayout::kBarX, TalkLayout::kBarY);
+  for (platform::Placement& bust :
+       Bust::placements(boy, all, art.textBoxArt, TalkLayout::kBoxX, TalkLayout::kBoxY,
+                        static_cast<int>(symbol.placements.size())))
+    symbol.placements.push_back(std::move(bust));
   for (int k = 1; k <= 3; ++k) {
     const int choice = choiceFrame(k);
     for (int i = 0; i < 3; ++i) {

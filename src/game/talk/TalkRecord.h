@@ -81,14 +81,16 @@ struct TalkRecord {
   static TalkRecord parse(std::string_view text, const std::string& file, int line);
 
   // The timeline the record makes: its frames, its labels, and its instances with their spans
-  // (the bar and the text box on every frame, the rain on every frame of a rain scene, the three
-  // answer buttons of question K on its choice frame only). The look and the instances' symbols
-  // come from the caller.
+  // (the bar, the two busts and the text box on every frame, the rain on every frame of a rain
+  // scene, the three answer buttons of question K on its choice frame only). The busts stand on the
+  // text box, behind the buttons and the box. The look and the instances' symbols come from the
+  // caller.
   struct Art {
     std::string barSymbol;
     std::string textBoxSymbol;
     std::string buttonSymbol;
     std::string rainSymbol;
+    const platform::Symbol* textBoxArt = nullptr;  // the text box's symbol, whose top the busts stand on
     platform::Look look;
   };
   platform::Symbol timeline(const Art& art) const;

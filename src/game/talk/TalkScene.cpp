@@ -5,6 +5,7 @@
 #include "game/boys/AffectionBar.h"
 #include "game/boys/VisitScreen.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/Bust.h"
 #include "game/shell/PressButton.h"
 #include "game/shell/ScreenMetrics.h"
 #include "game/shell/TypingTextBox.h"
@@ -41,6 +42,8 @@ AffectionBar* TalkScene::bar() const {
 void TalkScene::enter(const TalkFrame& frame) {
   stop();
   if (frame.number == 1) start();
+  // Only a line frame shows a page, and so a bust.
+  if (frame.kind != TalkFrame::Kind::Line) Bust::showFor(*this, nullptr);
   switch (frame.kind) {
     case TalkFrame::Kind::Line:
       lineFrame(frame);
@@ -67,7 +70,10 @@ void TalkScene::start() {
   // The visit screen stored the spent charge before its talk button could be tapped: 0 means this
   // visit used the last one. An absent key reads as not-a-number, which is not 0.
   kpkp = store.getReal("kpkp");
-  if (TypingTextBox* textBox = box()) textBox->y = metrics.bottomY(kBoxLift);
+  if (TypingTextBox* textBox = box()) {
+    textBox->y = metrics.bottomY(kBoxLift);
+    Bust::standOn(*this, *textBox);
+  }
   color_p = {1, 0.7, 0.9, 1, 0, 0, 0};
   color_n = {1, 1, 1, 1, 0, 0, 0};
   color_b = {0.7, 0.9, 1, 1, 0, 0, 0};
@@ -82,7 +88,9 @@ void TalkScene::lineFrame(const TalkFrame& frame) {
     if (Clip* bgmc = AppRoot::of(*this).instance("bgmc")) bgmc->gotoAndStop(1);
   }
   const PageNames names{mname, {}, GameData::of(*this).boys.of(script_.record.boy)};
-  myData = script_.page(frame.number).compose(names);
+  const PageRecord& page = script_.page(frame.number);
+  myData = page.compose(names);
+  Bust::showFor(*this, &page);
   // On frame 1 the box is new and already on its frame 1: the move starts nothing and the box starts
   // after this script on the page just set. Elsewhere it rests on its frame 2 and starts here.
   if (textBox) textBox->gotoAndStop(1);

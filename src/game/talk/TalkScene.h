@@ -17,10 +17,11 @@ class TypingTextBox;
 // One TalkScene class runs all 32 talks; each is a script of the talk book. The scene halts on every
 // frame and moves only when its text box hands over, an answer is tapped, or a jump sends it to "end":
 //  - frame 1 reads the heroine's name, the screen metrics and the visit charges left, places the text
-//    box by the bottom rule and types the first opening line;
+//    box by the bottom rule with the two busts standing on it and types the first opening line;
 //  - a line frame shows the box again when it opens a reply block, stops the rain where the record
-//    says so (and brings the main music back), types its page and, on the second closing line, sets
-//    the bar's tint back to plain;
+//    says so (and brings the main music back), types its page with its speaker's bust on the page's
+//    mood and, on the second closing line, sets the bar's tint back to plain;
+//  - every other frame hides both busts;
 //  - choice frame K hides the box and arms the three answer buttons of question K (placed there only);
 //  - an answer makes the award, the sound and the tint of its label's kind, replays the bar when it
 //    awards, and moves to its reply block;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "game/text/StrictJson.h"
 #include "game/text/TextFile.h"
 #include "platform/Utf8.h"
 
@@ -32,17 +33,16 @@ BoyLabels BoyLabels::load(const std::string& path) {
   if (!in) fail(path, "", "", "cannot be read");
   std::stringstream text;
   text << in.rdbuf();
-  bool tooDeep = false;
-  // Anything nested deeper than the format is left unbuilt and refused below.
-  nlohmann::json doc = nlohmann::json::parse(
-      text.str(),
-      [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > kMaxDepth) tooDeep = true;
-        return depth <= kMaxDepth;
-      },
-      false);
-  if (doc.is_discarded()) fail(path, "", "", "not valid JSON");
-  if (tooDeep) fail(path, "", "", "nests deeper than " + std::to_string(kMaxDepth) + " levels");
+  // A boy is named "boy N" in messages, as below.
+  const auto place = [](const JsonPath& where) {
+    if (where.size() >= 2 && where[0] == "boys" && where[1].starts_with("[")) {
+      JsonPath rest(where.begin() + 1, where.end());
+      rest[0] = "boy " + std::to_string(std::stoul(where[1].substr(1)) + 1);
+      return entryAndField(rest);
+    }
+    return entryAndField(where);
+  };
+  const nlohmann::json doc = parseStrictJson(text.str(), path, kMaxDepth, place);
   if (!doc.is_object() || doc.size() != 1 || !doc.contains("boys"))
     fail(path, "", "", "must be an object holding only \"boys\"");
   const nlohmann::json& boys = doc["boys"];

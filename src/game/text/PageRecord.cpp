@@ -22,6 +22,18 @@ constexpr std::array<SpeakerCode, 5> kSpeakerCodes = {{
     {Speaker::Other, "X"},
 }};
 
+struct MoodLabel {
+  Mood mood;
+  const char* label;
+};
+constexpr std::array<MoodLabel, 5> kMoodLabels = {{
+    {Mood::Neutral, "neutral"},
+    {Mood::Smile, "smile"},
+    {Mood::Shy, "shy"},
+    {Mood::Sad, "sad"},
+    {Mood::Surprised, "surprised"},
+}};
+
 struct SlotName {
   NameSlot slot;
   const char* name;
@@ -53,6 +65,35 @@ bool speakerOfCode(std::string_view code, Speaker& speaker) {
     }
   }
   return false;
+}
+
+const char* moodLabel(Mood mood) {
+  for (const MoodLabel& m : kMoodLabels) {
+    if (m.mood == mood) return m.label;
+  }
+  return "";
+}
+
+Mood moodOfLabel(std::string_view label) {
+  std::string known;
+  for (const MoodLabel& m : kMoodLabels) {
+    if (label == m.label) return m.mood;
+    known += std::string(known.empty() ? "" : ", ") + m.label;
+  }
+  throw std::invalid_argument("\"" + std::string(label) + "\" is not one of " + known);
+}
+
+const std::vector<const char*>& moodLabels() {
+  static const std::vector<const char*> labels = [] {
+    std::vector<const char*> all;
+    for (const MoodLabel& m : kMoodLabels) all.push_back(m.label);
+    return all;
+  }();
+  return labels;
+}
+
+bool showsBust(Speaker speaker) {
+  return speaker == Speaker::Heroine || speaker == Speaker::Boy || speaker == Speaker::PlainBoy;
 }
 
 SlotText SlotText::parse(std::string_view text) {

@@ -28,6 +28,20 @@ const char* speakerCode(Speaker speaker);
 // The speaker of a code; false when the code is none of them.
 bool speakerOfCode(std::string_view code, Speaker& speaker);
 
+// The expression a page asks of its speaker's bust. Its name is the label of the bust's frame that
+// shows it; a page that gives none is neutral.
+enum class Mood { Neutral, Smile, Shy, Sad, Surprised };
+
+// The frame label of a mood ("neutral", "smile", "shy", "sad", "surprised").
+const char* moodLabel(Mood mood);
+// The mood of a label; throws std::invalid_argument naming the five when it is none of them.
+Mood moodOfLabel(std::string_view label);
+// The five labels, in order.
+const std::vector<const char*>& moodLabels();
+// Whether a page of this speaker shows a bust: the heroine and the scene's boy do, narration and
+// other characters do not.
+bool showsBust(Speaker speaker);
+
 // A name joined into a line where the line holds its slot.
 enum class NameSlot {
   GivenName,   // {mname}: the heroine's given name
@@ -77,10 +91,11 @@ class SlotText {
 // One page as the data give it.
 struct PageRecord {
   Speaker speaker = Speaker::Narration;
-  std::string label;     // the speaker's own label (Other only)
-  SlotText line;         // the narration, or the speech (in 「」 unless brackets is false)
-  SlotText thought;      // a spoken page's thought, in （） after the speech (or alone)
-  bool brackets = true;  // false: a spoken line shown as it stands (a bare sound word)
+  std::string label;          // the speaker's own label (Other only)
+  SlotText line;              // the narration, or the speech (in 「」 unless brackets is false)
+  SlotText thought;           // a spoken page's thought, in （） after the speech (or alone)
+  bool brackets = true;       // false: a spoken line shown as it stands (a bare sound word)
+  Mood mood = Mood::Neutral;  // the expression of the speaker's bust
 
   // The speaker's label with these names; empty for narration.
   std::string speakerLabel(const PageNames& names) const;

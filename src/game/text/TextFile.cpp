@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/JsonTypes.h"
 
@@ -137,12 +138,8 @@ class TextReader {
   }
   bool key(std::string& key) {
     Open& object = open_.back();
-    if (std::find(object.keys.begin(), object.keys.end(), key) != object.keys.end()) {
-      object.key = key;
-      fail("is given twice");
-    }
-    object.keys.push_back(key);
     object.key = key;
+    if (!object.keys.insert(key).second) fail("is given twice");
     return dom_.key(key);
   }
   template <class Exception>
@@ -169,10 +166,10 @@ class TextReader {
 
  private:
   struct Open {
-    char kind;                      // 'o' object, 'a' list
-    std::string key;                // the key being read (objects)
-    std::vector<std::string> keys;  // the keys seen (objects hold a handful)
-    size_t values = 0;              // the values begun so far (lists)
+    char kind;                             // 'o' object, 'a' list
+    std::string key;                       // the key being read (objects)
+    std::unordered_set<std::string> keys;  // the keys seen (hashed: a hostile object may hold many)
+    size_t values = 0;                     // the values begun so far (lists)
   };
 
   // Counts a value begun inside a list, so a message can name its item.
@@ -220,8 +217,10 @@ class PageReader {
   PageRecord read() {
     if (!value_.is_object()) fail("", "expected a page (an object), got " + typeName(value_));
     for (const auto& [key, v] : value_.items()) {
-      if (key != "speaker" && key != "label" && key != "line" && key != "thought" && key != "brackets")
-        fail(key, "unknown field (a page has speaker, label, line, thought, brackets)");
+      if (key != "speaker" && key != "label" && key != "line" && key != "thought" && key != "brackets" &&
+          (key != "mood" || !spec_.moods))
+        fail(key, std::string("unknown field (a page has speaker, label, line, thought, brackets") +
+                      (spec_.moods ? ", mood)" : ")"));
     }
     PageRecord page;
     const Json* speaker = find("speaker");
@@ -257,6 +256,17 @@ class PageReader {
     }
     if (hasLine) page.line = slotText("line");
     if (hasThought) page.thought = slotText("thought");
+    if (const Json* mood = find("mood")) {
+      if (!showsBust(page.speaker))
+        fail("mood",
+             page.speaker == Speaker::Narration ? "narration shows no bust" : "speaker X shows no bust");
+      if (!mood->is_string()) fail("mood", "expected text, got " + typeName(*mood));
+      try {
+        page.mood = moodOfLabel(mood->get<std::string>());
+      } catch (const std::invalid_argument& e) {
+        fail("mood", e.what());
+      }
+    }
     return page;
   }
 
@@ -345,8 +355,11 @@ TextFile TextFile::parse(std::string_view json, const std::string& path,
   file.path_ = path;
   if (!root.is_object())
     throw TextError(message(path, "", "", "expected an object of entries, got " + typeName(root)));
+  // The entries it must hold by key, so that a file of many entries is checked in linear time.
+  std::unordered_set<std::string_view> wantedKeys;
+  for (const TextEntry& entry : entries) wantedKeys.insert(entry.key);
   for (const auto& [key, value] : root.items()) {
-    if (findSpec(entries, key) != nullptr) continue;
+    if (wantedKeys.contains(key)) continue;
     std::string expected;
     for (const TextEntry& wanted : entries) expected += (expected.empty() ? "" : ", ") + wanted.key;
     throw TextError(message(path, key, "", "unknown entry (the file holds " + expected + ")"));

@@ -29,6 +29,7 @@ struct TextEntry {
   std::string item = "page";                            // how messages name a page of the list ("page 3")
   bool narrationOnly = false;                           // every page is narration
   std::vector<NameSlot> slots = {NameSlot::GivenName};  // the slots its texts may hold
+  bool moods = false;  // its pages show the speaker's bust: a spoken page may give it a mood
 };
 
 // The checked pages of one file, by entry. Owns its records; hosts compose them when they show them.

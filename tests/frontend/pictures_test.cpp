@@ -1,0 +1,438 @@
+// SVG pictures from the asset library to the screen: the draw operations a picture look makes, the
+// painter's rasters (placed, scaled, mirrored, blended and kept until their size changes), the
+// start-up check that stops the game on a picture SDL_image cannot read, and every picture of the
+// real library drawn at two screen sizes.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "FrontendFixture.h"
+#include "frontend/common/Painter.h"
+#include "frontend/common/Screenshot.h"
+#include "platform/Render.h"
+#include "platform/Stage.h"
+#include "platform/Svg.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DrawOp;
+
+const std::string kGrid = std::string(KC_TEST_DATA_DIR) + "/pictures/grid.svg";
+
+// The cells of grid.svg (three by three, 20 x 30 units each, of a 60 x 90 picture) as 0xRRGGBB over
+// white: the last is #FF8000 at half opacity.
+constexpr uint32_t kCells[3][3] = {
+    {0xFF0000, 0x00FF00, 0x0000FF}, {0xFFFF00, 0x00FFFF, 0xFF00FF}, {0x000000, 0x808080, 0xFFBF80}};
+
+// True when two colours differ by at most tolerance in every channel.
+bool near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift : {16, 8, 0}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+      return false;
+  }
+  return true;
+}
+
+// A colour as text for failures.
+std::string hex(uint32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%06X", c);
+  return text;
+}
+
+// The picture operation of grid.svg over a rect of stage units.
+DrawOp grid(platform::Rect rect, platform::Color fill = 0xFFFFFFFF, bool flipX = false, bool flipY = false) {
+  DrawOp op;
+  op.kind = DrawOp::Kind::Picture;
+  op.rect = rect;
+  op.fill = fill;
+  op.picture = kGrid;
+  op.flipX = flipX;
+  op.flipY = flipY;
+  return op;
+}
+
+// A software canvas of w x h pixels with its own painter, as the window has; pixels as 0xRRGGBB.
+struct Canvas {
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+  std::unique_ptr<frontend::Painter> painter;
+  Canvas(int w, int h)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer(SDL_CreateSoftwareRenderer(surface)),
+        painter(std::make_unique<frontend::Painter>(renderer)) {}
+  ~Canvas() {
+    painter.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  // Paints the list on the whole canvas (the device screen itself).
+  void paint(const std::vector<DrawOp>& ops) {
+    painter->paint(ops, surface->w, surface->h);
+    SDL_RenderFlush(renderer);
+  }
+  // The pixel at (x, y).
+  uint32_t at(int x, int y) const {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+    return row[x] & 0xFFFFFF;
+  }
+};
+
+// A picture look draws its picture in place of its shape, over the box as the containers place it
+// (a negative scale mirrors it), tinted by the fades on the way; its caption comes on top, and a look
+// of another frame draws its own picture.
+TEST(PictureLooks, DrawThePictureInPlaceOfTheShapeWithTheCaptionOnTop) {
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
+  platform::Clip* sign = app.root().addChild("Sign", "sign");
+  ASSERT_NE(sign, nullptr);
+  sign->x = 200;
+  sign->y = 300;
+  sign->scaleX = -2;
+  sign->alpha = 0.5;
+  std::vector<DrawOp> ops;
+  platform::buildDisplayList(app.root(), ops);
+  const auto picture =
+      std::find_if(ops.begin(), ops.end(), [](const DrawOp& op) { return op.kind == DrawOp::Kind::Picture; });
+  ASSERT_NE(picture, ops.end());
+  EXPECT_EQ(picture->picture, kGrid);
+  EXPECT_EQ(picture->rect, (platform::Rect{140, 255, 120, 90}));
+  EXPECT_TRUE(picture->flipX);
+  EXPECT_FALSE(picture->flipY);
+  EXPECT_EQ(picture->fill, 0x80FFFFFFu);
+  ASSERT_NE(picture + 1, ops.end());
+  EXPECT_EQ(picture[1].kind, DrawOp::Kind::Text);
+  EXPECT_EQ(picture[1].text, "看板");
+  EXPECT_EQ(picture[1].rect, picture->rect);
+  // The box's red fill is not drawn.
+  EXPECT_TRUE(std::none_of(ops.begin(), ops.end(), [](const DrawOp& op) { return op.fill == 0x80FF0000u; }));
+
+  sign->gotoAndStop(2);
+  sign->scaleX = 1;
+  sign->scaleY = -1;
+  ops.clear();
+  platform::buildDisplayList(app.root(), ops);
+  const auto dot =
+      std::find_if(ops.begin(), ops.end(), [](const DrawOp& op) { return op.kind == DrawOp::Kind::Picture; });
+  ASSERT_NE(dot, ops.end());
+  EXPECT_EQ(dot->picture, std::string(KC_TEST_DATA_DIR) + "/pictures/dot.svg");
+  EXPECT_FALSE(dot->flipX);
+  EXPECT_TRUE(dot->flipY);
+}
+
+// A shot shows the picture filling its box at the pixel size the box covers, on a 640 x 960 screen and
+// on a 1080 x 1920 one: every cell where it belongs, the corners inside the box, white just outside.
+TEST(PictureShots, APictureFillsItsBoxOnEveryScreenSize) {
+  const platform::Rect box{96, 192, 60, 90};
+  for (const auto& [width, height] : {std::pair{640, 960}, std::pair{1080, 1920}}) {
+    const std::vector<uint8_t> rgba = frontend::Screenshot::render({grid(box)}, width, height);
+    const platform::Viewport v = platform::fitScreen(width, height, width, height).stage;
+    const auto pixel = [&](double x, double y) {
+      const platform::Point p = v.toPixels(x, y);
+      const size_t i = (static_cast<size_t>(p.y) * width + static_cast<size_t>(p.x)) * 4;
+      return (uint32_t{rgba[i]} << 16) | (uint32_t{rgba[i + 1]} << 8) | rgba[i + 2];
+    };
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        const uint32_t got = pixel(box.x + 20 * col + 10, box.y + 30 * row + 15);
+        EXPECT_TRUE(near(got, kCells[row][col], 3))
+            << size << " cell " << col << "," << row << ": " << hex(got);
+      }
+    }
+    // One pixel in from each corner, and two out.
+    const double in = 1 / v.scale, out = 2 / v.scale;
+    EXPECT_EQ(pixel(box.x + in, box.y + in), kCells[0][0]) << size;
+    EXPECT_EQ(pixel(box.x + box.w - in, box.y + in), kCells[0][2]) << size;
+    EXPECT_EQ(pixel(box.x + in, box.y + box.h - in), kCells[2][0]) << size;
+    for (const auto& [x, y] :
+         {std::pair{box.x - out, box.y + 10}, std::pair{box.x + box.w + out, box.y + 10},
+          std::pair{box.x + 10, box.y - out}, std::pair{box.x + 10, box.y + box.h + out}}) {
+      EXPECT_EQ(pixel(x, y), 0xFFFFFFu) << size << " outside at " << x << "," << y;
+    }
+  }
+}
+
+struct LookCase {
+  const char* name;
+  platform::Color fill;
+  bool flipX, flipY;
+  uint32_t topLeft, topRight, bottomLeft;  // what the corner cells show, over white
+};
+
+// A case is named by its name in failures.
+void PrintTo(const LookCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PictureLooksAs : public ::testing::TestWithParam<LookCase> {};
+
+// Mirrored pictures show their other side, faded ones the white beneath, tinted ones their colours
+// multiplied; the picture's own translucent cell blends over what lies under it.
+TEST_P(PictureLooksAs, FlipsFadesAndTints) {
+  const LookCase& c = GetParam();
+  Canvas canvas(640, 960);
+  canvas.paint({grid({100, 100, 60, 90}, c.fill, c.flipX, c.flipY)});
+  EXPECT_TRUE(near(canvas.at(110, 115), c.topLeft, 3)) << hex(canvas.at(110, 115));
+  EXPECT_TRUE(near(canvas.at(150, 115), c.topRight, 3)) << hex(canvas.at(150, 115));
+  EXPECT_TRUE(near(canvas.at(110, 175), c.bottomLeft, 3)) << hex(canvas.at(110, 175));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, PictureLooksAs,
+    ::testing::Values(LookCase{"plain", 0xFFFFFFFF, false, false, 0xFF0000, 0x0000FF, 0x000000},
+                      LookCase{"mirrored", 0xFFFFFFFF, true, false, 0x0000FF, 0xFF0000, 0xFFBF80},
+                      LookCase{"upsideDown", 0xFFFFFFFF, false, true, 0x000000, 0xFFBF80, 0xFF0000},
+                      LookCase{"turnedRound", 0xFFFFFFFF, true, true, 0xFFBF80, 0x000000, 0x0000FF},
+                      LookCase{"halfFaded", 0x80FFFFFF, false, false, 0xFF7F7F, 0x7F7FFF, 0x7F7F7F},
+                      LookCase{"tinted", 0xFF808080, false, false, 0x800000, 0x000080, 0x000000},
+                      LookCase{"mirroredFadedAndTinted", 0x80FF00FF, true, false, 0x7F7FFF, 0xFF7F7F,
+                               0xFFBFBF}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BleedCase {
+  const char* name;
+  platform::Rect rect;
+  bool flipX, flipY;
+  uint32_t shown;  // the one cell that covers the whole screen
+};
+
+// A case is named by its name in failures.
+void PrintTo(const BleedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BleedingPictures : public ::testing::TestWithParam<BleedCase> {};
+
+// A picture far larger than the screen is rasterised only where it shows: the cell of it that covers
+// the screen fills every corner of it, mirrored ones showing their other side.
+TEST_P(BleedingPictures, ShowTheirPartOnTheScreen) {
+  const BleedCase& c = GetParam();
+  Canvas canvas(640, 960);
+  canvas.paint({grid(c.rect, 0xFFFFFFFF, c.flipX, c.flipY)});
+  for (const auto& [x, y] :
+       {std::pair{0, 0}, std::pair{639, 0}, std::pair{0, 959}, std::pair{639, 959}, std::pair{320, 480}}) {
+    EXPECT_TRUE(near(canvas.at(x, y), c.shown, 3)) << x << "," << y << ": " << hex(canvas.at(x, y));
+  }
+  EXPECT_EQ(canvas.painter->counts().rasterised, 1);
+}
+
+// Cells of the bled picture are 640 x 960, the screen's own size.
+INSTANTIATE_TEST_SUITE_P(
+    Parts, BleedingPictures,
+    ::testing::Values(BleedCase{"middle", {-640, -960, 1920, 2880}, false, false, 0x00FFFF},
+                      BleedCase{"rightColumn", {-1280, -960, 1920, 2880}, false, false, 0xFF00FF},
+                      BleedCase{"rightColumnMirrored", {-1280, -960, 1920, 2880}, true, false, 0xFFFF00},
+                      BleedCase{"bottomRow", {-640, -1920, 1920, 2880}, false, false, 0x808080},
+                      BleedCase{"bottomRowUpsideDown", {-640, -1920, 1920, 2880}, false, true, 0x00FF00},
+                      BleedCase{"cornerTurnedRound", {-1280, -1920, 1920, 2880}, true, true, 0xFF0000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A raster is made once for its size and kept while that size is drawn, wherever the picture moves
+// and however many times it shows; a new size rasterises again and drops the old one; a picture left
+// out of a frame keeps its raster for when it comes back; and a still screen rasterises nothing.
+TEST(PictureCache, ARasterIsKeptUntilItsSizeChanges) {
+  Canvas canvas(640, 960);
+  const frontend::Painter& painter = *canvas.painter;
+  DrawOp sign = grid({96, 192, 60, 90});
+  canvas.paint({sign});
+  EXPECT_EQ(painter.counts().rasterised, 1);
+  EXPECT_EQ(painter.counts().made, 1);
+  EXPECT_EQ(painter.rasters(), 1u);
+
+  canvas.paint({sign});
+  EXPECT_EQ(painter.counts().rasterised, 0);
+  DrawOp moved = sign;
+  moved.rect.x += 33.3;
+  moved.rect.y -= 7.5;
+  DrawOp mirrored = sign;
+  mirrored.rect.x = 300;
+  mirrored.flipX = true;
+  mirrored.fill = 0x80FFFFFF;
+  canvas.paint({moved, mirrored});
+  EXPECT_EQ(painter.counts().rasterised, 0);
+  EXPECT_EQ(painter.rasters(), 1u);
+
+  DrawOp grown = sign;
+  grown.rect.w *= 1.5;
+  grown.rect.h *= 1.5;
+  canvas.paint({grown});
+  EXPECT_EQ(painter.counts().rasterised, 1);
+  EXPECT_EQ(painter.rasters(), 1u);  // the old size is gone
+  const uint32_t grownCell = canvas.at(96 + 45, 192 + 110);
+  EXPECT_TRUE(near(grownCell, kCells[2][1], 3)) << hex(grownCell);
+
+  canvas.paint({grown, sign});
+  EXPECT_EQ(painter.counts().rasterised, 1);
+  EXPECT_EQ(painter.rasters(), 2u);  // two sizes on one screen, both kept
+
+  DrawOp box;
+  box.rect = {0, 0, 10, 10};
+  box.fill = 0xFF000000;
+  canvas.paint({box});
+  canvas.paint({box});
+  canvas.paint({grown, sign});
+  EXPECT_EQ(painter.counts().rasterised, 0);
+  EXPECT_EQ(painter.rasters(), 2u);
+
+  // The window's repaints of a still screen draw and rasterise nothing.
+  const platform::ScreenFit fit = platform::fitScreen(640, 960, 640, 960);
+  canvas.painter->repaint({grown, sign}, 640, 960, fit);
+  EXPECT_TRUE(canvas.painter->repaint({grown, sign}, 640, 960, fit).empty());
+  EXPECT_EQ(painter.counts().rasterised, 0);
+  EXPECT_EQ(painter.counts().quads, 0);
+  EXPECT_EQ(painter.rasters(), 2u);
+}
+
+// A picture wholly off the screen is not rasterised until it comes on.
+TEST(PictureCache, APictureOffTheScreenIsNotRasterised) {
+  Canvas canvas(640, 960);
+  canvas.paint({grid({700, 100, 60, 90}), grid({-100, 100, 60, 90})});
+  EXPECT_EQ(canvas.painter->counts().rasterised, 0);
+  canvas.paint({grid({600, 100, 60, 90})});
+  EXPECT_EQ(canvas.painter->counts().rasterised, 1);
+  EXPECT_EQ(canvas.at(610, 115), kCells[0][0]);
+}
+
+// A fresh data folder: a copy of the game's data, removed at the end.
+class DataCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kc-picture-data-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    fs::copy(KC_DATA_DIR, dir, fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // Writes a file of the copy (its folders made as needed).
+  void write(const std::string& name, const std::string& text) const {
+    fs::create_directories(fs::path(dir + "/" + name).parent_path());
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+  }
+  // Plays a one-line script on the copy; returns the exit code and fills the output. SDL_image 2.6
+  // keeps the parsed image of an SVG whose size it finds unusable (16 bytes, once, as the game stops),
+  // so a sanitizer build looks for no leaks in this run.
+  int play(std::string& output) const {
+    const std::string cmd = "printf 'wait 0\\n' | ASAN_OPTIONS=detect_leaks=0 timeout 60 " +
+                            std::string(KC_BINARY) + " --headless --data " + dir + " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    output.clear();
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string dir;
+};
+
+// The game stops at start with exit code 2 on a picture SDL_image cannot read (here a NUL byte in its
+// leading comment ends the text its reader sees), naming the file, the symbol, the field and the
+// picture, in the loader's form; the same picture whole starts the game.
+TEST_F(DataCopy, APictureSdlImageCannotReadStopsTheGameAtStart) {
+  write("assets/zz-picture.json", R"({"symbols": {"PictureProbe": {"box": {"w": 10, "h": 10},
+    "looks": [{"frames": 1, "picture": "probe/sign.svg"}]}}})");
+  const std::string picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                              R"(<rect width="10" height="10" fill="#F6B8C8"/></svg>)";
+  write("pictures/probe/sign.svg", std::string("<!-- damaged: \0 -->\n", 20) + picture);
+  std::string output;
+  EXPECT_EQ(play(output), 2) << output;
+  EXPECT_NE(output.find(dir + "/assets/zz-picture.json: symbol PictureProbe: looks[0].picture: " + dir +
+                        "/pictures/probe/sign.svg: SDL_image cannot read it"),
+            std::string::npos)
+      << output;
+
+  write("pictures/probe/sign.svg", picture);
+  EXPECT_EQ(play(output), 0) << output;
+}
+
+// Every picture the real library names is a file SDL_image draws at the pixel size of its box on a
+// 640 x 960 screen and on a 1080 x 1920 one (each side at most 1024 pixels, to keep the test short),
+// with some pixel that is not transparent, and has its box's shape, so it fills it undistorted.
+TEST(RealLibrary, EveryPictureDrawsAtBothScreenSizes) {
+  const platform::AssetLibrary library = testing_support::gameLibrary(KC_DATA_DIR);
+  const std::vector<platform::PictureUse> uses = library.pictures();
+  RecordProperty("pictures", static_cast<int>(uses.size()));
+  std::mutex faultsMutex;
+  std::vector<std::string> faults;
+  std::atomic<size_t> next = 0;
+  const auto work = [&] {
+    for (size_t i = next++; i < uses.size(); i = next++) {
+      const platform::PictureUse& use = uses[i];
+      const std::string path = library.picturePath(use.picture);
+      const platform::Symbol& symbol = library.get(use.symbol);
+      const platform::Look& look =
+          use.field == "picture"
+              ? symbol.look
+              : symbol.frameLooks[std::stoul(use.field.substr(use.field.find('[') + 1))].second;
+      std::vector<std::string> found;
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      try {
+        const platform::svg::Root root = platform::svg::readRoot(text.str());
+        const double ratio = (root.w / root.h) / (look.w / look.h);
+        if (ratio < 0.99 || ratio > 1.01) {
+          found.push_back("its area is " + std::to_string(root.w) + " x " + std::to_string(root.h) +
+                          ", its box " + std::to_string(look.w) + " x " + std::to_string(look.h));
+        }
+      } catch (const std::invalid_argument& e) {
+        found.push_back(e.what());
+      }
+      for (const double scale : {1.0, 1080.0 / 640.0}) {
+        double w = look.w * scale, h = look.h * scale;
+        const double fit = std::min(1.0, 1024 / std::max(w, h));
+        const int pw = std::max(1, static_cast<int>(w * fit)), ph = std::max(1, static_cast<int>(h * fit));
+        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        SDL_Surface* surface = file ? IMG_LoadSizedSVG_RW(file, pw, ph) : nullptr;
+        if (file) SDL_RWclose(file);
+        if (!surface) {
+          found.push_back("SDL_image cannot read it at " + std::to_string(pw) + " x " + std::to_string(ph));
+          continue;
+        }
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        bool shows = false;
+        for (int y = 0; rgba && y < rgba->h && !shows; ++y) {
+          const auto* row =
+              static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+          for (int x = 0; x < rgba->w && !shows; ++x) shows = row[x * 4 + 3] != 0;
+        }
+        SDL_FreeSurface(rgba);
+        if (!shows) found.push_back("nothing shows at " + std::to_string(pw) + " x " + std::to_string(ph));
+      }
+      const std::lock_guard lock(faultsMutex);
+      for (const std::string& fault : found) {
+        faults.push_back(use.file + ": symbol " + use.symbol + ": " + use.field + ": " + path + ": " + fault);
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < 4; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  std::sort(faults.begin(), faults.end());
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The music the build renders, as the game will play it: every file a music player streams is in the
+// game's music folder, decodes to exactly the length of its score, turns over from its end to its start
+// without a click and has no silent second.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/Config.h"
+#include "game/shell/MusicPlayer.h"
+#include "score/Score.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The audio device of the dummy driver, open at the rate the pieces are rendered at.
+class RenderedMusic : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(score::kSampleRate, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+  }
+  static void TearDownTestSuite() {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+};
+
+// The files the game's players stream, each once.
+std::vector<std::string> streamedFiles() {
+  std::set<std::string> files;
+  for (const game::MusicPlayer::Member& m : game::MusicPlayer::members()) files.insert(m.file);
+  return {files.begin(), files.end()};
+}
+
+// One side of a decoded file as numbers.
+std::vector<int> side(const Mix_Chunk* chunk, int c) {
+  const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);
+  const size_t frames = chunk->alen / 4;
+  std::vector<int> out(frames);
+  for (size_t i = 0; i < frames; ++i) out[i] = s[i * 2 + c];
+  return out;
+}
+
+// Every streamed file, decoded as the desktop decodes it: as long as its score's loop to the frame
+// (the encoder's gapless header at work), its last frame no further from its first than the 99th
+// percentile of neighbouring frames' steps, and every second audible.
+TEST_F(RenderedMusic, EveryStreamedFileDecodesToItsScoresLoop) {
+  const game::Config config;
+  const fs::path folder = config.musicFolder();
+  const fs::path scores = fs::path(config.dataDir) / "music";
+  const std::vector<std::string> files = streamedFiles();
+  ASSERT_EQ(files.size(), 7u);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const fs::path path = folder / file;
+    ASSERT_TRUE(fs::is_regular_file(path)) << path;
+    const score::Score piece = score::readScore((scores / fs::path(file).stem()).string() + ".score");
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    ASSERT_NE(chunk, nullptr) << Mix_GetError();
+    const int64_t frames = chunk->alen / 4;
+    EXPECT_NEAR(frames, piece.loopFrames(), 1);
+    const double seconds = static_cast<double>(frames) / score::kSampleRate;
+    EXPECT_GE(seconds, 40);
+    EXPECT_LE(seconds, 90);
+
+    for (int c = 0; c < 2; ++c) {
+      const std::vector<int> x = side(chunk, c);
+      std::vector<int> steps;
+      for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::abs(x[i] - x[i - 1]));
+      std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+      const int typical = steps[steps.size() * 99 / 100];
+      EXPECT_LE(std::abs(x.front() - x.back()), typical) << "side " << c;
+    }
+
+    const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);
+    for (int64_t from = 0; from + score::kSampleRate <= frames; from += score::kSampleRate) {
+      double sum = 0;
+      for (int64_t i = from * 2; i < (from + score::kSampleRate) * 2; ++i) sum += double(s[i]) * s[i];
+      const double db = 10 * std::log10(sum / (2.0 * score::kSampleRate) / (32768.0 * 32768.0) + 1e-20);
+      EXPECT_GT(db, -40) << "second " << from / score::kSampleRate;
+    }
+    Mix_FreeChunk(chunk);
+  }
+}
+
+}  // namespace
