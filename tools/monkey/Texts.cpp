@@ -3,28 +3,11 @@
 
 #include <vector>
 
+#include "platform/Utf8.h"
+
 namespace monkey {
 
 namespace {
-
-// Appends a code point in UTF-8 (surrogates are written as their three bytes: no UTF-8).
-void append(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Short pieces, each a hazard of its own.
 const std::vector<std::string>& pieces() {
@@ -131,7 +114,7 @@ std::string randomText(Rng& rng, size_t maxBytes) {
   } else if (kind < 8) {
     // A few random code points.
     const int n = static_cast<int>(rng.range(1, 12));
-    for (int i = 0; i < n; ++i) append(text, randomCodePoint(rng));
+    for (int i = 0; i < n; ++i) platform::utf8::append(text, randomCodePoint(rng));
   } else {
     // A long text: one piece or code point repeated, or a mix, up to thousands of characters.
     const int n = static_cast<int>(rng.chance(0.8) ? rng.range(50, 400) : rng.range(1000, 8000));
@@ -139,7 +122,7 @@ std::string randomText(Rng& rng, size_t maxBytes) {
     const std::string unit = rng.pick(pieces());
     for (int i = 0; i < n && text.size() < maxBytes; ++i) {
       if (mix) {
-        append(text, randomCodePoint(rng));
+        platform::utf8::append(text, randomCodePoint(rng));
       } else {
         text += unit;
       }

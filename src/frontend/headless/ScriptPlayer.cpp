@@ -13,6 +13,7 @@
 
 #include "platform/Defect.h"
 #include "platform/Stage.h"
+#include "platform/Utf8.h"
 
 namespace frontend {
 
@@ -142,25 +143,6 @@ int hexDigit(char c) {
   return -1;
 }
 
-// Appends a code point (not a surrogate, at most U+10FFFF) in UTF-8.
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The code point of the well-formed UTF-8 character starting at text[i] and its length in bytes;
 // length 0 when no well-formed character starts there (a stray or overlong byte, a surrogate, a code
 // point beyond U+10FFFF, a character cut short).
@@ -250,7 +232,7 @@ bool ScriptPlayer::typedText(const std::string& written, std::string& text, std:
           problem = "\\u{H...} takes 1 to 6 hexadecimal digits of a code point up to 10FFFF, not a surrogate";
           return false;
         }
-        appendUtf8(text, cp);
+        platform::utf8::append(text, cp);
         i = close;
       } else {
         problem = "unknown escape \\" + quoteStart(std::string_view(&inside[i], 1)) +
