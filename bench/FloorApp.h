@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "frontend/headless/HeadlessApp.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "platform/Assets.h"
 #include "platform/ClassRegistry.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <utility>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "frontend/common/AppOptions.h"
 #include "frontend/desktop/DesktopApp.h"
 #include "frontend/headless/HeadlessApp.h"

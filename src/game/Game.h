@@ -1,4 +1,4 @@
-// The game's entry points, which its module (src/app/GameModule.cpp) hands to the front ends: which
+// The game's entry points, which its module (src/app/KitchenCarGame.cpp) hands to the front ends: which
 // classes run which symbols, the root symbol, and what a dump of the running game shows of AppRoot.
 #pragma once
 

@@ -21,30 +21,13 @@
 #include "frontend/headless/HeadlessWebViews.h"
 #include "platform/Clock.h"
 #include "platform/Store.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for its lifetime, then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // A fresh folder standing in for the user's data directory.
 class ModuleSeam : public ::testing::Test {

@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Assets.h"
 

@@ -25,7 +25,37 @@ using boys_test::BoysGame;
 using game::PresentOffer;
 using game::PresentShop;
 
-// The offer row of a boy's present.
+// The price list as the design gives it, written out here rather than read from the game's own table,
+// so a wrong price, gate, key or label in the game's table fails these tests.
+struct Listed {
+  int boy, present;
+  const char* symbol;
+  int gate, price;
+  const char* boughtKey;
+  const char* label;
+};
+constexpr Listed kPriceList[] = {
+    {1, 1, "シンボル1093_160", 2, 1000, "k1p1", "k1b"}, {1, 2, "シンボル1094_158", 3, 200, "k1p2", "k1b"},
+    {1, 3, "シンボル1095_156", 4, 1500, "k1p3", "k1b"}, {1, 4, "シンボル1096_155", 5, 600, "k1p4", "k1b"},
+    {1, 5, "シンボル1097_152", 5, 2000, "k1p5", "k1b"}, {2, 1, "シンボル1231_176", 2, 1200, "k2p1", "k2b"},
+    {2, 2, "シンボル1232_175", 3, 600, "k2p2", "k2b"},  {2, 3, "シンボル1233_174", 4, 2000, "k2p3", "k2b"},
+    {2, 4, "シンボル1234_173", 5, 2000, "k2p4", "k2b"}, {2, 5, "シンボル1235_172", 5, 600, "k2p5", "k2b"},
+    {3, 1, "シンボル1236_192", 2, 100, "k3p1", "k3b"},  {3, 2, "シンボル1237_191", 3, 150, "k3p2", "k3b"},
+    {3, 3, "シンボル1238_190", 4, 1000, "k3p3", "k3b"}, {3, 4, "シンボル1239_189", 5, 2000, "k3p4", "k3b"},
+    {3, 5, "シンボル1240_188", 5, 800, "k3p5", "k3b"},  {4, 1, "シンボル1241_207", 2, 1000, "k4p1", "k4b"},
+    {4, 2, "シンボル1242_206", 3, 500, "k4p2", "k4b"},  {4, 3, "シンボル1243_205", 4, 1000, "k4p3", "k4b"},
+    {4, 4, "シンボル1244_204", 5, 800, "k4p4", "k4b"},  {4, 5, "シンボル1245_203", 5, 1500, "k4p5", "k4b"},
+};
+
+// The listed price of a boy's present.
+int64_t listedPrice(int boy, int present) {
+  for (const Listed& l : kPriceList) {
+    if (l.boy == boy && l.present == present) return l.price;
+  }
+  throw std::logic_error("no listed present");
+}
+
+// The offer row of a boy's present in the game's table.
 const PresentOffer::Member& row(int boy, int present) {
   for (const PresentOffer::Member& m : PresentOffer::members()) {
     if (m.boy == boy && m.present == present) return m;
@@ -67,6 +97,21 @@ struct ShopVisit {
   }
 };
 
+TEST(BoysPresents, TheGamesTableIsThePriceList) {
+  ASSERT_EQ(PresentOffer::members().size(), std::size(kPriceList));
+  for (const Listed& l : kPriceList) {
+    SCOPED_TRACE(std::string(l.boughtKey));
+    const PresentOffer::Member& m = row(l.boy, l.present);
+    EXPECT_EQ(m.symbol, l.symbol);
+    EXPECT_EQ(m.gate, l.gate);
+    EXPECT_EQ(m.price, l.price);
+    EXPECT_EQ(m.boughtKey, l.boughtKey);
+    EXPECT_EQ(m.levelKey, "k" + std::to_string(l.boy) + "lev");
+    EXPECT_EQ(m.label, l.label);
+    EXPECT_EQ(m.visitLabel, "k" + std::to_string(l.boy) + "a");
+  }
+}
+
 TEST(BoysPresents, EachPresentsStateFollowsLevelAndBoughtKeyAndNeverTheCoins) {
   struct Case {
     int boy, present;
@@ -105,7 +150,8 @@ TEST(BoysPresents, EachPresentsStateFollowsLevelAndBoughtKeyAndNeverTheCoins) {
     EXPECT_DOUBLE_EQ(button->alpha, armed ? 1.0 : 0.3);
     ASSERT_NE(v.badge(c.present), nullptr);
     EXPECT_EQ(v.badge(c.present)->currentFrame(), c.badgeFrame);
-    EXPECT_EQ(v.g.text(offer, "priceText"), PresentOffer::priceCaption(m.price));
+    EXPECT_EQ(v.g.text(offer, "priceText"),
+              PresentOffer::priceCaption(static_cast<int>(listedPrice(c.boy, c.present))));
     // A dimmed present takes no tap.
     if (!armed) {
       v.tap(c.present, "p1Btn");
@@ -172,8 +218,7 @@ TEST(BoysPresents, AnOfferWithoutTheBadgeOfItsGateStopsTheStartNamingIt) {
 
 TEST(BoysPresents, AnExactBalanceBuysThePresentAndTheRoadReachesItsEpisode) {
   ShopVisit v;
-  const PresentOffer::Member& m = row(1, 1);
-  v.g.enter([&](platform::Store& s) { s.setInt("coin", m.price); });
+  v.g.enter([&](platform::Store& s) { s.setInt("coin", listedPrice(1, 1)); });
   ASSERT_NE(v.open(1, 2), nullptr);
   v.g.app().aflag = true;
   ASSERT_TRUE(v.tap(1, "p1Btn"));
@@ -280,7 +325,7 @@ TEST(BoysPresents, ThePurchaseStoresAndStopsTheMusicBeforeAppRootMoves) {
     ASSERT_TRUE(g.game.tap("shop.p3.buyBtn"));
     EXPECT_EQ(g.game.label(), m.label);
     ASSERT_TRUE(seen->entered);
-    EXPECT_EQ(seen->coin, 2500 - m.price);
+    EXPECT_EQ(seen->coin, 2500 - listedPrice(boy, 3));
     EXPECT_TRUE(seen->bought);
     EXPECT_FALSE(seen->musicPlaying);
     EXPECT_EQ(seen->musicFrameAtLeave, 2);  // stopped by the purchase, not only by leaving
@@ -291,8 +336,7 @@ TEST(BoysPresents, ThePurchaseStoresAndStopsTheMusicBeforeAppRootMoves) {
 
 TEST(BoysPresents, OneCoinShortSoundsEachPressAndStoresNothing) {
   ShopVisit v;
-  const PresentOffer::Member& m = row(2, 1);
-  v.g.enter([&](platform::Store& s) { s.setInt("coin", m.price - 1); });
+  v.g.enter([&](platform::Store& s) { s.setInt("coin", listedPrice(2, 1) - 1); });
   ASSERT_NE(v.open(2, 2), nullptr);
   ASSERT_TRUE(v.tap(1, "p1Btn"));
   v.g.game.frames(1);
@@ -307,7 +351,7 @@ TEST(BoysPresents, OneCoinShortSoundsEachPressAndStoresNothing) {
   EXPECT_EQ(v.offer(1)->currentFrame(), 2);
   EXPECT_TRUE(v.offer(1)->child("buyBtn")->hasTouch(platform::TouchType::Tap));
   EXPECT_TRUE(v.offer(1)->child("cancelBtn")->hasTouch(platform::TouchType::Tap));
-  EXPECT_EQ(v.g.store().getInt("coin"), m.price - 1);
+  EXPECT_EQ(v.g.store().getInt("coin"), listedPrice(2, 1) - 1);
   EXPECT_FALSE(v.g.store().has("k2p1"));
   EXPECT_EQ(v.g.app().pflag, 0);
 }
@@ -350,7 +394,7 @@ TEST(BoysPresents, SeveralConfirmationsOpenAtOnceBuyOnlyThePresentPressed) {
   EXPECT_TRUE(v.g.store().getBool("k4p2"));
   for (const char* other : {"k4p1", "k4p3", "k4p4", "k4p5"})
     EXPECT_FALSE(v.g.store().getBool(other)) << other;
-  EXPECT_EQ(v.g.store().getInt("coin"), 3000 - row(4, 2).price);
+  EXPECT_EQ(v.g.store().getInt("coin"), 3000 - listedPrice(4, 2));
 }
 
 TEST(BoysPresents, ClosingTheShopWithAConfirmationOpenStartsEveryOfferAfreshNextTime) {

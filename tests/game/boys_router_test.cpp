@@ -2,6 +2,8 @@
 // the end of each kind of episode read through, of a talk, and of the interstitial screen.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,43 @@ using boys_test::BoysGame;
 using game::EpisodeRouter;
 using Files = std::vector<std::string>;
 
+// Which episode each router frame holds, as the design places them ("ep1", "ep2", ... in order),
+// written out here rather than read from the game's own table.
+struct Placed {
+  const char* label;
+  std::vector<std::string> episodes;
+};
+const Placed kPlacements[] = {
+    {"k1c",
+     {"シンボル835_226", "シンボル956_227", "シンボル1149_228", "シンボル1150_229", "シンボル1152_230",
+      "シンボル1153_231", "シンボル1156_232"}},
+    {"k2c",
+     {"シンボル954_241", "シンボル955_242", "シンボル1160_243", "シンボル1161_244", "シンボル1163_245",
+      "シンボル1165_246", "シンボル1170_248"}},
+    {"k3c",
+     {"シンボル1195_256", "シンボル1196_257", "シンボル1198_258", "シンボル1200_259", "シンボル1201_260"}},
+    {"k4c",
+     {"シンボル1203_268", "シンボル1205_269", "シンボル1206_270", "シンボル1208_271", "シンボル1210_272"}},
+    {"k1b",
+     {"シンボル1078_217", "シンボル1080_220", "シンボル1082_222", "シンボル1084_223", "シンボル1086_224"}},
+    {"k2b",
+     {"シンボル538_235", "シンボル843_236", "シンボル1062_237", "シンボル1065_238", "シンボル1068_239"}},
+    {"k3b",
+     {"シンボル1121_250", "シンボル1124_251", "シンボル1126_252", "シンボル1128_253", "シンボル1123_254"}},
+    {"k4b",
+     {"シンボル1098_262", "シンボル1100_263", "シンボル1102_264", "シンボル1104_265", "シンボル1106_266"}},
+};
+
+// The placed episodes of a router's label.
+const std::vector<std::string>& placedAt(const std::string& label) {
+  for (const Placed& p : kPlacements) {
+    if (label == p.label) return p.episodes;
+  }
+  throw std::logic_error("no router at " + label);
+}
+
 TEST(BoysRouter, EachRouterPlaysTheEpisodeItsFlagNamesAndSendsAnyOtherValueToTheFloor) {
+  ASSERT_EQ(EpisodeRouter::members().size(), std::size(kPlacements));
   BoysGame g;
   g.enter();
   for (const EpisodeRouter::Member& m : EpisodeRouter::members()) {
@@ -25,7 +63,9 @@ TEST(BoysRouter, EachRouterPlaysTheEpisodeItsFlagNamesAndSendsAnyOtherValueToThe
       g.app().kflag = level ? value : 3;
       g.app().pflag = level ? 5 : value;
       g.go(m.label);
-      if (value < 1 || value > static_cast<int>(m.episodes.size())) {
+      const std::vector<std::string>& placed = placedAt(m.label);
+      ASSERT_EQ(m.episodes.size(), placed.size());
+      if (value < 1 || value > static_cast<int>(placed.size())) {
         EXPECT_EQ(g.game.label(), "game");
         continue;
       }
@@ -35,7 +75,7 @@ TEST(BoysRouter, EachRouterPlaysTheEpisodeItsFlagNamesAndSendsAnyOtherValueToThe
       EXPECT_EQ(router->currentLabel(), "ep" + std::to_string(value));
       const platform::Clip* episode = router->child("episode");
       ASSERT_NE(episode, nullptr);
-      EXPECT_EQ(episode->symbol().name, m.episodes[static_cast<size_t>(value - 1)].symbol);
+      EXPECT_EQ(episode->symbol().name, placed[static_cast<size_t>(value - 1)]);
       EXPECT_EQ(g.game.sound().playing(), Files{value == 7 && m.boy == 1 ? "bgm8.mp3" : "bgm10.mp3"});
     }
   }

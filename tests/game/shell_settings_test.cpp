@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "floor_harness.h"
 #include "game/GameData.h"
 #include "game/shell/MusicPlayer.h"

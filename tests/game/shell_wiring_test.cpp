@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "game/shell/TitleScreen.h"
 #include "platform/Assets.h"
 #include "platform/ClassRegistry.h"

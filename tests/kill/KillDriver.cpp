@@ -25,8 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "frontend/headless/HeadlessApp.h"
+#include "kill/KillFlags.h"
 #include "kill/KillRows.h"
 
 namespace {
@@ -40,43 +41,26 @@ struct Flags {
   std::string data;
 };
 
-// Reads a whole number flag value; exits with the usage on anything else.
-template <class Number>
-Number number(std::string_view text, const char* flag) {
-  Number value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) {
-    std::cerr << "kc_kill_driver: " << flag << " takes a whole number, got \"" << text << "\"\n";
-    std::exit(2);
-  }
-  return value;
-}
-
 // Parses the command line; exits with 2 on a bad one.
 Flags parseFlags(int argc, char** argv) {
+  constexpr std::string_view kProgram = "kc_kill_driver";
   Flags flags;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view flag = argv[i];
-    if (i + 1 >= argc) {
-      std::cerr << "kc_kill_driver: " << flag << " needs a value\n";
-      std::exit(2);
-    }
-    const std::string_view value = argv[++i];
+  kill_test::readFlags(kProgram, argc, argv, [&](std::string_view flag, std::string_view value) {
     if (flag == "--save") {
       flags.save = value;
     } else if (flag == "--report-fd") {
-      flags.reportFd = number<int>(value, "--report-fd");
+      flags.reportFd = kill_test::wholeNumber<int>(kProgram, flag, value);
     } else if (flag == "--seed") {
-      flags.seed = number<uint64_t>(value, "--seed");
+      flags.seed = kill_test::wholeNumber<uint64_t>(kProgram, flag, value);
     } else if (flag == "--clock") {
-      flags.clock = number<int64_t>(value, "--clock");
+      flags.clock = kill_test::wholeNumber<int64_t>(kProgram, flag, value);
     } else if (flag == "--data") {
       flags.data = value;
     } else {
-      std::cerr << "kc_kill_driver: unknown flag " << flag << "\n";
-      std::exit(2);
+      return false;
     }
-  }
+    return true;
+  });
   if (flags.save.empty() || flags.reportFd < 0) {
     std::cerr
         << "usage: kc_kill_driver --save FILE --report-fd FD [--seed N] [--clock SECONDS] [--data DIR]\n";

@@ -48,6 +48,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kill/KillFlags.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,28 +75,11 @@ struct Flags {
   std::string data;
 };
 
-// Reads a whole number flag value; exits with 2 on anything else.
-template <class Number>
-Number number(std::string_view text, std::string_view flag) {
-  Number value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) {
-    std::cerr << "kc_kill_test: " << flag << " takes a whole number, got \"" << text << "\"\n";
-    std::exit(2);
-  }
-  return value;
-}
-
 // Parses the command line; exits with 2 on a bad one.
 Flags parseFlags(int argc, char** argv) {
+  constexpr std::string_view kProgram = "kc_kill_test";
   Flags flags;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view flag = argv[i];
-    if (i + 1 >= argc) {
-      std::cerr << "kc_kill_test: " << flag << " needs a value\n";
-      std::exit(2);
-    }
-    const std::string_view value = argv[++i];
+  kill_test::readFlags(kProgram, argc, argv, [&](std::string_view flag, std::string_view value) {
     if (flag == "--driver") {
       flags.driver = value;
     } else if (flag == "--game") {
@@ -102,18 +87,18 @@ Flags parseFlags(int argc, char** argv) {
     } else if (flag == "--work") {
       flags.work = value;
     } else if (flag == "--kills") {
-      flags.kills = number<int>(value, flag);
+      flags.kills = kill_test::wholeNumber<int>(kProgram, flag, value);
     } else if (flag == "--seed") {
-      flags.seed = number<uint64_t>(value, flag);
+      flags.seed = kill_test::wholeNumber<uint64_t>(kProgram, flag, value);
     } else if (flag == "--fresh-every") {
-      flags.freshEvery = number<int>(value, flag);
+      flags.freshEvery = kill_test::wholeNumber<int>(kProgram, flag, value);
     } else if (flag == "--data") {
       flags.data = value;
     } else {
-      std::cerr << "kc_kill_test: unknown flag " << flag << "\n";
-      std::exit(2);
+      return false;
     }
-  }
+    return true;
+  });
   if (flags.driver.empty() || flags.game.empty() || flags.work.empty() || flags.kills < 0 ||
       flags.freshEvery < 1) {
     std::cerr << "usage: kc_kill_test --driver PATH --game PATH --work DIR --kills N [--seed S] "

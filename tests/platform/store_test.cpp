@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ScopedEnv.h"
+
 namespace platform {
 namespace {
 
@@ -233,26 +235,7 @@ TEST_F(StoreTest, ForFileUsesExactlyThatFileForEveryIdentifier) {
   EXPECT_EQ(StoreHub::forFile(path)->open("x").getInt("coin"), 3);
 }
 
-// Sets an environment variable for one scope and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    if (old) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 TEST_F(StoreTest, DefaultDirFollowsXdgDataHomeElseHome) {
   ScopedEnv home("HOME", dir + "/home");

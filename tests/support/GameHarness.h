@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "frontend/common/DeviceOptions.h"
 #include "frontend/common/GameModule.h"
 #include "frontend/headless/HeadlessApp.h"

@@ -4,7 +4,7 @@
 #include <exception>
 #include <sstream>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "frontend/headless/ScriptPlayer.h"
 
 namespace monkey {

@@ -1,6 +1,6 @@
 // The one place that joins the game to the front ends: it hands them the part of the game's
 // configuration they use, and names the game's entry points.
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 
 #include "game/Game.h"
 
