@@ -127,6 +127,8 @@ TEST(AdsOffers, AWatchTapStartsTheVideoStoresTheCooldownAndTheFinishGrantsTheRew
     EXPECT_EQ(o.panel()->currentFrame(), 1);
     EXPECT_TRUE(rush ? o.g.app().m2flag : o.g.app().m1flag);
     EXPECT_EQ(o.g.game.store().getInt(rush ? "ct" : "dayold"), t);
+    // Flushed with the tap: a kill during the video must not give the cool-down back.
+    EXPECT_EQ(o.g.game.savedNumber(rush ? "ct" : "dayold"), static_cast<double>(t));
     EXPECT_FALSE(buttonsShown(o.g));  // the reward brings them back
     o.g.game.wait(5000);
     EXPECT_FALSE(buttonsShown(o.g));
@@ -165,6 +167,8 @@ TEST(AdsOffers, AWatchTapWithNoVideoKeepsTheRequestButBringsTheFloorsButtonsBack
     EXPECT_EQ(o.g.game.video().plays(), 0);
     EXPECT_TRUE(rush ? o.g.app().m2flag : o.g.app().m1flag);
     EXPECT_EQ(o.g.game.store().getInt(rush ? "ct" : "dayold"), t);
+    // Flushed with the tap: a kill during the video must not give the cool-down back.
+    EXPECT_EQ(o.g.game.savedNumber(rush ? "ct" : "dayold"), static_cast<double>(t));
     EXPECT_EQ(o.panel()->currentFrame(), 1);
     EXPECT_TRUE(buttonsShown(o.g));
     // The flag waits for the next finish of any video.

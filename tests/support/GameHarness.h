@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,6 +86,11 @@ class GameHarness {
   void shot(const std::string& path) { app_.shot(path); }
   // Label, flags, store and ledgers as JSON.
   nlohmann::json dump() { return app_.dump(); }
+  // What the save file on disk holds, as a relaunch would read it (only what was flushed).
+  std::map<std::string, platform::StoreValue> saved() const { return app_.savedOnDisk(); }
+  // One key of the save file on disk as a number (a whole number, real or Boolean); nullopt when the
+  // file does not hold it or holds text.
+  std::optional<double> savedNumber(const std::string& key) const;
   // The store file (pass it to a second harness to relaunch).
   const std::string& savePath() const { return app_.savePath(); }
   // The headless app underneath.

@@ -282,4 +282,32 @@ nlohmann::json HeadlessApp::dump() {
           {"frame", framesRun_},      {"wallMs", clock_.wallMs()}};
 }
 
+std::map<std::string, platform::StoreValue> HeadlessApp::savedOnDisk() const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(savePath_, ec)) return {};
+  // The store reads the file and its write-ahead log together, as a relaunch does; it reads a copy of
+  // both so that nothing it does on opening (a row dropped, a file set aside) touches the real save.
+  const fs::path dir = makeTempDir(game_.config.storeFolder);
+  const fs::path copy = dir / "saved.sqlite";
+  std::map<std::string, platform::StoreValue> values;
+  try {
+    fs::copy_file(savePath_, copy);
+    if (fs::exists(savePath_ + "-wal", ec)) fs::copy_file(savePath_ + "-wal", copy.string() + "-wal");
+    auto hub = platform::StoreHub::forFile(copy.string());
+    values = hub->open(game_.config.appId).entries();
+  } catch (...) {
+    fs::remove_all(dir, ec);
+    throw;
+  }
+  fs::remove_all(dir, ec);
+  return values;
+}
+
+nlohmann::json HeadlessApp::savedJson() const {
+  nlohmann::json saved = nlohmann::json::object();
+  for (const auto& [key, value] : savedOnDisk()) saved[key] = toJson(value);
+  return saved;
+}
+
 }  // namespace frontend

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -112,6 +113,11 @@ class HeadlessApp {
   nlohmann::json dump();
   // The store file of this run.
   const std::string& savePath() const { return savePath_; }
+  // What the save file on disk holds, read as a relaunch would read it: the flushed values only,
+  // never what waits in memory for the next flush. The file is left untouched (a copy is read).
+  std::map<std::string, platform::StoreValue> savedOnDisk() const;
+  // The same as JSON, key -> value of its own type ("saved" in a script's expect paths).
+  nlohmann::json savedJson() const;
 
  private:
   // Runs the next frame at its start time.

@@ -113,8 +113,8 @@ std::string unquote(const std::string& text) {
 // The top-level names of a dump, and "text" (a field of a visible instance): the first part of
 // every expect path.
 const std::set<std::string>& dumpRoots() {
-  static const std::set<std::string> roots = {"label", "flag",    "store", "music",  "effects", "web",
-                                              "video", "browser", "frame", "wallMs", "text"};
+  static const std::set<std::string> roots = {"label", "flag",  "store",   "saved", "music",  "effects",
+                                              "web",   "video", "browser", "frame", "wallMs", "text"};
   return roots;
 }
 
@@ -353,8 +353,8 @@ std::string ScriptPlayer::check(const Command& c) {
     if (a.size() != 2) return "expect PATH VALUE";
     std::string root = a[0].substr(0, a[0].find('.'));
     if (!dumpRoots().contains(root)) {
-      return "expect PATH VALUE, PATH starting with label, flag, store, music, effects, web, video, browser, "
-             "frame, wallMs or text";
+      return "expect PATH VALUE, PATH starting with label, flag, store, saved, music, effects, web, video, "
+             "browser, frame, wallMs or text";
     }
     if (root == "text" && std::count(a[0].begin(), a[0].end(), '.') < 2)
       return "expect text.INSTANCE.FIELD VALUE";
@@ -513,8 +513,11 @@ int ScriptPlayer::run(HeadlessApp& app, const Command& c, const std::string& whe
       out << app.dump().dump() << "\n" << std::flush;
     } else if (c.name == "expect") {
       const std::string expected = unquote(a[1]);
-      const std::string actual =
-          a[0].rfind("text.", 0) == 0 ? shownText(app, a[0]) : valueAt(app.dump(), a[0]);
+      // "saved." reads the save file on disk, as the next launch would find it; "store." the values
+      // the game holds, flushed or not.
+      const std::string actual = a[0].rfind("text.", 0) == 0    ? shownText(app, a[0])
+                                 : a[0].rfind("saved.", 0) == 0 ? valueAt({{"saved", app.savedJson()}}, a[0])
+                                                                : valueAt(app.dump(), a[0]);
       if (actual != expected) {
         err << where << "expect " << quoteStart(a[0]) << ": expected \"" << quoteStart(expected)
             << "\", got \"" << quoteStart(actual) << "\"\n";
