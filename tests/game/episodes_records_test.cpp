@@ -412,7 +412,7 @@ TEST_F(EpisodeFiles, ARecordOffItsRouterOrMissingOrGivenTwiceIsRefused) {
 
 TEST_F(EpisodeFiles, AWrittenBoysPagesMustHoldEveryPageAsItsMapSays) {
   const std::string page5 =
-      R"("LS1.5": {"speaker": "B0", "line": "ねえ、姉ちゃん。この店、ガラガラだね。"},)";
+      R"("LS1.5": {"speaker": "B0", "line": "なあ、姉ちゃん。この店、ガラガラじゃん。"},)";
   struct Case {
     std::string pages;
     std::string fault;  // after the pages file's name
@@ -420,13 +420,13 @@ TEST_F(EpisodeFiles, AWrittenBoysPagesMustHoldEveryPageAsItsMapSays) {
       {edit(pages, page5 + "\n", ""), ": LS1.5: missing"},
       {edit(pages, R"("LS1.5": {"speaker": "B0")", R"("LS1.5": {"speaker": "B")"),
        ": LS1.5: speaker: is B, but the frame map of boy 1 LS1 says B0"},
-      {edit(pages, "この店、ガラガラだね。", "{mname}の店、ガラガラだね。"),
+      {edit(pages, "この店、ガラガラじゃん。", "{mname}の店、ガラガラじゃん。"),
        ": LS1.5: line: holds {mname}, but the frame map does not mark this page with m"},
-      {edit(pages, "この店、ガラガラだね。", "{fname}の店"),
+      {edit(pages, "この店、ガラガラじゃん。", "{fname}の店"),
        ": LS1.5: line: holds the slot {fname}, which this page does not fill"},
       {edit(pages, page5, page5 + R"( "LS1.99": {"speaker": "N", "line": "余分"},)"),
        ": LS1.99: unknown entry (the file holds LS1.2, LS1.3"},
-      {edit(pages, "ガラガラだね。\"}", "ガラガラだね。\", \"mood\": \"angry\"}"),
+      {edit(pages, "ガラガラじゃん。\"}", "ガラガラじゃん。\", \"mood\": \"angry\"}"),
        ": LS1.5: mood: \"angry\" is not one of neutral, smile, shy, sad, surprised"},
       {edit(pages, R"("LS1.2": {"speaker": "N", )", R"("LS1.2": {"speaker": "N", "mood": "smile", )"),
        ": LS1.2: mood: narration shows no bust"},
