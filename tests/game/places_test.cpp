@@ -129,7 +129,9 @@ TEST(PlaceBook, TheStoryScreensShowTheirPlacesTitlesAndCards) {
       EXPECT_EQ(passage->frames, 30);
       EXPECT_LT(passage->lookAt(1).fill >> 24, 0x40u);
       EXPECT_EQ(passage->lookAt(15).fill >> 24, 0xFFu);
-      EXPECT_EQ(passage->lookAt(15).caption, stage.passage);
+      ASSERT_EQ(passage->placements.size(), 1u) << r.title();
+      EXPECT_EQ(passage->placements[0].frames.toString(), "8-23") << r.title();
+      EXPECT_EQ(library.get(passage->placements[0].symbol).look.caption, stage.passage) << r.title();
       EXPECT_LT(passage->lookAt(30).fill >> 24, 0x40u);
     }
   }

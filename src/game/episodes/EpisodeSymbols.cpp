@@ -129,9 +129,10 @@ platform::Symbol titleCard(const EpisodeRecord& r, const EpisodeStage& stage, co
   return card;
 }
 
-// The transition: a fade through a colour of the time of day, its card held in the middle, over the
-// frames its advance clip plays.
-platform::Symbol passageCard(const EpisodeRecord& r, const EpisodeStage& stage, const std::string& source) {
+// The transition: a fade through a colour of the time of day, its card on a plate held in the middle,
+// over the frames its advance clip plays.
+platform::Symbol passageCard(const EpisodeRecord& r, const EpisodeStage& stage, const std::string& source,
+                             platform::AssetLibrary& library) {
   platform::Symbol s = boxSymbol("ストーリー_転換_" + artName(r), 1920, 2880, source);
   s.look.x = -640;
   s.look.y = -960;
@@ -142,14 +143,23 @@ platform::Symbol passageCard(const EpisodeRecord& r, const EpisodeStage& stage, 
     const int in = std::min({k, s.frames + 1 - k, kFade});
     platform::Look look = s.look;
     look.fill = (static_cast<platform::Color>(255 * in / kFade) << 24) | (colour & 0xFFFFFF);
-    if (in == kFade) {
-      look.caption = stage.passage;
-      look.captionSize = 40;
-      look.captionColor = 0xFF5A4636;
-    }
     s.frameLooks.emplace_back(platform::FrameSet::range(k, k), look);
   }
   s.look = s.frameLooks.front().second;
+  platform::Symbol plate = boxSymbol("ストーリー_転換札_" + artName(r), 520, 100, source);
+  plate.look.picture = "story/passage-plate.svg";
+  plate.look.caption = stage.passage;
+  plate.look.captionSize = 34;
+  plate.look.captionColor = 0xFF5A4636;
+  platform::Placement p;
+  p.symbol = plate.name;
+  p.frames = platform::FrameSet::range(kFade, s.frames + 1 - kFade);
+  p.x = kCardX;
+  p.y = kCardY;
+  p.file = source;
+  p.field = r.title();
+  s.placements.push_back(std::move(p));
+  library.add(std::move(plate));
   return s;
 }
 
@@ -204,7 +214,7 @@ platform::Symbol episodeSymbol(const EpisodeRecord& r, const EpisodeStage& stage
   s.placements.push_back(
       placement("intro", advanceSymbol(true), platform::FrameSet::range(1, 1), depth++, source, r));
   if (const int trans = r.frameOf(EpisodeFrame::Transition)) {
-    platform::Symbol passage = passageCard(r, stage, source);
+    platform::Symbol passage = passageCard(r, stage, source, library);
     place("", passage.name, platform::FrameSet::range(trans, trans));
     library.add(std::move(passage));
     s.placements.push_back(placement("trans", advanceSymbol(false), platform::FrameSet::range(trans, trans),
