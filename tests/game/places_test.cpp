@@ -7,6 +7,7 @@
 #include "game/Game.h"
 #include "game/episodes/EpisodeBook.h"
 #include "game/episodes/EpisodeSymbols.h"
+#include "game/text/BoyLabels.h"
 #include "game/text/PlaceBook.h"
 #include "game/text/TextFile.h"
 
@@ -90,6 +91,42 @@ TEST(PlaceBook, EveryEpisodeAndTalkHasItsRowAndEveryTransitionItsCard) {
   rows += "episode 2 LS3 park day name | t\n";
   EXPECT_EQ(message(PlaceBook::parse(rows, "places.txt")),
             "places.txt: boy 3 PE4: passage: missing: its frame map has a transition frame (6)");
+}
+
+// A place drawn at day shown at night: a wash of the night lies over every frame, behind all else.
+TEST(PlaceBook, APlaceDrawnAtDayShownAtNightLiesUnderItsWash) {
+  const EpisodeBook book = EpisodeBook::load(std::string(KC_DATA_DIR) + "/episodes");
+  std::string rows = kPlaces;
+  for (const EpisodeRecord& r : book.records) {
+    rows += "episode " + std::to_string(r.boy) + " " + r.name() +
+            (r.title() == "boy 1 LS1" ? " park night" : " park day");
+    rows += " name | t";
+    if (r.frameOf(game::EpisodeFrame::Transition) != 0) rows += " | しばらくして";
+    rows += "\n";
+  }
+  game::Config config;
+  config.dataDir = KC_DATA_DIR;
+  platform::AssetLibrary library =
+      platform::AssetLibrary::loadDir(std::string(KC_DATA_DIR) + "/assets", [&](platform::AssetLibrary& lib) {
+        game::generateTalkSymbols(lib, config);
+        game::generateEpisodeSymbols(lib, book, PlaceBook::parse(rows, "places.txt"),
+                                     game::BoyLabels::load(std::string(KC_DATA_DIR) + "/text/boys.json"),
+                                     "episodes.txt");
+      });
+  ASSERT_NO_THROW(library.check());
+  auto wash = [&](const std::string& symbol) -> const platform::Placement* {
+    for (const platform::Placement& p : library.get(symbol).placements) {
+      if (p.symbol == game::storyWashSymbol(game::TimeOfDay::Night)) return &p;
+    }
+    return nullptr;
+  };
+  const platform::Placement* night = wash("シンボル835_226");  // boy 1 LS1
+  ASSERT_NE(night, nullptr);
+  EXPECT_EQ(night->frames.toString(), "1-17");
+  for (const platform::Placement& p : library.get("シンボル835_226").placements)
+    EXPECT_GE(p.depth, night->depth);
+  EXPECT_GT(library.get(game::storyWashSymbol(game::TimeOfDay::Night)).look.fill >> 24, 0u);
+  EXPECT_EQ(wash("シンボル956_227"), nullptr);  // boy 1 LS2, by day
 }
 
 // The shipped game: the screens take their places, titles and cards from the table.
