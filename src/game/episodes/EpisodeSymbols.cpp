@@ -25,7 +25,8 @@ constexpr bool kEveryStillDrawn = false;
 // The title card on the intro frame, in stage units: the plate's centre, and the name ribbon's above it.
 constexpr double kCardX = 320;
 constexpr double kCardY = 440;
-constexpr double kRibbonY = -118;  // from the plate's centre
+constexpr double kRibbonY = -118;       // from the plate's centre
+constexpr double kCardTextWidth = 400;  // the plate's width between its hearts
 // The tap hint over a still: in the stage's bottom band, which the stills keep clear of their subject.
 constexpr double kHintY = 905;
 
@@ -109,7 +110,16 @@ platform::Symbol titleCard(const EpisodeRecord& r, const EpisodeStage& stage, co
   const std::string space = "\xE3\x80\x80";  // the album's full-width space: a line of its own here
   if (const size_t at = caption.find(space); at != std::string::npos) caption.replace(at, space.size(), "\n");
   card.look.caption = caption;
-  card.look.captionSize = 40;
+  // The longest line fits between the plate's hearts: smaller type for a long title.
+  size_t longest = 0, chars = 0;
+  for (const char c : caption) {
+    if (c == '\n') {
+      chars = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      longest = std::max(longest, ++chars);
+    }
+  }
+  card.look.captionSize = std::min(40.0, kCardTextWidth / static_cast<double>(std::max<size_t>(longest, 1)));
   card.look.captionColor = 0xFFE0603A;
   if (stage.named) {
     platform::Symbol ribbon = boxSymbol("ストーリー_名_boy" + std::to_string(r.boy), 400, 60, source);
