@@ -2,6 +2,7 @@
 #include "game/Game.h"
 
 #include "game/GameData.h"
+#include "game/album/AlbumTitles.h"
 #include "game/episodes/EpisodeSymbols.h"
 #include "game/shell/AppRoot.h"
 
@@ -20,8 +21,11 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
 
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config) {
   const std::string dir = config.dataDir + "/episodes";
-  generateEpisodeSymbols(library, EpisodeBook::load(dir), dir + "/episodes.txt");
+  const PlaceBook places = PlaceBook::load(config.dataDir + "/" + kPlacesFile);
+  generateEpisodeSymbols(library, EpisodeBook::load(dir), places,
+                         BoyLabels::load(config.dataDir + "/text/boys.json"), dir + "/episodes.txt");
   generateTalkSymbols(library, config);
+  titleAlbumEntries(library, places);
 }
 
 std::map<std::string, std::string> rootFlags(const platform::Clip& root) {

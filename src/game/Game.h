@@ -33,12 +33,16 @@ void registerAlbumClasses(platform::ClassRegistry& registry);
 // The talks load their book from config.dataDir; every scene symbol runs the one talk player.
 void registerTalkClasses(platform::ClassRegistry& registry, const Config& config);
 
+// The table of the story scenes' places and titles, inside config.dataDir.
+inline constexpr const char* kPlacesFile = "places.txt";
+
 // Adds the symbols the game generates from its records (the talk scenes and the story episodes, with
-// the episodes' places on their routers) to a library loaded from config.dataDir, before the bindings
+// the episodes' places on their routers, each over its place of the places table; the album entries'
+// titles from that table) to a library loaded from config.dataDir, before the bindings
 // are checked against it; throws naming the file and the entry. The caller checks the library
 // afterwards.
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config);
-// Each area's part of it.
+// Each area's part of it (the talks read the places table from config.dataDir too).
 void generateTalkSymbols(platform::AssetLibrary& library, const Config& config);
 // The adverts also load their request lines from config.dataDir; throws naming the file and entry.
 void registerAdsClasses(platform::ClassRegistry& registry, const Config& config);

@@ -42,6 +42,14 @@ std::string episodesDir() {
   return std::string(KC_DATA_DIR) + "/episodes";
 }
 
+game::PlaceBook shippedPlaces() {
+  return game::PlaceBook::load(std::string(KC_DATA_DIR) + "/places.txt");
+}
+
+game::BoyLabels shippedLabels() {
+  return game::BoyLabels::load(std::string(KC_DATA_DIR) + "/text/boys.json");
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -209,7 +217,7 @@ TEST(EpisodeRecords, EveryWrittenPageFitsTheTextBox) {
 TEST(EpisodeRecords, EachRecordGeneratesItsTimelineAndItsPlaceOnItsRouter) {
   platform::AssetLibrary assets = talkLibrary();
   const EpisodeBook book = EpisodeBook::load(episodesDir());
-  game::generateEpisodeSymbols(assets, book, "episodes.txt");
+  game::generateEpisodeSymbols(assets, book, shippedPlaces(), shippedLabels(), "episodes.txt");
   EXPECT_NO_THROW(assets.check());
   // Where an instance of a symbol sits: its frames as text, "" when it is not placed.
   auto frames = [&](const std::string& symbol, const std::string& name, const std::string& placed = "") {
@@ -264,7 +272,7 @@ TEST(EpisodeRecords, AnEpisodeSymbolInTheAssetFilesIsRefused) {
   assets.add(stale);
   const EpisodeBook book = EpisodeBook::load(episodesDir());
   try {
-    game::generateEpisodeSymbols(assets, book, "episodes.txt");
+    game::generateEpisodeSymbols(assets, book, shippedPlaces(), shippedLabels(), "episodes.txt");
     ADD_FAILURE() << "accepted";
   } catch (const platform::AssetError& e) {
     EXPECT_EQ(

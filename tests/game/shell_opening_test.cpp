@@ -163,6 +163,7 @@ TEST(ShellOpening, ThePagesOnScreenAreTheDataFoldersOwn) {
   fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
   fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
   fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "pictures", dir / "pictures");
+  fs::copy_file(fs::path(KC_DATA_DIR) / "places.txt", dir / "places.txt");
   fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
   fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "requests.json", dir / "text" / "requests.json");
   std::ofstream(dir / "text" / "opening.json") << R"({

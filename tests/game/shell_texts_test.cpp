@@ -47,6 +47,7 @@ class ShellTextsBroken : public ::testing::Test {
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
     fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "pictures", dir / "pictures");
+    fs::copy_file(fs::path(KC_DATA_DIR) / "places.txt", dir / "places.txt");
   }
   // The library of a folder with the symbols the game generates from its data, as the start-up
   // makes it.

@@ -1,6 +1,9 @@
 // Generating the episodes' timelines and their places on the routers from the records.
 #include "game/episodes/EpisodeSymbols.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "game/boys/EpisodeRouter.h"
 #include "game/shell/AdvanceClip.h"
 #include "game/shell/Bust.h"
@@ -15,9 +18,20 @@ namespace {
 constexpr double kBoxX = 320;
 constexpr double kBoxY = 835;
 
-// The picture behind every frame, over the whole stage and its margins: the park for the two
-// meetings (they happen at the truck), the boy's own place (his visit screen's backdrop) after.
-platform::Look backdrop(const EpisodeRecord& r) {
+// A tap-still frame whose still is not drawn yet shows the backdrop with the hint as its caption;
+// once every still is drawn, this turns a missing one into a load error naming the file and the entry.
+constexpr bool kEveryStillDrawn = false;
+
+// The title card on the intro frame, in stage units: the plate's centre, and the name ribbon's above it.
+constexpr double kCardX = 320;
+constexpr double kCardY = 440;
+constexpr double kRibbonY = -118;       // from the plate's centre
+constexpr double kCardTextWidth = 400;  // the plate's width between its hearts
+// The tap hint over a still: in the stage's bottom band, which the stills keep clear of their subject.
+constexpr double kHintY = 905;
+
+// The picture behind every frame, over the whole stage and its margins: the episode's place.
+platform::Look backdrop(const EpisodeStage& stage) {
   platform::Look look;
   look.hasBox = true;
   look.x = -640;
@@ -28,24 +42,13 @@ platform::Look backdrop(const EpisodeRecord& r) {
   look.stroke = 0xFF9C8AB0;
   look.captionSize = 36;
   look.captionColor = 0xFF5A4A70;
-  const bool meeting = r.kind == EpisodeRecord::Kind::LevelStory && r.number <= 2;
-  look.picture = meeting ? "title/park.svg" : "visit/boy" + std::to_string(r.boy) + "-place.svg";
+  look.picture = stage.setting.place.picture;
   return look;
 }
 
-// The caption of the intro frame: the boy and the episode.
-std::string introCaption(const EpisodeRecord& r) {
-  std::string title;
-  if (r.kind == EpisodeRecord::Kind::Present) {
-    title = "プレゼント" + std::to_string(r.number) + "のお話";
-  } else if (r.number == 1) {
-    title = "出会い（前編）";
-  } else if (r.number == 2) {
-    title = "出会い（後編）";
-  } else {
-    title = "ストーリー" + std::to_string(r.number);
-  }
-  return "男の子" + std::to_string(r.boy) + "\n" + title;
+// "boy1-LS7": how the episode's generated symbols and stills are named.
+std::string artName(const EpisodeRecord& r) {
+  return "boy" + std::to_string(r.boy) + "-" + r.name();
 }
 
 const std::string& advanceSymbol(bool intro) {
@@ -74,25 +77,144 @@ platform::Placement placement(std::string name, std::string symbol, platform::Fr
   return p;
 }
 
+// A symbol of a box alone, with its look.
+platform::Symbol boxSymbol(std::string name, double w, double h, const std::string& source) {
+  platform::Symbol s;
+  s.name = std::move(name);
+  s.file = source;
+  s.look.hasBox = true;
+  s.look.x = -w / 2;
+  s.look.y = -h / 2;
+  s.look.w = w;
+  s.look.h = h;
+  return s;
+}
+
+// The tap hint over the stills.
+void addHint(platform::AssetLibrary& library, const std::string& source) {
+  platform::Symbol hint = boxSymbol("ストーリー_タップ", 300, 48, source);
+  hint.look.picture = "story/hint.svg";
+  hint.look.caption = "（タップで進む）";
+  hint.look.captionSize = 24;
+  hint.look.captionColor = 0xFF5A4636;
+  library.add(std::move(hint));
+}
+
+// The intro frame's title card: the title on a plate, under a ribbon with the boy's name once the
+// story knows it.
+platform::Symbol titleCard(const EpisodeRecord& r, const EpisodeStage& stage, const std::string& label,
+                           const std::string& source, platform::AssetLibrary& library) {
+  platform::Symbol card = boxSymbol("ストーリー_題_" + artName(r), 560, 200, source);
+  card.look.picture = "story/title-plate.svg";
+  std::string caption = PlaceBook::albumCaption(stage);
+  const std::string space = "\xE3\x80\x80";  // the album's full-width space: a line of its own here
+  if (const size_t at = caption.find(space); at != std::string::npos) caption.replace(at, space.size(), "\n");
+  card.look.caption = caption;
+  // The longest line fits between the plate's hearts: smaller type for a long title.
+  size_t longest = 0, chars = 0;
+  for (const char c : caption) {
+    if (c == '\n') {
+      chars = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      longest = std::max(longest, ++chars);
+    }
+  }
+  card.look.captionSize = std::min(40.0, kCardTextWidth / static_cast<double>(std::max<size_t>(longest, 1)));
+  card.look.captionColor = 0xFFE0603A;
+  if (stage.named) {
+    platform::Symbol ribbon = boxSymbol("ストーリー_名_boy" + std::to_string(r.boy), 400, 60, source);
+    ribbon.look.picture = "shell/heading-ribbon.svg";
+    ribbon.look.caption = label;
+    ribbon.look.captionSize = 32;
+    ribbon.look.captionColor = 0xFF5A4A70;
+    platform::Placement p;
+    p.symbol = ribbon.name;
+    p.frames = platform::FrameSet::range(1, 1);
+    p.y = kRibbonY;
+    p.file = source;
+    p.field = r.title();
+    card.placements.push_back(std::move(p));
+    library.add(std::move(ribbon));
+  }
+  return card;
+}
+
+// The transition: a fade through a colour of the time of day, its card on a plate held in the middle,
+// over the frames its advance clip plays.
+platform::Symbol passageCard(const EpisodeRecord& r, const EpisodeStage& stage, const std::string& source,
+                             platform::AssetLibrary& library) {
+  platform::Symbol s = boxSymbol("ストーリー_転換_" + artName(r), 1920, 2880, source);
+  s.look.x = -640;
+  s.look.y = -960;
+  s.frames = AdvanceClip::kAdvanceFrame;
+  const platform::Color colour = stage.setting.time == TimeOfDay::Day ? 0xFFFFF6E9 : 0xFFD8C8EE;
+  constexpr int kFade = 8;  // frames of the fade in, and of the fade out
+  for (int k = 1; k <= s.frames; ++k) {
+    const int in = std::min({k, s.frames + 1 - k, kFade});
+    platform::Look look = s.look;
+    look.fill = (static_cast<platform::Color>(255 * in / kFade) << 24) | (colour & 0xFFFFFF);
+    s.frameLooks.emplace_back(platform::FrameSet::range(k, k), look);
+  }
+  s.look = s.frameLooks.front().second;
+  platform::Symbol plate = boxSymbol("ストーリー_転換札_" + artName(r), 520, 100, source);
+  plate.look.picture = "story/passage-plate.svg";
+  plate.look.caption = stage.passage;
+  plate.look.captionSize = 34;
+  plate.look.captionColor = 0xFF5A4636;
+  platform::Placement p;
+  p.symbol = plate.name;
+  p.frames = platform::FrameSet::range(kFade, s.frames + 1 - kFade);
+  p.x = kCardX;
+  p.y = kCardY;
+  p.file = source;
+  p.field = r.title();
+  s.placements.push_back(std::move(p));
+  library.add(std::move(plate));
+  return s;
+}
+
 // The symbol of one record; its busts stand on a text box of the symbol boxArt (nullptr: none known).
-platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source,
-                               const platform::Symbol* boxArt) {
+platform::Symbol episodeSymbol(const EpisodeRecord& r, const EpisodeStage& stage, const std::string& label,
+                               const std::string& source, platform::AssetLibrary& library) {
+  const platform::Symbol* boxArt = library.find(TypingTextBox::members().front().symbol);
   platform::Symbol s;
   s.name = r.symbol;
   s.frames = r.frameCount();
   s.file = source;
-  s.look = backdrop(r);
+  s.look = backdrop(stage);
   const int count = r.frameCount();
-  auto caption = [&](int frame, std::string text) {
-    platform::Look look = backdrop(r);
-    look.caption = std::move(text);
-    s.frameLooks.emplace_back(platform::FrameSet::range(frame, frame), look);
-  };
-  caption(1, introCaption(r));
-  if (const int tap = r.frameOf(EpisodeFrame::TapStill)) caption(tap, "（タップで進む）");
-  if (const int trans = r.frameOf(EpisodeFrame::Transition)) caption(trans, "……");
-
   int depth = 0;
+  auto place = [&](std::string name, std::string symbol, platform::FrameSet frames) -> platform::Placement& {
+    s.placements.push_back(
+        placement(std::move(name), std::move(symbol), std::move(frames), depth++, source, r));
+    return s.placements.back();
+  };
+  if (stage.setting.washed())
+    place("", storyWashSymbol(stage.setting.time), platform::FrameSet::range(1, count));
+
+  platform::Symbol card = titleCard(r, stage, label, source, library);
+  platform::Placement& cardAt = place("", card.name, platform::FrameSet::range(1, 1));
+  cardAt.x = kCardX;
+  cardAt.y = kCardY;
+  library.add(std::move(card));
+
+  if (const int tap = r.frameOf(EpisodeFrame::TapStill)) {
+    const std::string still = "stills/" + artName(r) + "-" + std::to_string(tap) + ".svg";
+    platform::Look look = backdrop(stage);
+    if (std::filesystem::exists(library.picturePath(still))) {
+      look.picture = still;
+      platform::Placement& hint = place("", "ストーリー_タップ", platform::FrameSet::range(tap, tap));
+      hint.x = 320;
+      hint.y = kHintY;
+    } else if (kEveryStillDrawn) {
+      throw platform::AssetError(library.picturePath(still) + ": missing, the still of " + r.title() +
+                                 " frame " + std::to_string(tap) + " (" + source + ")");
+    } else {
+      look.caption = "（タップで進む）";
+    }
+    s.frameLooks.emplace_back(platform::FrameSet::range(tap, tap), look);
+  }
+
   s.placements.push_back(
       placement(r.music, musicSymbol(r.music), platform::FrameSet::range(1, count), depth++, source, r));
   if (!r.laterMusic.empty()) {
@@ -102,6 +224,9 @@ platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source
   s.placements.push_back(
       placement("intro", advanceSymbol(true), platform::FrameSet::range(1, 1), depth++, source, r));
   if (const int trans = r.frameOf(EpisodeFrame::Transition)) {
+    platform::Symbol passage = passageCard(r, stage, source, library);
+    place("", passage.name, platform::FrameSet::range(trans, trans));
+    library.add(std::move(passage));
     s.placements.push_back(placement("trans", advanceSymbol(false), platform::FrameSet::range(trans, trans),
                                      depth++, source, r));
   }
@@ -122,14 +247,44 @@ platform::Symbol episodeSymbol(const EpisodeRecord& r, const std::string& source
 
 }  // namespace
 
-void generateEpisodeSymbols(platform::AssetLibrary& library, const EpisodeBook& book,
-                            const std::string& source) {
+const char* storyWashSymbol(TimeOfDay time) {
+  switch (time) {
+    case TimeOfDay::Evening:
+      return "ストーリー_夕方";
+    case TimeOfDay::Night:
+      return "ストーリー_夜";
+    case TimeOfDay::Day:
+      break;
+  }
+  return nullptr;
+}
+
+void addStoryWashes(platform::AssetLibrary& library, const std::string& source) {
+  struct Wash {
+    TimeOfDay time;
+    platform::Color fill;
+  };
+  for (const Wash& w : {Wash{TimeOfDay::Evening, 0x59F39C8E}, Wash{TimeOfDay::Night, 0x8C3E3A4F}}) {
+    platform::Symbol s = boxSymbol(storyWashSymbol(w.time), 1920, 2880, source);
+    s.look.x = -640;
+    s.look.y = -960;
+    s.look.fill = w.fill;
+    library.add(std::move(s));
+  }
+}
+
+void generateEpisodeSymbols(platform::AssetLibrary& library, const EpisodeBook& book, const PlaceBook& places,
+                            const BoyLabels& labels, const std::string& source) {
+  places.checkEpisodes(book);
+  addStoryWashes(library, places.path());
+  addHint(library, places.path());
   for (const EpisodeRecord& r : book.records) {
     if (const platform::Symbol* existing = library.find(r.symbol)) {
       throw platform::AssetError(existing->file + ": symbol " + r.symbol + ": is generated from " + source +
                                  " (" + r.title() + "); remove it from the asset files");
     }
-    library.add(episodeSymbol(r, source, library.find(TypingTextBox::members().front().symbol)));
+    const EpisodeStage& stage = *places.episode(r.boy, r.kind, r.number);
+    library.add(episodeSymbol(r, stage, labels.of(r.boy), source, library));
   }
   // Each router places its boy's episodes, one on each of its "ep" frames.
   for (const EpisodeRouter::Member& m : EpisodeRouter::members()) {

@@ -6,6 +6,7 @@
 #include "game/Game.h"
 #include "game/boys/AffectionBar.h"
 #include "game/boys/VisitScreen.h"
+#include "game/episodes/EpisodeSymbols.h"
 #include "game/shell/Bust.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/shell/PressButton.h"
@@ -72,6 +73,11 @@ TalkRecord::Art sceneArt() {
 void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) {
   const std::string dir = config.dataDir + "/talks";
   const TalkBook book = TalkBook::load(dir);
+  const PlaceBook places = PlaceBook::load(config.dataDir + "/" + kPlacesFile);
+  std::vector<std::pair<int, int>> talks;
+  for (const TalkScript& script : book.scenes()) talks.emplace_back(script.record.boy, script.record.topic);
+  places.checkTalks(talks);
+  addStoryWashes(library, places.path());
   TalkRecord::Art art = sceneArt();
   art.textBoxArt = library.find(art.textBoxSymbol);
   for (const TalkScript& script : book.scenes()) {
@@ -81,9 +87,20 @@ void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) 
                                  "/scenes.txt; remove it from the asset files");
     }
     art.barSymbol = AffectionBar::of(r.boy).symbol;
-    // A talk happens at the boy's own place: the backdrop of his visit screen.
-    art.look.picture = "visit/boy" + std::to_string(r.boy) + "-place.svg";
-    library.add(r.timeline(art));
+    // A talk plays over its place of the places table, under the wash of its time of day.
+    const Setting& setting = places.talk(r.boy, r.topic)->setting;
+    art.look.picture = setting.place.picture;
+    platform::Symbol scene = r.timeline(art);
+    if (setting.washed()) {
+      platform::Placement wash;
+      wash.symbol = storyWashSymbol(setting.time);
+      wash.frames = platform::FrameSet::range(1, scene.frames);
+      wash.depth = -1;  // behind everything the scene places
+      wash.file = places.path();
+      wash.field = r.key();
+      scene.placements.insert(scene.placements.begin(), std::move(wash));
+    }
+    library.add(std::move(scene));
   }
 }
 
