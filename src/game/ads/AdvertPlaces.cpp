@@ -92,7 +92,7 @@ void InterstitialPanel::closedFrame() {
   if (!m_.launch) return;
   AppRoot& root = AppRoot::of(*this);
   if (root.opf) {
-    root.opf = false;
+    root.launchInterstitialDone();
     play();  // the frames before the open frame only pass
   }
 }

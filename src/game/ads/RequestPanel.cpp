@@ -86,10 +86,9 @@ RequestPanel::RequestPanel(const Member& member, std::shared_ptr<const RequestTe
 
 void RequestPanel::opening() {
   AppRoot& root = AppRoot::of(*this);
-  root.bflag = false;
-  root.mflag = false;
+  root.requestOpened();
   stop();
-  pp = m_.kind == Kind::Review ? root.pflag : root.visitBoy;
+  pp = m_.kind == Kind::Review ? root.boyToReturnTo() : root.visitBoy;
   if (pp < 1 || pp > RequestTexts::kBoys) {
     // No boy to show: the panel closes as a decline does, and the floor is playable again.
     floorButtons();
@@ -162,7 +161,7 @@ void RequestPanel::serect4BtnClick() {
     video->showIncentivised();
     started = true;
   }
-  AppRoot::of(*this).m1flag = true;
+  AppRoot::of(*this).daySkipVideoAsked();
   so->setReal("dayold", static_cast<double>(stage().clock().nowSeconds()));
   so->flushOrRetryLater();
   // No video, so no finish and no day-skip effect to bring the floor's buttons back: now, then.

@@ -42,8 +42,8 @@ int64_t secondsSince(double start, int64_t now) {
 
 const std::vector<VideoOffer::Member>& VideoOffer::members() {
   static const std::vector<Member> table = {
-      {"シンボル767_63", 3600, "ct", true, false, &AppRoot::m2flag},
-      {"シンボル900_74", 1800, "dayold", false, true, &AppRoot::m1flag},
+      {"シンボル767_63", 3600, "ct", true, false, &AppRoot::rushVideoAsked},
+      {"シンボル900_74", 1800, "dayold", false, true, &AppRoot::daySkipVideoAsked},
   };
   return table;
 }
@@ -118,7 +118,7 @@ void VideoOffer::movepClick() {
     started = true;
   }
   AppRoot& root = AppRoot::of(*this);
-  root.*(m_.flag) = true;
+  (root.*(m_.askVideo))();
   const int64_t now = stage().clock().nowSeconds();
   so->setReal(m_.coolKey, static_cast<double>(now));  // both keys hold seconds as reals
   so->flushOrRetryLater();

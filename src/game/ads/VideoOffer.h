@@ -32,11 +32,11 @@ class VideoOffer : public platform::Clip {
 
   struct Member {
     std::string symbol;
-    int tc;               // the cool-down, seconds
-    std::string coolKey;  // the store key of the cool-down's start (a real): `ct` or `dayold`
-    bool readOnOpen;      // the start is read once when the panel opens (else on every frame)
-    bool needsNoCharge;   // offered only while the floor holds no visit charge
-    bool AppRoot::*flag;  // the request flag the watch tap raises
+    int tc;                       // the cool-down, seconds
+    std::string coolKey;          // the store key of the cool-down's start (a real): `ct` or `dayold`
+    bool readOnOpen;              // the start is read once when the panel opens (else on every frame)
+    bool needsNoCharge;           // offered only while the floor holds no visit charge
+    void (AppRoot::*askVideo)();  // the request the watch tap records on AppRoot (its flag)
   };
   // The rush offer and the day-skip offer.
   static const std::vector<Member>& members();

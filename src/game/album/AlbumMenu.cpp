@@ -48,7 +48,7 @@ AlbumPage* AlbumMenu::page() const {
 
 void AlbumMenu::replay(const std::string& routerLabel) {
   AppRoot& root = AppRoot::of(*this);
-  root.aflag = true;
+  root.albumReplayChosen();
   if (Clip* bgmc = root.instance("bgmc")) bgmc->gotoAndStop(2);
   root.moveTo(routerLabel);
 }

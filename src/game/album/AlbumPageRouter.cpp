@@ -17,12 +17,13 @@ AlbumPageRouter::AlbumPageRouter() {
 void AlbumPageRouter::choose() {
   stop();
   AppRoot& root = AppRoot::of(*this);
-  if (root.pflag < 1 || root.pflag > kPages) {
+  const int boy = root.boyToReturnTo();
+  if (boy < 1 || boy > kPages) {
     // No page of that number: the album top, where every way on starts again.
     root.moveTo("album");
     return;
   }
-  gotoAndStop(pageLabel(root.pflag));
+  gotoAndStop(pageLabel(boy));
 }
 
 }  // namespace game

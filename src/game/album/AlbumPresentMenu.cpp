@@ -37,7 +37,7 @@ void AlbumPresentMenu::SetUP() {
 
 void AlbumPresentMenu::pClick(int present) {
   if (AlbumPage* host = page()) host->adOff();
-  AppRoot::of(*this).pflag = present;
+  AppRoot::of(*this).albumPresentChosen(present);
   pre1off();
   replay(member_.routerLabel);
 }

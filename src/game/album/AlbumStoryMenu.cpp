@@ -52,7 +52,7 @@ void AlbumStoryMenu::off() {
 
 void AlbumStoryMenu::stClick(int story) {
   release();
-  AppRoot::of(*this).kflag = story;
+  AppRoot::of(*this).albumLevelStoryChosen(story);
   replay(member_.routerLabel);
 }
 

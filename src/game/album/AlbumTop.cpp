@@ -58,7 +58,7 @@ void AlbumTop::emClick(int n) {
   ClickSound();
   syoukyo();
   AppRoot& root = AppRoot::of(*this);
-  root.pflag = n;
+  root.albumBoyChosen(n);
   root.moveTo("plf");
 }
 

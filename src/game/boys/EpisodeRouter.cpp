@@ -105,7 +105,7 @@ EpisodeRouter::EpisodeRouter(const Member& member) : member_(member) {
 void EpisodeRouter::choose() {
   stop();
   AppRoot& root = AppRoot::of(*this);
-  const int wanted = member_.kind == Kind::LevelStory ? root.kflag : root.pflag;
+  const int wanted = member_.kind == Kind::LevelStory ? root.kflag : root.presentToPlay();
   if (wanted < 1 || wanted > static_cast<int>(member_.episodes.size())) {
     // Nothing of this boy sits on such a frame: back to the floor rather than an empty screen.
     root.moveTo("game");

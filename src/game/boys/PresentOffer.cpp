@@ -123,8 +123,7 @@ void PresentOffer::buyBtnClick() {
   store.flushOrRetryLater();
   Reset();
   if (owner != nullptr) owner->Reset();
-  root.pflag = member_.present;
-  root.aflag = false;
+  root.presentBought(member_.present);
   root.moveTo(member_.label);
 }
 

@@ -96,8 +96,7 @@ void VisitScreen::enter() {
   platform::Store& store = SaveStore(*this);
   AppRoot& root = AppRoot::of(*this);
   // What follows counts as live play, not as an album replay; the video request asks for this boy.
-  root.aflag = false;
-  root.visitBoy = member_.boy;
+  root.visitStarted(member_.boy);
   level = store.getInt(member_.levelKey);
   kpkp = store.getInt("kpkp");
   spendCharge(store, stage().clock().nowSeconds());

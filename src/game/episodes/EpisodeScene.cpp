@@ -105,9 +105,9 @@ void EpisodeScene::end() {
   stopMusic(record_.endMusic());
   // The move below discards this scene with its router: nothing of it is touched afterwards.
   AppRoot& root = AppRoot::of(*this);
-  root.pflag = record_.boy;
-  if (record_.firstMeeting && !root.aflag) {
-    root.bflag = true;
+  const bool liveFirstMeeting = record_.firstMeeting && !root.aflag;
+  root.storyEnded(record_.boy, liveFirstMeeting);
+  if (liveFirstMeeting) {
     root.moveTo("game");
   } else {
     root.moveTo("cm");

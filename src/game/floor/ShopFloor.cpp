@@ -424,7 +424,7 @@ void ShopFloor::rushEnd() {
   if (auto* bgmc3 = root().instanceAs<MusicPlayer>("bgmc3")) bgmc3->Reset();
   if (platform::Clip* bgmc = rootInstance("bgmc")) bgmc->gotoAndStop(1);
   esp = kpkp >= 1 ? kSpawnNormal : kSpawnNoCharge;
-  root().m2flag = false;
+  root().rushEnded();
   bstcount = 0;
   flagad = false;
 }
@@ -451,7 +451,7 @@ void ShopFloor::videoRequest() {
     openLater(movedouTimer_, 1000, "movedou");
     movedouScheduled_ = true;
   } else {
-    app.mflag = false;
+    app.videoRequestDropped();
     bton();
   }
 }
@@ -747,7 +747,7 @@ void ShopFloor::onAdFinished() {
     kpkp = VisitCharges::kMax;
     so->setInt("coldt", coldt - VisitCharges::kMax * kpc);
     so->flushOrRetryLater();
-    app.m1flag = false;
+    app.daySkipGranted();
   }
   if (app.m2flag) {
     // The rush: the overlay shows and the main loop runs the rush from the next frame.

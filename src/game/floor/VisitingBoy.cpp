@@ -75,8 +75,7 @@ void VisitingBoy::arrive() {
     platform::Store& store = SaveStore(*this);
     store.setInt(boy_.levelKey, 1);
     store.flushOrRetryLater();
-    root.kflag = 1;
-    root.aflag = false;
+    root.firstMeetingSwiped();
   }
   Endm2();
   // Leaving the floor discards it and this boy with it; both are freed after the frame.

@@ -47,7 +47,34 @@ class AppRoot : public platform::Clip {
   std::string appid;
   platform::Store* so = nullptr;
 
-  // Flags screens leave for one another; none is stored.
+  // --- The route record ---
+  // Flags screens leave for one another on the roads between screens; none is stored. They stay
+  // plain fields under the names the screens' design gives them (dumps and tests read them by those
+  // names), and every road sets them through one of the named calls below, which says what it carries.
+  //
+  // opf      the launch interstitial is still due in this run.
+  //          set: start-up. cleared: launchInterstitialDone(). read: the launch interstitial.
+  // aflag    the story playing was opened from the album.
+  //          set: albumReplayChosen(). cleared: firstMeetingSwiped(), visitStarted(), presentBought(),
+  //          talkLevelledUp(). read: the interstitial screen (back to "plf"), a first meeting's end.
+  // bflag    a first meeting has just ended live: the floor opens the review request.
+  //          set: storyEnded() of a live first meeting. cleared: requestOpened(). read: the floor.
+  // mflag    a talk ended with no visit charge left: the floor offers the boy's video request.
+  //          set: talkEndedWithoutCharge(). cleared: requestOpened(), videoRequestDropped().
+  //          read: the floor.
+  // m1flag   a day-skip video was asked for: the next video finish restores the charges.
+  //          set: daySkipVideoAsked(). cleared: daySkipGranted(). read: the floor's video finish.
+  // m2flag   a rush video was asked for: the next video finish starts the rush.
+  //          set: rushVideoAsked(). cleared: rushEnded(). read: the floor's video finish.
+  // pflag    two meanings, one after the other. On the way into a present episode, the present (1-5):
+  //          set by presentBought() and albumPresentChosen(), read as presentToPlay() by the
+  //          present-episode router. On the way out of any story and from the album top, the boy
+  //          (1-4; 5 and 6 for the album's emblems): set by storyEnded() and albumBoyChosen(), read as
+  //          boyToReturnTo() by the album page router and the review request.
+  // kflag    the level story the level-story router plays.
+  //          set: firstMeetingSwiped() (1), talkEnded() (his level), albumLevelStoryChosen().
+  // rand_old the last number RandGetInt drew; RandGetInt alone writes and reads it.
+  // visitBoy the boy whose visit screen opened last, for the video request panel; set: visitStarted().
   bool opf = false;
   bool m1flag = false;
   bool m2flag = false;
@@ -57,8 +84,58 @@ class AppRoot : public platform::Clip {
   int pflag = 0;
   int kflag = 0;
   int rand_old = 0;
-  // The boy (1 to 4) whose visit screen opened last, for the video request; 0 before any visit.
-  int visitBoy = 0;
+  int visitBoy = 0;  // 1 to 4; 0 before any visit
+
+  // A never-met boy was swiped: his first meeting (level story 1) plays live.
+  void firstMeetingSwiped() {
+    kflag = 1;
+    aflag = false;
+  }
+  // A boy's visit screen opened (live, never a replay).
+  void visitStarted(int boy) {
+    aflag = false;
+    visitBoy = boy;
+  }
+  // Present `present` was bought live: its episode plays next.
+  void presentBought(int present) {
+    pflag = present;
+    aflag = false;
+  }
+  // A talk ended at the boy's `level`, as stored.
+  void talkEnded(int level) { kflag = level; }
+  // The talk filled the bar: his next level story plays live.
+  void talkLevelledUp() { aflag = false; }
+  // The talk spent the last visit charge: the floor offers the boy's video request.
+  void talkEndedWithoutCharge() { mflag = true; }
+  // A story of `boy` ended; a first meeting played live leaves the review request due.
+  void storyEnded(int boy, bool liveFirstMeeting) {
+    pflag = boy;
+    if (liveFirstMeeting) bflag = true;
+  }
+  // The album's menus: a replay is chosen, and which one.
+  void albumReplayChosen() { aflag = true; }
+  void albumLevelStoryChosen(int story) { kflag = story; }
+  void albumPresentChosen(int present) { pflag = present; }
+  // The album top opened a boy's page (1 to 4, or an emblem's 5 and 6).
+  void albumBoyChosen(int boy) { pflag = boy; }
+  // A request panel opened: whatever raised it is answered.
+  void requestOpened() {
+    bflag = false;
+    mflag = false;
+  }
+  // The floor could not offer the video request it was asked for.
+  void videoRequestDropped() { mflag = false; }
+  // The video offers and the request: which reward the next video finish grants.
+  void daySkipVideoAsked() { m1flag = true; }
+  void rushVideoAsked() { m2flag = true; }
+  void daySkipGranted() { m1flag = false; }
+  void rushEnded() { m2flag = false; }
+  // The launch interstitial was shown, or the opening made it unnecessary.
+  void launchInterstitialDone() { opf = false; }
+
+  // pflag's two readings, named apart.
+  int presentToPlay() const { return pflag; }
+  int boyToReturnTo() const { return pflag; }
 
  private:
   std::shared_ptr<const GameData> data_;

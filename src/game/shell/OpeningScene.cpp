@@ -82,7 +82,7 @@ void OpeningScene::tutorialPage(size_t page) {
 void OpeningScene::newGame() {
   stop();
   AppRoot& root = AppRoot::of(*this);
-  root.opf = false;
+  root.launchInterstitialDone();
   ft = true;
   platform::Store& store = SaveStore(*this);
   writeNewGame(store);

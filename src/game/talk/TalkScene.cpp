@@ -169,13 +169,13 @@ void TalkScene::endFrame() {
   // frame: the update runs now, once, so the level read below already holds this talk's award.
   if (b) b->settle();
   AppRoot& root = AppRoot::of(*this);
-  root.kflag = static_cast<int>(SaveStore(*this).getInt(AffectionBar::of(boy).levelKey));
+  root.talkEnded(static_cast<int>(SaveStore(*this).getInt(AffectionBar::of(boy).levelKey)));
   if (b && b->flag) {
     if (Clip* bgmc = root.instance("bgmc")) bgmc->gotoAndStop(2);
-    root.aflag = false;
+    root.talkLevelledUp();
     root.moveTo(VisitScreen::members().at(static_cast<size_t>(boy - 1)).storyLabel);
   } else if (kpkp == 0) {
-    root.mflag = true;
+    root.talkEndedWithoutCharge();
     root.moveTo("game");
   } else {
     root.moveTo("cm");
