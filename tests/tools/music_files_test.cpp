@@ -115,9 +115,11 @@ TEST_F(RenderedMusic, EveryStreamedFileDecodesToItsScoresLoop) {
     ASSERT_NE(chunk, nullptr) << Mix_GetError();
     const int64_t frames = chunk->alen / 4;
     EXPECT_NEAR(frames, piece.loopFrames(), 1);
+    // The tunes are pieces of two to three minutes, so an hour on one screen hears few turns; the rain
+    // has no tune to tire of.
     const double seconds = static_cast<double>(frames) / score::kSampleRate;
-    EXPECT_GE(seconds, 40);
-    EXPECT_LE(seconds, 90);
+    EXPECT_GE(seconds, piece.isNoise() ? 40 : 120);
+    EXPECT_LE(seconds, piece.isNoise() ? 90 : 180);
 
     for (int c = 0; c < 2; ++c) {
       const std::vector<int> x = side(chunk, c);
