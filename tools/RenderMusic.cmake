@@ -41,10 +41,18 @@ foreach(score ${KC_SCORES})
                        COMMENT "Rendering the tune ${name}"
                        VERBATIM)
   endif()
+  # The encoder is given the loop with its own end before its start and its start after its end, so
+  # its first and last frames code the sound that really surrounds them at the turn (not a step from
+  # silence, heard as a hiss at every turn); the header then drops the added frames.
   set(mp3 ${KC_MUSIC_DIR}/${name}.mp3)
+  set(wrapped ${KC_MUSIC_WORK}/${name}.wrapped.wav)
+  set(encoded ${KC_MUSIC_WORK}/${name}.wrapped.mp3)
   add_custom_command(OUTPUT ${mp3}
-                     COMMAND ${KC_LAME} --quiet --noreplaygain -V 2 ${loop} ${mp3}
-                     DEPENDS ${loop}
+                     COMMAND kc_score wrap ${loop} ${wrapped}
+                     COMMAND ${KC_LAME} --quiet --noreplaygain -V 2 ${wrapped} ${encoded}
+                     COMMAND kc_score gapless ${encoded} ${mp3}
+                     COMMAND ${CMAKE_COMMAND} -E rm -f ${wrapped} ${encoded}
+                     DEPENDS ${loop} kc_score
                      COMMENT "Encoding ${name}.mp3"
                      VERBATIM)
   list(APPEND KC_MUSIC_FILES ${mp3})

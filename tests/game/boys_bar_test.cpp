@@ -127,6 +127,9 @@ TEST(BoysBar, AReplayedBarAddsItsAwardShowsTheOldLevelAfterALevelUpAndRaisesItsF
   EXPECT_TRUE(bar->flag);
   EXPECT_EQ(g.text(bar, "hpText"), "60/60");
   EXPECT_EQ(g.text(bar, "shinText"), "親愛1");
+  // The fill runs up from the 50 held to full in the level-up's moment.
+  EXPECT_LT(bar->child("bar2")->scaleX, 1.0);
+  g.game.frames(AffectionBar::kMomentFrames);
   EXPECT_DOUBLE_EQ(bar->child("bar2")->scaleX, 1.0);
   EXPECT_EQ(g.store().getInt("k1lev"), 2);
   EXPECT_EQ(g.store().getInt("k1exp"), 5);

@@ -150,9 +150,10 @@ TEST_P(TalkBusts, EachLineShowsItsSpeakersBustOnItsMood) {
   readLine();
   EXPECT_EQ(bustShown(*talk), heroine("surprised"));
   readLine();
-  // The choice: the box and the busts give way to the answer buttons.
+  // The choice: the box gives way to the answer buttons; the boy waits in sight, plainly, as she
+  // spoke last.
   ASSERT_EQ(talk->currentFrame(), 4);
-  EXPECT_EQ(bustShown(*talk), "");
+  EXPECT_EQ(bustShown(*talk), boy(2, "neutral"));
   const game::TalkRecord& r = talk->script().record;
   int bad = 0;
   for (int b = 1; b <= 3; ++b) bad = r.buttonLabel(b) == "b1" ? b : bad;

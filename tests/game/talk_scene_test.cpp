@@ -11,6 +11,7 @@
 #include "boys_harness.h"
 #include "busts_harness.h"
 #include "game/GameData.h"
+#include "game/boys/AffectionBar.h"
 #include "game/shell/ScreenMetrics.h"
 #include "game/shell/TypingTextBox.h"
 #include "game/talk/TalkScene.h"
@@ -53,7 +54,8 @@ struct Played {
   std::vector<std::string> tints;   // the bar's tint on each line shown
   std::vector<std::string> sounds;  // the effects played during the talk
   std::vector<int> barFrameAfterAnswer;
-  std::string label;  // where AppRoot went
+  std::vector<std::string> questionBusts;  // the bust shown on each question
+  std::string label;                       // where AppRoot went
 };
 
 // The game on a boy's visit screen, his talk on a topic started.
@@ -76,6 +78,26 @@ struct TalkGame {
     g.game.frames(1);
   }
 
+  // Hands over every line up to the next frame that is not a line (a question, or the road out).
+  void throughLines() {
+    const std::string here = g.game.label();
+    for (int guard = 0; guard < 40 && g.game.label() == here && talk() &&
+                        talk()->script().record.frame(talk()->currentFrame()).kind == TalkFrame::Kind::Line;
+         ++guard) {
+      tapAside();
+      tapAside();
+    }
+  }
+  // The hearts the bar shows.
+  std::vector<platform::Clip*> hearts() {
+    std::vector<platform::Clip*> out;
+    for (int i = 0; i < bar()->numChildren(); ++i) {
+      platform::Clip* c = bar()->childAt(i);
+      if (c->symbol().name == game::AffectionBar::kHeartSymbol && !c->discarded()) out.push_back(c);
+    }
+    return out;
+  }
+
   // Plays the talk through with these answers; checks every line's page and the choice frames.
   Played play(const std::vector<std::string>& answers) {
     Played out;
@@ -85,6 +107,7 @@ struct TalkGame {
     const game::TalkRecord& r = script.record;
     const std::string boyLabel = game::GameData::of(g.game.root()).boys.of(r.boy);
     size_t next = 0;
+    const game::PageRecord* lastLine = nullptr;
     for (int guard = 0; guard < 200 && g.game.label() == visitLabel && talk(); ++guard) {
       const TalkFrame& f = r.frame(talk()->currentFrame());
       if (f.kind == TalkFrame::Kind::Line) {
@@ -101,12 +124,21 @@ struct TalkGame {
               << f.number;
         }
         EXPECT_EQ(busts_test::bustShown(*talk()), busts_test::bustWanted(page, r.boy)) << f.number;
+        lastLine = &page;
         tapAside();
         EXPECT_TRUE(box()->complete()) << "frame " << f.number;
         tapAside();
       } else if (f.kind == TalkFrame::Kind::Choice) {
         EXPECT_FALSE(box()->visible);
-        EXPECT_EQ(busts_test::bustShown(*talk()), "") << f.number;
+        // The boy stays in sight while he waits for the answer: as he looked on his line just shown,
+        // plainly when she spoke last.
+        const bool his = lastLine && (lastLine->speaker == game::Speaker::Boy ||
+                                      lastLine->speaker == game::Speaker::PlainBoy);
+        EXPECT_EQ(
+            busts_test::bustShown(*talk()),
+            game::Bust::symbolOf(r.boy) + "@" + game::moodLabel(his ? lastLine->mood : game::Mood::Neutral))
+            << f.number;
+        out.questionBusts.push_back(busts_test::bustShown(*talk()));
         for (int b = 1; b <= 9; ++b) {
           const bool asked = (b - 1) / 3 + 1 == f.question;
           platform::Clip* button = g.game.find(buttonName(b));
@@ -247,6 +279,97 @@ TEST(TalkEnd, RoutesByTheBarAndTheChargesLeft) {
         EXPECT_EQ(t.g.game.sound().playing(), Files{"bgm10.mp3"});
       }
     }
+  }
+}
+
+// On a question the box is away but the boy is not: Boy1's second question about travel follows his
+// smiling line, and he smiles on; Boy4's first about his shoulder follows hers, and he waits plainly.
+TEST(TalkQuestions, TheBoyWaitsInSightOnHisLastLooksOrPlainlyAfterHers) {
+  TalkGame boy1(1, 1);
+  ASSERT_NE(boy1.talk(), nullptr);
+  const Played p1 = boy1.play({"g1", "g2", "g3"});
+  EXPECT_EQ(p1.questionBusts, Files({game::Bust::symbolOf(1) + "@neutral", game::Bust::symbolOf(1) + "@smile",
+                                     game::Bust::symbolOf(1) + "@neutral"}));
+  TalkGame boy4(4, 7);
+  ASSERT_NE(boy4.talk(), nullptr);
+  const Played p4 = boy4.play({"g1", "g2", "g3"});
+  ASSERT_EQ(p4.questionBusts.size(), 3u);
+  EXPECT_EQ(p4.questionBusts[0], game::Bust::symbolOf(4) + "@neutral");
+  // The answers still go at once: each question took one tap.
+  EXPECT_EQ(p4.label, "cm");
+}
+
+// A level-up has its moment on the bar while the closing reply types: the fill runs from the points
+// held up to full and the hearts rise from it and go. Its texts and the store are the update's at once
+// and the moment changes neither; the story starts on the tap that hands over the last line, the
+// hearts still rising or not.
+TEST(TalkLevelUp, TheBarHasItsMomentAndTheStoryStartsOnTheSameTap) {
+  using game::AffectionBar;
+  for (const bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "the moment watched to its end" : "the lines tapped through at once");
+    TalkGame t(1, 1, 1, 3, 45);  // 45 of 60; the closing answer gives 15
+    ASSERT_NE(t.talk(), nullptr);
+    for (const std::string answer : {"g1", "g2"}) {
+      t.throughLines();
+      ASSERT_TRUE(t.g.game.tap(buttonName(buttonOf(t.talk()->script().record, answer))));
+      t.g.game.frames(1);
+    }
+    t.throughLines();
+    ASSERT_TRUE(t.g.game.tap(buttonName(buttonOf(t.talk()->script().record, "g3"))));
+    t.g.game.frames(1);  // the replayed bar's update
+    AffectionBar* bar = t.bar();
+    ASSERT_TRUE(bar->flag);
+    EXPECT_EQ(bar->textField("hpText")->text, "60/60");
+    EXPECT_EQ(bar->textField("shinText")->text, "親愛1");
+    const auto stored = t.g.store().entries();
+    EXPECT_EQ(t.g.store().getInt("k1lev"), 2);
+    EXPECT_EQ(t.g.store().getInt("k1exp"), 0);
+    const int reply = t.talk()->currentFrame();
+    if (wait) {
+      double fill = bar->child("bar2")->scaleX;
+      EXPECT_GE(fill, 0.75);
+      EXPECT_LT(fill, 1.0);
+      size_t most = 0;
+      double lowest = 1e9;
+      for (int f = 1; f <= AffectionBar::kMomentFrames + 2; ++f) {
+        t.g.game.frames(1);
+        const double now = bar->child("bar2")->scaleX;
+        EXPECT_GE(now, fill) << "frame " << f;
+        fill = now;
+        if (f == AffectionBar::kFillFrames) {
+          EXPECT_DOUBLE_EQ(fill, 1.0);
+        }
+        most = std::max(most, t.hearts().size());
+        for (platform::Clip* heart : t.hearts()) lowest = std::min(lowest, heart->y);
+      }
+      EXPECT_EQ(most, static_cast<size_t>(AffectionBar::kHeartCount));
+      EXPECT_LT(lowest, -40);  // risen well above the bar
+      EXPECT_TRUE(t.hearts().empty());
+      EXPECT_DOUBLE_EQ(bar->child("bar2")->scaleX, 1.0);
+      // The moment neither moved the talk nor touched a text or the store.
+      EXPECT_EQ(t.talk()->currentFrame(), reply);
+      EXPECT_EQ(bar->textField("hpText")->text, "60/60");
+      EXPECT_EQ(t.g.store().entries(), stored);
+    } else {
+      t.g.game.frames(AffectionBar::kFillFrames + 2);
+      EXPECT_FALSE(t.hearts().empty());
+    }
+    // The closing reply's lines, then the tap that leaves: straight to his level story.
+    const int lastLine = t.talk()->script().record.frameCount() - 1;
+    while (t.talk() && t.talk()->currentFrame() < lastLine) {
+      t.tapAside();
+      t.tapAside();
+    }
+    ASSERT_NE(t.talk(), nullptr);
+    if (!wait) {
+      EXPECT_FALSE(t.hearts().empty());
+    }
+    if (!t.box()->complete()) t.tapAside();
+    ASSERT_NE(t.talk(), nullptr);
+    ASSERT_TRUE(t.box()->complete());
+    t.tapAside();
+    EXPECT_EQ(t.g.game.label(), "k1c");
+    EXPECT_EQ(t.g.app().kflag, 2);
   }
 }
 
@@ -392,6 +515,16 @@ TEST(TalkLayoutRule, TheBoxSitsByTheBottomRule) {
     ASSERT_NE(t.talk(), nullptr);
     EXPECT_DOUBLE_EQ(t.box()->y, c.y);
     EXPECT_DOUBLE_EQ(t.box()->y, game::ScreenMetrics::read(t.g.store()).bottomY(TalkScene::kBoxLift));
+    // The answer buttons ride with it (at their own places on the shortest screens), so the lowest
+    // still hides the foot of the boy's bust, which stands on the box's top edge.
+    const double lift = c.y - game::TalkLayout::kBoxY;
+    t.throughLines();
+    ASSERT_EQ(t.talk()->script().record.frame(t.talk()->currentFrame()).kind, TalkFrame::Kind::Choice);
+    for (int i = 1; i <= 3; ++i) {
+      platform::Clip* button = t.g.game.find(buttonName(i));
+      ASSERT_NE(button, nullptr);
+      EXPECT_DOUBLE_EQ(button->y, game::TalkLayout::kButtonY[static_cast<size_t>(i - 1)] + lift) << i;
+    }
   }
 }
 

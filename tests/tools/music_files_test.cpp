@@ -1,6 +1,6 @@
 // The music the build renders, as the game will play it: every file a music player streams is in the
 // game's music folder, decodes to exactly the length of its score, turns over from its end to its start
-// without a click and has no silent second.
+// without a click or a burst of hiss and has no silent second.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -52,6 +52,51 @@ std::vector<int> side(const Mix_Chunk* chunk, int c) {
   return out;
 }
 
+// The hiss above 12 kHz: each side through four high-pass stages, as the RMS of each 256-frame window.
+// The file's last windows are filtered straight on into its first, as a loop plays them.
+struct Hiss {
+  std::vector<double> windows;  // the file's own, start to end
+  double seam = 0;              // the loudest window over the turn from the end to the start
+};
+Hiss hissOf(const std::vector<int>& x) {
+  constexpr int kWindow = 256, kStages = 4;
+  const double w = 2 * M_PI * 12000 / score::kSampleRate, alpha = std::sin(w) / std::sqrt(2.0),
+               c = std::cos(w);
+  const double a0 = 1 + alpha, b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, a1 = -2 * c / a0,
+               a2 = (1 - alpha) / a0;
+  auto filter = [&](const std::vector<double>& in) {
+    std::vector<double> y = in;
+    for (int s = 0; s < kStages; ++s) {
+      double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+      for (double& v : y) {
+        const double out = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = out;
+        v = out;
+      }
+    }
+    return y;
+  };
+  auto rms = [](const std::vector<double>& y, size_t from) {
+    double sum = 0;
+    for (size_t i = from; i < from + kWindow; ++i) sum += y[i] * y[i];
+    return std::sqrt(sum / kWindow);
+  };
+  Hiss h;
+  const std::vector<double> whole = filter({x.begin(), x.end()});
+  // The filters settle over the first windows, which the turn below measures instead.
+  for (size_t from = 16 * kWindow; from + kWindow <= whole.size(); from += kWindow)
+    h.windows.push_back(rms(whole, from));
+  std::vector<double> turn(x.end() - 16 * kWindow, x.end());
+  turn.insert(turn.end(), x.begin(), x.begin() + 16 * kWindow);
+  const std::vector<double> t = filter(turn);
+  for (size_t from = 8 * kWindow; from <= 23 * kWindow; from += kWindow / 4)
+    h.seam = std::max(h.seam, rms(t, from));
+  return h;
+}
+
 // Every streamed file, decoded as the desktop decodes it: as long as its score's loop to the frame
 // (the encoder's gapless header at work), its last frame no further from its first than the 99th
 // percentile of neighbouring frames' steps, and every second audible.
@@ -70,9 +115,11 @@ TEST_F(RenderedMusic, EveryStreamedFileDecodesToItsScoresLoop) {
     ASSERT_NE(chunk, nullptr) << Mix_GetError();
     const int64_t frames = chunk->alen / 4;
     EXPECT_NEAR(frames, piece.loopFrames(), 1);
+    // The tunes are pieces of two to three minutes, so an hour on one screen hears few turns; the rain
+    // has no tune to tire of.
     const double seconds = static_cast<double>(frames) / score::kSampleRate;
-    EXPECT_GE(seconds, 40);
-    EXPECT_LE(seconds, 90);
+    EXPECT_GE(seconds, piece.isNoise() ? 40 : 120);
+    EXPECT_LE(seconds, piece.isNoise() ? 90 : 180);
 
     for (int c = 0; c < 2; ++c) {
       const std::vector<int> x = side(chunk, c);
@@ -81,6 +128,9 @@ TEST_F(RenderedMusic, EveryStreamedFileDecodesToItsScoresLoop) {
       std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
       const int typical = steps[steps.size() * 99 / 100];
       EXPECT_LE(std::abs(x.front() - x.back()), typical) << "side " << c;
+      // No burst of hiss at the turn: the encoder coded the edges as the sound around them.
+      const Hiss hiss = hissOf(x);
+      EXPECT_LE(hiss.seam, *std::max_element(hiss.windows.begin(), hiss.windows.end())) << "side " << c;
     }
 
     const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "score/Audio.h"
+#include "score/Gapless.h"
 #include "score/Midi.h"
 #include "score/Score.h"
 
@@ -25,6 +27,9 @@ const char* usage() {
   return "usage: kc_score midi SCORE OUT.mid        the tune played twice, then a second of silence\n"
          "       kc_score loop SCORE RENDER.wav OUT.wav  the render's second pass, seamed and levelled\n"
          "       kc_score noise SCORE OUT.wav        a noise piece's loop, levelled\n"
+         "       kc_score wrap LOOP.wav OUT.wav      the loop with its own sound before and after, to "
+         "encode\n"
+         "       kc_score gapless IN.mp3 OUT.mp3     the encoded wrapped loop told to drop what wrap added\n"
          "       kc_score rms FILE.wav               the RMS level of every second\n"
          "       kc_score check SCORE...             reads each score and prints what it holds\n";
 }
@@ -80,6 +85,25 @@ int run(int argc, char** argv) {
     score::Audio loop = score::renderNoise(s);
     finish(loop, s, argv[3]);
     return 0;
+  }
+  if (command == "wrap" && argc == 4) {
+    score::writeWav(argv[3], score::wrapLoop(score::readWav(argv[2]), score::kWrapFrames));
+    return 0;
+  }
+  if (command == "gapless" && argc == 4) {
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+      std::cerr << argv[2] << ": cannot be read\n";
+      return 1;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+      return writeFile(argv[3], score::widenGaplessTrim(bytes, score::kWrapFrames, score::kWrapFrames)) ? 0
+                                                                                                        : 1;
+    } catch (const score::GaplessError& e) {
+      std::cerr << argv[2] << ": " << e.what() << "\n";
+      return 1;
+    }
   }
   if (command == "rms" && argc == 3) {
     const score::Audio audio = score::readWav(argv[2]);

@@ -18,6 +18,10 @@ namespace game {
 // the level's need is reached it stores the remainder and the next level (one flush for both) and
 // raises `flag`. At the cap it shows "MAX" and stores nothing. A level outside 1..cap (a save edited
 // by hand) is shown as it stands and nothing is written.
+//
+// A level-up has a short moment of its own, drawn only: the fill runs from the points held before up
+// to full, then a flourish of hearts rises from it and fades. The texts show the update's outcome at
+// once, nothing waits for the moment and nothing is stored by it; a new update ends it.
 class AffectionBar : public platform::Clip {
  public:
   struct Member {
@@ -48,6 +52,15 @@ class AffectionBar : public platform::Clip {
   // A bar of one member; registers its update on frame 2.
   explicit AffectionBar(const Member& member);
 
+  // The level-up moment: the fill's run to full, then the hearts, one every kHeartGap frames, each
+  // rising for kHeartFrames.
+  static constexpr const char* kHeartSymbol = "好感度_ハート";
+  static constexpr int kFillFrames = 10;
+  static constexpr int kHeartCount = 7;
+  static constexpr int kHeartGap = 2;
+  static constexpr int kHeartFrames = 24;
+  static constexpr int kMomentFrames = kFillFrames + (kHeartCount - 1) * kHeartGap + kHeartFrames;
+
   int exp = 0;        // the award the next update adds; set by the host only
   bool flag = false;  // true once an update of this bar raised the level
 
@@ -60,8 +73,16 @@ class AffectionBar : public platform::Clip {
  private:
   // Frame 2: the update, shown on the fill and the two texts.
   void update();
+  // The level-up moment: started from the fill's share before the update, run a frame at a time,
+  // ended with the hearts gone and the fill full.
+  void startMoment(double from);
+  void momentStep();
+  void endMoment();
 
   const Member& member_;
+  int momentTick_ = -1;  // frames into the moment; -1 when none plays
+  double fillFrom_ = 0;
+  std::vector<platform::Handle<platform::Clip>> hearts_;
 };
 
 }  // namespace game

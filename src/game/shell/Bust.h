@@ -20,7 +20,7 @@ namespace game {
 // hidden at first and standing on the top edge of its text box, behind the box and every button: the
 // heroine's (`heroineBust`) and its boy's (`boyBust`). For each page it shows the bust of the page's
 // speaker on its mood and hides the other; narration, another character's page and every frame
-// without a page show neither.
+// without a page show neither (a talk's question shows its boy's, as TalkScene says).
 class Bust : public HaltingClip {
  public:
   struct Member {

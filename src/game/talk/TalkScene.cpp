@@ -42,7 +42,7 @@ AffectionBar* TalkScene::bar() const {
 void TalkScene::enter(const TalkFrame& frame) {
   stop();
   if (frame.number == 1) start();
-  // Only a line frame shows a page, and so a bust.
+  // A line frame shows its page's bust; a choice frame shows the boy's own (below); the rest neither.
   if (frame.kind != TalkFrame::Kind::Line) Bust::showFor(*this, nullptr);
   switch (frame.kind) {
     case TalkFrame::Kind::Line:
@@ -99,12 +99,36 @@ void TalkScene::lineFrame(const TalkFrame& frame) {
   }
 }
 
+Mood TalkScene::askingMood(const TalkFrame& choice) const {
+  // A question is reached from the line just before it in the record: the opening's last line or the
+  // last line of the good reply that leads on.
+  for (int n = choice.number - 1; n >= 1; --n) {
+    const TalkFrame& before = script_.record.frame(n);
+    if (before.kind != TalkFrame::Kind::Line) continue;
+    const PageRecord& page = script_.page(n);
+    const bool his = page.speaker == Speaker::Boy || page.speaker == Speaker::PlainBoy;
+    return his ? page.mood : Mood::Neutral;
+  }
+  return Mood::Neutral;
+}
+
 void TalkScene::choiceFrame(const TalkFrame& frame) {
-  if (TypingTextBox* textBox = box()) textBox->visible = false;
+  TypingTextBox* textBox = box();
+  if (textBox) textBox->visible = false;
+  // The buttons ride with the box, which the bottom rule lowers on tall screens: the lowest keeps
+  // covering the bust's foot where the hidden box stood.
+  const double lift = textBox ? textBox->y - TalkLayout::kBoxY : 0;
+  // The boy waits for the answer in sight, though the box is away: on the look of his last line, or
+  // plainly when she spoke last.
+  if (Bust* boyBust = instanceAs<Bust>(Bust::kBoy)) {
+    boyBust->visible = true;
+    boyBust->showMood(askingMood(frame));
+  }
   for (int i = 1; i <= 3; ++i) {
     const int button = 3 * (frame.question - 1) + i;
     Clip* clip = instance(buttonName(button));
     if (clip == nullptr) continue;
+    clip->y = TalkLayout::kButtonY[static_cast<size_t>(i - 1)] + lift;
     if (platform::TextField* caption = clip->textField(kCaptionField))
       caption->text = script_.caption(button);
     clip->addTouch(platform::TouchType::Tap, kAnswerTag,

@@ -21,8 +21,9 @@ class TypingTextBox;
 //  - a line frame shows the box again when it opens a reply block, stops the rain where the record
 //    says so (and brings the main music back), types its page with its speaker's bust on the page's
 //    mood and, on the second closing line, sets the bar's tint back to plain;
+//  - choice frame K hides the box, shows the boy's bust on the mood of the line before it (his own
+//    line's, neutral after hers) and arms the three answer buttons of question K (placed there only);
 //  - every other frame hides both busts;
-//  - choice frame K hides the box and arms the three answer buttons of question K (placed there only);
 //  - an answer makes the award, the sound and the tint of its label's kind, replays the bar when it
 //    awards, and moves to its reply block;
 //  - a jump frame hides the box and moves to "end";
@@ -61,8 +62,11 @@ class TalkScene : public platform::Clip, public PageHost {
   // A line frame: the box shown again after a choice or a jump, the rain's early stop, the page, the
   // tint reset.
   void lineFrame(const TalkFrame& frame);
-  // A choice frame: the box hidden, the question's three buttons captioned and armed.
+  // A choice frame: the box hidden, the boy's bust shown, the question's three buttons captioned and
+  // armed.
   void choiceFrame(const TalkFrame& frame);
+  // The boy's look while a question waits: his mood on the line before it, neutral when it was not his.
+  Mood askingMood(const TalkFrame& choice) const;
   // A jump frame: the box hidden, on to "end".
   void jumpFrame();
   // The end frame: the rain stopped, the award applied, `kflag` set, AppRoot moved on.
