@@ -309,7 +309,7 @@ TEST(TalkBookTexts, AWrittenSceneIsHeldToItsRecord) {
 TEST(TalkBookTexts, ABrokenRecordStopsTheStart) {
   const fs::path dir = fs::temp_directory_path() / ("talk_broken_" + std::to_string(::getpid()));
   fs::create_directories(dir / "talks");
-  for (const char* sub : {"assets", "text", "music", "episodes", "places.txt"}) {
+  for (const char* sub : {"assets", "text", "music", "episodes", "pictures", "places.txt"}) {
     if (fs::exists(fs::path(KC_DATA_DIR) / sub))
       fs::create_directory_symlink(fs::path(KC_DATA_DIR) / sub, dir / sub);
   }

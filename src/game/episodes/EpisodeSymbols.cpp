@@ -18,10 +18,6 @@ namespace {
 constexpr double kBoxX = 320;
 constexpr double kBoxY = 835;
 
-// A tap-still frame whose still is not drawn yet shows the backdrop with the hint as its caption;
-// once every still is drawn, this turns a missing one into a load error naming the file and the entry.
-constexpr bool kEveryStillDrawn = false;
-
 // The title card on the intro frame, in stage units: the plate's centre, and the name ribbon's above it.
 constexpr double kCardX = 320;
 constexpr double kCardY = 440;
@@ -201,17 +197,14 @@ platform::Symbol episodeSymbol(const EpisodeRecord& r, const EpisodeStage& stage
   if (const int tap = r.frameOf(EpisodeFrame::TapStill)) {
     const std::string still = "stills/" + artName(r) + "-" + std::to_string(tap) + ".svg";
     platform::Look look = backdrop(stage);
-    if (std::filesystem::exists(library.picturePath(still))) {
-      look.picture = still;
-      platform::Placement& hint = place("", "ストーリー_タップ", platform::FrameSet::range(tap, tap));
-      hint.x = 320;
-      hint.y = kHintY;
-    } else if (kEveryStillDrawn) {
+    if (!std::filesystem::exists(library.picturePath(still))) {
       throw platform::AssetError(library.picturePath(still) + ": missing, the still of " + r.title() +
                                  " frame " + std::to_string(tap) + " (" + source + ")");
-    } else {
-      look.caption = "（タップで進む）";
     }
+    look.picture = still;
+    platform::Placement& hint = place("", "ストーリー_タップ", platform::FrameSet::range(tap, tap));
+    hint.x = 320;
+    hint.y = kHintY;
     s.frameLooks.emplace_back(platform::FrameSet::range(tap, tap), look);
   }
 
