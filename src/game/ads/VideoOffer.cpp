@@ -58,8 +58,9 @@ VideoOffer::Status VideoOffer::status(const Member& m, bool available, int kpkp,
   left = 0;
   if (!available || (m.needsNoCharge && kpkp != 0)) return Status::NoVideo;
   if (elapsed <= m.tc) {
-    // A start ahead of the clock counts down the whole period at most.
-    left = elapsed < 0 ? m.tc : m.tc - elapsed;
+    // The lock's real time left: a start ahead of the clock (the clock set back) adds the time until
+    // the clock reaches it, so the countdown runs from above the whole period and keeps moving.
+    left = elapsed <= m.tc - INT64_MAX ? INT64_MAX : m.tc - elapsed;
     return Status::Countdown;
   }
   return Status::Ready;
