@@ -78,7 +78,8 @@ TEST(AdsOffers, EachFrameShowsTheStateOfTheCooldownTheVideoAndTheCharges) {
         [&](platform::Store& s, int64_t now) {
           s.setInt("kpkp", c.kpkp);
           s.setInt("coldt", now - 10);
-          if (c.sinceStart != kNewGame) s.setReal(c.rush ? "ct" : "dayold", static_cast<double>(now - c.sinceStart));
+          if (c.sinceStart != kNewGame)
+            s.setReal(c.rush ? "ct" : "dayold", static_cast<double>(now - c.sinceStart));
         },
         c.video ? frontend::VideoMode::Available : frontend::VideoMode::None);
     o.open();
