@@ -20,7 +20,6 @@
 #include "game/floor/VisitingBoy.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/MusicPlayer.h"
-#include "game/shell/TapHook.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -711,8 +710,32 @@ void ShopFloor::hookButtons(bool on, std::initializer_list<std::string_view> but
   };
   for (const Hook& hook : kHooks) {
     if (std::find(buttons.begin(), buttons.end(), hook.button) == buttons.end()) continue;
-    hookTap(rootInstance(hook.button), hook.tag, this, hook.handler, on);
+    hookFloorButton(rootInstance(hook.button), hook.tag, hook.handler, on);
   }
+}
+
+void ShopFloor::hookFloorButton(platform::Clip* button, const char* tag, void (ShopFloor::*handler)(),
+                                bool on) {
+  using platform::TouchType;
+  if (button == nullptr) return;
+  constexpr const char* kPressTag = "floorButtonPress";
+  if (!on) {
+    button->removeTouch(TouchType::Tap, tag);
+    button->removeTouch(TouchType::Press, kPressTag);
+    return;
+  }
+  const platform::Handle<ShopFloor> self(this);
+  button->addTouch(TouchType::Press, kPressTag, [self](const platform::TouchEvent&) {
+    if (ShopFloor* floor = self.get()) floor->pressedMs_ = floor->stage().clock().runMs();
+  });
+  button->addTouch(TouchType::Tap, tag, [self, handler](const platform::TouchEvent&) {
+    ShopFloor* floor = self.get();
+    if (floor != nullptr && floor->pressedMs_ - floor->enteredMs_ >= kEntryGuardMs) (floor->*handler)();
+  });
+}
+
+void ShopFloor::onCreated() {
+  enteredMs_ = stage().clock().runMs();
 }
 
 void ShopFloor::hookVideo(bool on) {

@@ -184,6 +184,13 @@ class ShopFloor : public platform::Clip {
   void openLater(std::unique_ptr<platform::Timer>& timer, int64_t delayMs, const char* panel);
   // Hooks or unhooks the taps of the named buttons among the five.
   void hookButtons(bool on, std::initializer_list<std::string_view> buttons);
+  // Hooks or unhooks one of the five: its presses are timed, and a tap pressed within kEntryGuardMs
+  // of the floor's entry does nothing (the last of a run of taps through the screen before, landing
+  // where that screen's text box or button was). Swipes, the panels' buttons and every other tap
+  // are not held back.
+  void hookFloorButton(platform::Clip* button, const char* tag, void (ShopFloor::*handler)(), bool on);
+  // The floor's creation with AppRoot's "game", when its buttons appear: remembers the time.
+  void onCreated() override;
   // Shows or hides AppRoot's floor buttons and coin display, and loads or disposes the icon advert.
   void showButtons(bool shown);
   // Hides the buttons and opens an AppRoot panel (its frame 2), after the press animation "off" of
@@ -219,6 +226,11 @@ class ShopFloor : public platform::Clip {
   platform::Handle<> bar1_;
   // Set by Pause(), cleared by unPause().
   bool paused_ = false;
+  // How long after the floor's entry a press on one of its buttons is not taken as a tap.
+  static constexpr int64_t kEntryGuardMs = 300;
+  // Run times of the floor's entry and of the last press on one of its buttons.
+  int64_t enteredMs_ = 0;
+  int64_t pressedMs_ = 0;
 };
 
 }  // namespace game
