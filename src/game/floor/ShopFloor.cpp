@@ -41,6 +41,8 @@ constexpr int kSpawnNormal = 60, kSpawnNoCharge = 120, kSpawnRush = 3;
 constexpr int64_t kDaySkipCooldown = 1800;
 // The floor's buttons, coin display and rush button, shown and hidden together.
 constexpr const char* kButtons[] = {"albumBtn", "setupBtn", "cusBtn", "dayBtn", "bar1", "movead"};
+// AppRoot's panels over the floor, each closed on its frame 1.
+constexpr const char* kPanels[] = {"shopwin", "setup", "movew", "dayw", "movedou", "rebdou", "launch", "cm1"};
 
 // What a save point writes for a stored field.
 enum class Saved {
@@ -467,10 +469,15 @@ void ShopFloor::reviewRequest() {
 }
 
 void ShopFloor::interstitialCadence() {
+  if (cm1Waiting_ && !panelOpen()) openInterstitial();
   if (fruitMcList.empty() && cont) {
     if (cmc == 1) {
       btoff();
-      openLater(cm1Timer_, 500, "cm1");
+      if (!cm1Timer_ || !cm1Timer_->running()) {
+        cm1Timer_ = std::make_unique<platform::Timer>(*this, 500, 1);
+        cm1Timer_->onTick([this] { openInterstitial(); });
+        cm1Timer_->start();
+      }
     } else if (cmc >= 5) {
       cmc = 0;
     }
@@ -478,6 +485,22 @@ void ShopFloor::interstitialCadence() {
     cont = false;
   }
   if (!fruitMcList.empty()) cont = true;
+}
+
+void ShopFloor::openInterstitial() {
+  cm1Waiting_ = panelOpen();
+  if (cm1Waiting_) return;
+  // The panel that was open brought the buttons back as it closed; the interstitial hides them again.
+  btoff();
+  if (platform::Clip* cm1 = rootInstance("cm1")) cm1->gotoAndStop(2);
+}
+
+bool ShopFloor::panelOpen(const platform::Clip* except) const {
+  for (const char* name : kPanels) {
+    const platform::Clip* panel = root().instance(name);
+    if (panel != nullptr && panel != except && panel->currentFrame() != 1) return true;
+  }
+  return false;
 }
 
 void ShopFloor::coinText() {

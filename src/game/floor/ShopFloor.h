@@ -73,6 +73,10 @@ class ShopFloor : public platform::Clip {
   void countServed();
   // True while the floor is paused: the app is in the background, or the floor is being left.
   bool paused() const { return paused_; }
+  // True while a panel over the floor other than `except` is open (off its closed frame 1): the shop
+  // window with its panels, settings, the two video offers, the two requests, the launch
+  // interstitial and the interstitial panel.
+  bool panelOpen(const platform::Clip* except = nullptr) const;
 
   // --- state other clips read and write ---
   std::string appid;              // the application identifier
@@ -169,6 +173,9 @@ class ShopFloor : public platform::Clip {
   void recharge();
   // 7. the interstitial panel on its cadence of emptyings;
   void interstitialCadence();
+  // Opens the interstitial panel, or, while another panel is open over the floor, waits for it to
+  // close: the main loop opens the panel on the first frame with none open.
+  void openInterstitial();
   // 8. the coin display;
   void coinText();
   // 9. the actors sorted by y, behind the counter and in front of the background.
@@ -220,6 +227,8 @@ class ShopFloor : public platform::Clip {
   // One opening per raised flag: set when it is scheduled, cleared once the flag is seen down.
   bool movedouScheduled_ = false;  // the video request's opening
   bool rebdouScheduled_ = false;   // the review request's opening
+  // The interstitial panel's time came while another panel was open: it opens once none is.
+  bool cm1Waiting_ = false;
   // Depth-sort scratch: each actor with its y.
   std::vector<std::pair<double, platform::Clip*>> order_;
   // AppRoot's coin display, read on every frame.
