@@ -87,6 +87,10 @@ TEST(AdsOffers, EachFrameShowsTheStateOfTheCooldownTheVideoAndTheCharges) {
     EXPECT_EQ(o.countdown(), c.text);
     EXPECT_DOUBLE_EQ(o.watchAlpha(), c.status == kReady ? 1 : 0.3);
     EXPECT_EQ(o.watchHooked(), c.status == kReady);
+    // Not available says why: visits still left today for the day skip, else no video.
+    if (c.status == kNoVideo) {
+      EXPECT_EQ(o.panel()->child("ttc")->child("why")->currentFrame(), !c.rush && c.kpkp != 0 ? 2 : 1);
+    }
   }
 }
 

@@ -29,6 +29,12 @@ ShopFloor* floorOf(const platform::Clip& clip) {
   return root.instanceAs<ShopFloor>("game");
 }
 
+// The not-available state's reason: 1 no video, 2 visits still left today (the day skip is only for
+// a day with none left).
+void showWhy(platform::Clip& ttc, bool chargesLeft) {
+  if (platform::Clip* why = ttc.instance("why")) why->gotoAndStop(chargesLeft ? 2 : 1);
+}
+
 // Whole seconds from a stored start to now; a start that is no number counts as 0 (never).
 int64_t secondsSince(double start, int64_t now) {
   if (!std::isfinite(start)) start = 0;
@@ -95,6 +101,7 @@ void VideoOffer::playListDepthOrder() {
   platform::Clip* ttc = instance("ttc");
   platform::Clip* movep = instance("movep");
   if (ttc != nullptr) ttc->gotoAndStop(static_cast<int>(now));
+  if (now == Status::NoVideo && ttc != nullptr) showWhy(*ttc, m_.needsNoCharge && kpkp != 0);
   // The countdown's text shows on the countdown only.
   str = now == Status::Countdown ? TimeGetTimeString(ctime) : "";
   if (ttc != nullptr) {
