@@ -32,7 +32,8 @@ class FloorActor;
 // each stored field is read into its range (the balance and counters saturate at their maximum, a
 // time far from now reads as now), and a floor entered while the app is in the background saves and
 // pauses at once. Its placed children are the background `bg`, the counter `dBox` and the icon advert
-// `iconad`; actors and coin pops are added in front of them.
+// `iconad`; actors and coin pops are added in front of them. One panel at a time lies over it: the
+// interstitial panel due on the cadence waits while another panel is open.
 class ShopFloor : public platform::Clip {
  public:
   // The largest balance the floor keeps: earnings stop there, and a save holding more reads as this.
