@@ -3,6 +3,7 @@
 // turns ready, the watch tap with and without a video, the close, and the rewards a finish grants.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -48,24 +49,27 @@ TEST(AdsOffers, EachFrameShowsTheStateOfTheCooldownTheVideoAndTheCharges) {
   struct Case {
     const char* name;
     bool rush;
-    int64_t sinceStart;  // seconds since the cool-down's start; -1: the new game's (ct 1800, no dayold)
+    int64_t sinceStart;  // seconds since the cool-down's start (below 0: it lies ahead of the clock)
     int kpkp;
     bool video;
     int status;
     const char* text;
   };
+  constexpr int64_t kNewGame = INT64_MIN;  // the new game's start: ct 1800, no dayold
   const Case cases[] = {
-      {"rush, new game", true, -1, 3, true, kReady, ""},
+      {"rush, new game", true, kNewGame, 3, true, kReady, ""},
       {"rush, a minute after a request", true, 60, 3, true, kCountdown, " 59:00 "},
       {"rush, at the hour", true, 3600, 3, true, kCountdown, " 00:00 "},
       {"rush, past the hour", true, 3601, 3, true, kReady, ""},
       {"rush, no video", true, 60, 3, false, kNoVideo, ""},
       {"rush, charges don't matter", true, 4000, 0, true, kReady, ""},
-      {"day skip, charges left", false, -1, 2, true, kNoVideo, ""},
-      {"day skip, new game, no charge", false, -1, 0, true, kReady, ""},
+      {"rush, the start 500 s ahead (the clock set back)", true, -500, 3, true, kCountdown, " 68:20 "},
+      {"day skip, charges left", false, kNewGame, 2, true, kNoVideo, ""},
+      {"day skip, new game, no charge", false, kNewGame, 0, true, kReady, ""},
       {"day skip, 100 s after a request", false, 100, 0, true, kCountdown, " 28:20 "},
       {"day skip, past the half hour", false, 1801, 0, true, kReady, ""},
       {"day skip, no video", false, 1801, 0, false, kNoVideo, ""},
+      {"day skip, the start 100 s ahead", false, -100, 0, true, kCountdown, " 31:40 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +78,8 @@ TEST(AdsOffers, EachFrameShowsTheStateOfTheCooldownTheVideoAndTheCharges) {
         [&](platform::Store& s, int64_t now) {
           s.setInt("kpkp", c.kpkp);
           s.setInt("coldt", now - 10);
-          if (c.sinceStart >= 0) s.setReal(c.rush ? "ct" : "dayold", static_cast<double>(now - c.sinceStart));
+          if (c.sinceStart != kNewGame)
+            s.setReal(c.rush ? "ct" : "dayold", static_cast<double>(now - c.sinceStart));
         },
         c.video ? frontend::VideoMode::Available : frontend::VideoMode::None);
     o.open();
@@ -82,7 +87,25 @@ TEST(AdsOffers, EachFrameShowsTheStateOfTheCooldownTheVideoAndTheCharges) {
     EXPECT_EQ(o.countdown(), c.text);
     EXPECT_DOUBLE_EQ(o.watchAlpha(), c.status == kReady ? 1 : 0.3);
     EXPECT_EQ(o.watchHooked(), c.status == kReady);
+    // Not available says why: visits still left today for the day skip, else no video.
+    if (c.status == kNoVideo) {
+      EXPECT_EQ(o.panel()->child("ttc")->child("why")->currentFrame(), !c.rush && c.kpkp != 0 ? 2 : 1);
+    }
   }
+}
+
+TEST(AdsOffers, ACooldownStartAheadOfTheClockCountsDownTheLockUntilItOpens) {
+  // The clock was set back 10 s past the start: the lock has 3610 s left, and they run down.
+  OfferGame o(true, [](platform::Store& s, int64_t now) { s.setReal("ct", static_cast<double>(now + 10)); });
+  o.open();
+  EXPECT_EQ(o.countdown(), " 60:10 ");
+  o.g.game.wait(3000);
+  EXPECT_EQ(o.countdown(), " 60:07 ");
+  o.g.game.wait(3610LL * 1000 - 3000);
+  EXPECT_EQ(o.countdown(), " 00:00 ");
+  EXPECT_EQ(o.status(), kCountdown);
+  o.g.game.wait(1000);
+  EXPECT_EQ(o.status(), kReady);
 }
 
 TEST(AdsOffers, TheWatchButtonComesBackWhenTheStateTurnsReadyWhileOpen) {

@@ -127,6 +127,7 @@ TEST(AdsRoads, EveryAdvertRoadEndsOnAPlayableFloorOnlineOfflineAndWithoutVideos)
     g.game.frames(3);
     ASSERT_EQ(g.game.label(), "game");
     expectFloorLedger(g, road.mode, "the talk through cm");
+    g.game.wait(300);  // the floor's buttons take taps from 0.3 s after its entry
 
     // The rush offer: watched when there is a video, else only closed.
     ASSERT_TRUE(g.game.tap("movead"));

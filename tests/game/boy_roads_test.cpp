@@ -229,8 +229,8 @@ TEST(ShopTwoRoad, Boy4AndBoy3MeetTalkAndTheTutorialReplaysOnTheSecondTrucksFloor
   EXPECT_EQ(g.store().getInt("k3lev"), 1);
   EXPECT_EQ(g.store().getInt("k4lev"), 1);
 
-  // Boy4's next visit at level 1: his talk button draws the topic (seed 1 draws topic 3: the last
-  // draw, Boy3's walk-in, was 1) and the talk is read to its good end; then the interstitial.
+  // Boy4's next visit at level 1: his talk button draws the topic (seed 1 draws topic 3, after the
+  // visit menu's picture) and the talk is read to its good end; then the interstitial.
   g.visitBoy(4, 1, 3);
   ASSERT_TRUE(g.game.tap("bmae"));
   g.game.frames(2);
@@ -248,22 +248,21 @@ TEST(ShopTwoRoad, Boy4AndBoy3MeetTalkAndTheTutorialReplaysOnTheSecondTrucksFloor
   EXPECT_EQ(readTalk(g, {"g1", "g2", "g3"}, shootLongest("b4_talk_longest.png")), "cm");
   closeInterstitial(g);
 
-  // Boy3's visits at level 3, where all eight topics can be drawn: seed 1 draws topic 2 first (one of
-  // the topics written elsewhere), which ends at its neutral first answer, then topic 4, whose lines name the
-  // heroine.
+  // Boy3's visits at level 3, where all eight topics can be drawn: seed 1 draws topic 5 first, which
+  // ends at its neutral first answer, then topic 7, whose lines name the heroine.
   longest = 0;
   g.visitBoy(3, 3, 3);
   ASSERT_TRUE(g.game.tap("bmae"));
   g.game.frames(2);
   ASSERT_NE(g.talk(), nullptr);
-  EXPECT_EQ(g.visit()->currentLabel(), "tk2");
+  EXPECT_EQ(g.visit()->currentLabel(), "tk5");
   EXPECT_EQ(readTalk(g, {"n1"}), "cm");
   closeInterstitial(g);
   g.visitBoy(3, 3, 3);
   ASSERT_TRUE(g.game.tap("bmae"));
   g.game.frames(2);
   ASSERT_NE(g.talk(), nullptr);
-  EXPECT_EQ(g.visit()->currentLabel(), "tk4");
+  EXPECT_EQ(g.visit()->currentLabel(), "tk7");
   EXPECT_EQ(readTalk(g, {"g1", "g2", "g3"}, shootLongest("b3_talk_longest.png")), "cm");
   closeInterstitial(g);
   // The tutorial replay from the settings panel, and back on this floor with the boys, the trucks,

@@ -92,6 +92,7 @@ class BoysGame {
     ASSERT_TRUE(game.tap("startBtn"));
     game.wait(300);
     ASSERT_EQ(game.label(), "game");
+    game.wait(300);  // the floor's buttons take taps from 0.3 s after its entry
   }
 
   game::AppRoot& app() { return game::AppRoot::of(game.root()); }

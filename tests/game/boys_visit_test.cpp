@@ -56,13 +56,20 @@ TEST(BoysVisit, EntryStoresTheSpentChargeBeforeTheTalkReadsIt) {
     const int64_t clock = g.game.clock().nowSeconds() - 100;
     g.store().setInt("coldt", clock);
     g.app().aflag = true;  // left by an album replay
+    const int64_t visitedAt = g.game.clock().nowSeconds();
     g.visitBoy(2, 1, c.held);
     ASSERT_EQ(g.game.label(), "k2a");
     ASSERT_NE(g.visit(), nullptr);
     EXPECT_EQ(g.visit()->currentFrame(), 2);
     EXPECT_EQ(g.visit()->kpkp, c.held);
     EXPECT_EQ(g.store().getInt("kpkp"), c.left);
-    EXPECT_EQ(g.store().getInt("coldt"), c.clockStarts ? g.game.clock().nowSeconds() : clock);
+    // The screen's entry ran within the visit's first frames, in this second or the one before.
+    if (c.clockStarts) {
+      EXPECT_GE(g.store().getInt("coldt"), visitedAt);
+      EXPECT_LE(g.store().getInt("coldt"), g.game.clock().nowSeconds());
+    } else {
+      EXPECT_EQ(g.store().getInt("coldt"), clock);
+    }
     EXPECT_FALSE(g.app().aflag);
     EXPECT_EQ(g.app().visitBoy, 2);
     // The talk on the drawn topic frame reads the stored count on its own first frame.

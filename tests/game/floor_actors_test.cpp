@@ -173,6 +173,31 @@ TEST(FloorActors, AMetBoyTakesTheFloorToHisVisitScreenAndLeavesTheMusicAndFlags)
   EXPECT_EQ(g.game.store().getInt(row.levelKey), 2);
 }
 
+TEST(FloorActors, TheHeartOverTheBoyMarksHimAndTakesNoSwipe) {
+  FloorGame g;
+  g.enter([&](platform::Store& s) {
+    quietFloor(g, 0)(s);
+    s.setInt("k1lev", 2);
+    s.setInt("k2lev", 2);
+  });
+  game::VisitingBoy* boy = waitForBoy(g);
+  ASSERT_NE(boy, nullptr);
+  platform::Clip* mark = boy->child("mark");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(mark->visible);
+  // A swipe across the heart, above his head, does not take him; one across him does.
+  const platform::Point heart{boy->x, boy->y + mark->y};
+  g.game.stage().touchDown(heart);
+  g.game.stage().touchMove(heart);
+  g.game.stage().touchUp(heart);
+  g.game.frames(3);
+  EXPECT_TRUE(boy->running(game::FloorActor::Step::moveStage2));
+  EXPECT_FALSE(boy->running(game::FloorActor::Step::moveStage3));
+  ASSERT_TRUE(g.swipeOver(*boy));
+  g.game.frames(1);
+  EXPECT_TRUE(boy->running(game::FloorActor::Step::moveStage3));
+}
+
 TEST(FloorActors, ABoySwipedWhileWalkingInGoesStraightToHisApproach) {
   FloorGame g;
   g.enter(quietFloor(g, 0));

@@ -170,7 +170,7 @@ TEST(FloorExits, TheBannerPageAndViewPortFollowTheDeviceAndScreen) {
     options.screenWidth = c.width;
     options.screenHeight = c.height;
     FloorGame g(options);
-    g.enter();
+    g.enter(nullptr, /*atEntry=*/true);
     frontend::WebViewRecord* view = banner(g);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->url,
@@ -185,7 +185,7 @@ TEST(FloorExits, TheBannerPageAndViewPortFollowTheDeviceAndScreen) {
 
 TEST(FloorExits, TheBannerReloadsEvery46SecondsAndSendsItsLinksToTheBrowser) {
   FloorGame g;
-  g.enter();
+  g.enter(nullptr, /*atEntry=*/true);
   frontend::WebViewRecord* view = banner(g);
   ASSERT_NE(view, nullptr);
   g.game.wait(45'900);

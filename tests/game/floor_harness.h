@@ -36,9 +36,12 @@ class FloorGame {
 
   testing_support::GameHarness game;
 
+  // How long after its entry the floor's buttons take no tap (a player's first tap comes later).
+  static constexpr int64_t kButtonsGuardMs = 300;
+
   // Fills the store (a new game, then any extra keys), taps start on the title and waits on the
-  // floor until its set-up has run.
-  void enter(const std::function<void(platform::Store&)>& extra = nullptr) {
+  // floor until its set-up has run; then, unless `atEntry`, until its buttons take taps.
+  void enter(const std::function<void(platform::Store&)>& extra = nullptr, bool atEntry = false) {
     game.frames(10);  // AppRoot plays through to the title, which hooks its start button
     newGame(game.store());
     if (extra) {
@@ -54,6 +57,12 @@ class FloorGame {
     ASSERT_EQ(game.label(), "game");
     ASSERT_TRUE(entered());
     entryMs = game.clock().runMs();
+    if (!atEntry) settle();
+  }
+
+  // Waits until the floor's buttons take taps.
+  void settle() {
+    while (game.clock().runMs() - entryMs < kButtonsGuardMs) game.frames(1);
   }
 
   // Run time of the frame on which the floor's entry ran.
@@ -76,11 +85,12 @@ class FloorGame {
   bool entered() { return floor() != nullptr && floor()->currentFrame() == 2; }
 
   // Back from another screen to the floor (a fresh floor, set up from the store).
-  void reenter() {
+  void reenter(bool atEntry = false) {
     app().moveTo("game");
     for (int i = 0; i < 10 && !entered(); ++i) game.frames(1);
     ASSERT_TRUE(entered());
     entryMs = game.clock().runMs();
+    if (!atEntry) settle();
   }
 
   game::AppRoot& app() { return dynamic_cast<game::AppRoot&>(game.root()); }

@@ -60,10 +60,12 @@ TEST(FloorLoop, WithNoChargeCustomersComeEveryTwelveSecondsAndNoBoy) {
 
 TEST(FloorLoop, SpawnTicksCarriedOverSpawnOnTheFirstFrame) {
   FloorGame g;
-  g.enter([&](platform::Store& s) {
-    emptyFloor(g, 3)(s);
-    s.setInt("count", 75);
-  });
+  g.enter(
+      [&](platform::Store& s) {
+        emptyFloor(g, 3)(s);
+        s.setInt("count", 75);
+      },
+      /*atEntry=*/true);
   EXPECT_EQ(g.actorCount(), 1);
   EXPECT_EQ(g.floor()->count, 0);  // the excess is lost
 }
@@ -92,7 +94,7 @@ TEST(FloorLoop, ABoyIsTriedOnTheFifthBoyTickAndComesBeforeThatFramesCustomer) {
 
 TEST(FloorLoop, TheRushEndsOnItsEleventhTickThoughItsStartRunsEveryFrame) {
   FloorGame g;
-  g.enter(emptyFloor(g, 3));
+  g.enter(emptyFloor(g, 3), /*atEntry=*/true);
   g.app().m2flag = true;
   g.game.video().finish();
   ASSERT_TRUE(g.stepUntil([&] { return g.floor()->flagad; }, 5));

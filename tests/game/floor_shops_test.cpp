@@ -396,6 +396,7 @@ TEST(FloorShops, TheUseButtonChoosesAnotherShopAndTheDimmedOneDoesNothing) {
   ASSERT_TRUE(s.g.stepUntil([&] { return s.g.game.label() == "game" && s.g.entered(); }, 30));
   EXPECT_EQ(s.g.floor()->car, 2);
   EXPECT_EQ(s.g.floor()->child("bg")->currentLabel(), "shop2");
+  s.g.game.wait(FloorGame::kButtonsGuardMs);  // the new floor's buttons take taps from then on
   ASSERT_TRUE(s.open());
   EXPECT_EQ(s.window()->flag, 2);
   EXPECT_DOUBLE_EQ(s.panel()->child("setBtn")->alpha, 0.3);

@@ -148,6 +148,7 @@ TEST(ShellSettings, TheMuteSurvivesARelaunchAndReachesEverySoundOfTheNextRun) {
   for (int i = 0; i < 10 && !second.entered(); ++i) second.game.frames(1);
   ASSERT_EQ(second.game.label(), "game");
   EXPECT_DOUBLE_EQ(second.lastStream("bgm1.mp3")->volumeAtStart, 0);
+  second.game.wait(FloorGame::kButtonsGuardMs);
   second.open();
   EXPECT_EQ(second.toggleFrame(), SettingsPanel::kMutedFrame);
   EXPECT_FALSE(second.pressIsHeard());
@@ -321,6 +322,7 @@ TEST(ShellSettings, WithoutStoredNamesTheRenameShowsTheDefaults) {
   ASSERT_TRUE(g.game.tap("startBtn"));
   for (int i = 0; i < 10 && !g.entered(); ++i) g.game.frames(1);
   ASSERT_TRUE(g.entered());
+  g.game.wait(FloorGame::kButtonsGuardMs);
   ASSERT_TRUE(g.game.tap("setupBtn"));
   g.game.frames(5);
   ASSERT_TRUE(g.game.tap("setup.nameBtn"));
@@ -397,6 +399,7 @@ TEST(ShellSettings, TheTitleStopsTheMainMusicAndAStartReturnsToTheFloorWithoutTh
     EXPECT_EQ(g.floor()->coin, 250);
     EXPECT_EQ(g.panel()->currentFrame(), SettingsPanel::kClosedFrame);
     EXPECT_TRUE(g.app().child("setupBtn")->visible);
+    g.game.wait(FloorGame::kButtonsGuardMs);
     g.open();
     g.tap("titleBtn");
     ASSERT_EQ(g.game.label(), "title");

@@ -55,6 +55,7 @@ void registerAdsClasses(platform::ClassRegistry& registry, const Config& config)
         m.symbol, [&m] { return std::make_unique<VideoOffer>(m); }, std::move(w));
   }
   registry.bind<HaltingClip>("動画_状態");
+  registry.bind<HaltingClip>("動画_状態_理由");
   registry.bind<DaySkipEffect>("シンボル1055_55", {{}, {floorInstance()}});
 
   auto texts =

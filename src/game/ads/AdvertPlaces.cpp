@@ -110,7 +110,9 @@ void InterstitialPanel::Click_cmw() {
   if (platform::Clip* button = instance("cmwind_btn")) button->gotoAndPlay("off");
   swv.dispose();
   unlisten(*this, "cmwind_btn");
-  if (ShopFloor* floor = floorOf(*this)) floor->bton();
+  // Another panel still open over the floor keeps the floor's buttons hidden; its own close brings
+  // them back.
+  if (ShopFloor* floor = floorOf(*this); floor != nullptr && !floor->panelOpen(this)) floor->bton();
   gotoAndStop(1);
 }
 

@@ -48,8 +48,9 @@ class IconAd : public platform::Clip {
 // "cm1.html"), both with the advert at (52, 240, 540, 450) and the close button `cmwind_btn` below it.
 // The launch interstitial takes AppRoot `opf` on its frame 1: when it is due it clears it and plays on
 // to its open frame, where it hides the floor's buttons (the floor has been set up by then). Closing
-// either plays the button's press, disposes the view, stops listening, shows the floor's buttons and
-// goes back to frame 1. Leaving the floor discards the panel and its view with it.
+// either plays the button's press, disposes the view, stops listening, shows the floor's buttons
+// (unless another panel over the floor is still open, whose own close brings them back) and goes back
+// to frame 1. Leaving the floor discards the panel and its view with it.
 class InterstitialPanel : public platform::Clip {
  public:
   struct Member {

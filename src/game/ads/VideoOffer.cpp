@@ -29,6 +29,12 @@ ShopFloor* floorOf(const platform::Clip& clip) {
   return root.instanceAs<ShopFloor>("game");
 }
 
+// The not-available state's reason: 1 no video, 2 visits still left today (the day skip is only for
+// a day with none left).
+void showWhy(platform::Clip& ttc, bool chargesLeft) {
+  if (platform::Clip* why = ttc.instance("why")) why->gotoAndStop(chargesLeft ? 2 : 1);
+}
+
 // Whole seconds from a stored start to now; a start that is no number counts as 0 (never).
 int64_t secondsSince(double start, int64_t now) {
   if (!std::isfinite(start)) start = 0;
@@ -58,8 +64,9 @@ VideoOffer::Status VideoOffer::status(const Member& m, bool available, int kpkp,
   left = 0;
   if (!available || (m.needsNoCharge && kpkp != 0)) return Status::NoVideo;
   if (elapsed <= m.tc) {
-    // A start ahead of the clock counts down the whole period at most.
-    left = elapsed < 0 ? m.tc : m.tc - elapsed;
+    // The lock's real time left: a start ahead of the clock (the clock set back) adds the time until
+    // the clock reaches it, so the countdown runs from above the whole period and keeps moving.
+    left = elapsed <= m.tc - INT64_MAX ? INT64_MAX : m.tc - elapsed;
     return Status::Countdown;
   }
   return Status::Ready;
@@ -94,6 +101,7 @@ void VideoOffer::playListDepthOrder() {
   platform::Clip* ttc = instance("ttc");
   platform::Clip* movep = instance("movep");
   if (ttc != nullptr) ttc->gotoAndStop(static_cast<int>(now));
+  if (now == Status::NoVideo && ttc != nullptr) showWhy(*ttc, m_.needsNoCharge && kpkp != 0);
   // The countdown's text shows on the countdown only.
   str = now == Status::Countdown ? TimeGetTimeString(ctime) : "";
   if (ttc != nullptr) {

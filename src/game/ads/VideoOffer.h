@@ -19,8 +19,9 @@ class AppRoot;
 // A rewarded-video offer panel: the rush offer (`シンボル767_63`, AppRoot `movew`) and the day-skip
 // offer (`シンボル900_74`, AppRoot `dayw`), one class with a row each. Frame 1 is closed; the floor
 // opens it on frame 2 with its buttons hidden. While open, every frame shows one of three states in
-// the status clip `ttc`: the countdown of the cool-down (frame 1, text `timcount`), no video (frame
-// 2) or ready (frame 3). The first two dim the watch button `movep` and unhook it; ready brings it
+// the status clip `ttc`: the countdown of the cool-down (frame 1, text `timcount`), not available
+// (frame 2, whose `why` says the reason: no video, or visits still left for the day skip) or ready
+// (frame 3). The first two dim the watch button `movep` and unhook it; ready brings it
 // back. The watch tap starts a video when the service has one, raises the row's AppRoot flag, stores
 // the cool-down's start and closes the panel; the floor's video-finish handler then grants the
 // reward. When no video could be started the floor's buttons come back at once, since no finish will

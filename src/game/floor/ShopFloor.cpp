@@ -20,7 +20,6 @@
 #include "game/floor/VisitingBoy.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/MusicPlayer.h"
-#include "game/shell/TapHook.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -42,6 +41,8 @@ constexpr int kSpawnNormal = 60, kSpawnNoCharge = 120, kSpawnRush = 3;
 constexpr int64_t kDaySkipCooldown = 1800;
 // The floor's buttons, coin display and rush button, shown and hidden together.
 constexpr const char* kButtons[] = {"albumBtn", "setupBtn", "cusBtn", "dayBtn", "bar1", "movead"};
+// AppRoot's panels over the floor, each closed on its frame 1.
+constexpr const char* kPanels[] = {"shopwin", "setup", "movew", "dayw", "movedou", "rebdou", "launch", "cm1"};
 
 // What a save point writes for a stored field.
 enum class Saved {
@@ -468,10 +469,15 @@ void ShopFloor::reviewRequest() {
 }
 
 void ShopFloor::interstitialCadence() {
+  if (cm1Waiting_ && !panelOpen()) openInterstitial();
   if (fruitMcList.empty() && cont) {
     if (cmc == 1) {
       btoff();
-      openLater(cm1Timer_, 500, "cm1");
+      if (!cm1Timer_ || !cm1Timer_->running()) {
+        cm1Timer_ = std::make_unique<platform::Timer>(*this, 500, 1);
+        cm1Timer_->onTick([this] { openInterstitial(); });
+        cm1Timer_->start();
+      }
     } else if (cmc >= 5) {
       cmc = 0;
     }
@@ -479,6 +485,22 @@ void ShopFloor::interstitialCadence() {
     cont = false;
   }
   if (!fruitMcList.empty()) cont = true;
+}
+
+void ShopFloor::openInterstitial() {
+  cm1Waiting_ = panelOpen();
+  if (cm1Waiting_) return;
+  // The panel that was open brought the buttons back as it closed; the interstitial hides them again.
+  btoff();
+  if (platform::Clip* cm1 = rootInstance("cm1")) cm1->gotoAndStop(2);
+}
+
+bool ShopFloor::panelOpen(const platform::Clip* except) const {
+  for (const char* name : kPanels) {
+    const platform::Clip* panel = root().instance(name);
+    if (panel != nullptr && panel != except && panel->currentFrame() != 1) return true;
+  }
+  return false;
 }
 
 void ShopFloor::coinText() {
@@ -711,8 +733,32 @@ void ShopFloor::hookButtons(bool on, std::initializer_list<std::string_view> but
   };
   for (const Hook& hook : kHooks) {
     if (std::find(buttons.begin(), buttons.end(), hook.button) == buttons.end()) continue;
-    hookTap(rootInstance(hook.button), hook.tag, this, hook.handler, on);
+    hookFloorButton(rootInstance(hook.button), hook.tag, hook.handler, on);
   }
+}
+
+void ShopFloor::hookFloorButton(platform::Clip* button, const char* tag, void (ShopFloor::*handler)(),
+                                bool on) {
+  using platform::TouchType;
+  if (button == nullptr) return;
+  constexpr const char* kPressTag = "floorButtonPress";
+  if (!on) {
+    button->removeTouch(TouchType::Tap, tag);
+    button->removeTouch(TouchType::Press, kPressTag);
+    return;
+  }
+  const platform::Handle<ShopFloor> self(this);
+  button->addTouch(TouchType::Press, kPressTag, [self](const platform::TouchEvent&) {
+    if (ShopFloor* floor = self.get()) floor->pressedMs_ = floor->stage().clock().runMs();
+  });
+  button->addTouch(TouchType::Tap, tag, [self, handler](const platform::TouchEvent&) {
+    ShopFloor* floor = self.get();
+    if (floor != nullptr && floor->pressedMs_ - floor->enteredMs_ >= kEntryGuardMs) (floor->*handler)();
+  });
+}
+
+void ShopFloor::onCreated() {
+  enteredMs_ = stage().clock().runMs();
 }
 
 void ShopFloor::hookVideo(bool on) {

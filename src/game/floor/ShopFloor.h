@@ -32,7 +32,8 @@ class FloorActor;
 // each stored field is read into its range (the balance and counters saturate at their maximum, a
 // time far from now reads as now), and a floor entered while the app is in the background saves and
 // pauses at once. Its placed children are the background `bg`, the counter `dBox` and the icon advert
-// `iconad`; actors and coin pops are added in front of them.
+// `iconad`; actors and coin pops are added in front of them. One panel at a time lies over it: the
+// interstitial panel due on the cadence waits while another panel is open.
 class ShopFloor : public platform::Clip {
  public:
   // The largest balance the floor keeps: earnings stop there, and a save holding more reads as this.
@@ -73,6 +74,10 @@ class ShopFloor : public platform::Clip {
   void countServed();
   // True while the floor is paused: the app is in the background, or the floor is being left.
   bool paused() const { return paused_; }
+  // True while a panel over the floor other than `except` is open (off its closed frame 1): the shop
+  // window with its panels, settings, the two video offers, the two requests, the launch
+  // interstitial and the interstitial panel.
+  bool panelOpen(const platform::Clip* except = nullptr) const;
 
   // --- state other clips read and write ---
   std::string appid;              // the application identifier
@@ -169,6 +174,9 @@ class ShopFloor : public platform::Clip {
   void recharge();
   // 7. the interstitial panel on its cadence of emptyings;
   void interstitialCadence();
+  // Opens the interstitial panel, or, while another panel is open over the floor, waits for it to
+  // close: the main loop opens the panel on the first frame with none open.
+  void openInterstitial();
   // 8. the coin display;
   void coinText();
   // 9. the actors sorted by y, behind the counter and in front of the background.
@@ -184,6 +192,13 @@ class ShopFloor : public platform::Clip {
   void openLater(std::unique_ptr<platform::Timer>& timer, int64_t delayMs, const char* panel);
   // Hooks or unhooks the taps of the named buttons among the five.
   void hookButtons(bool on, std::initializer_list<std::string_view> buttons);
+  // Hooks or unhooks one of the five: its presses are timed, and a tap pressed within kEntryGuardMs
+  // of the floor's entry does nothing (the last of a run of taps through the screen before, landing
+  // where that screen's text box or button was). Swipes, the panels' buttons and every other tap
+  // are not held back.
+  void hookFloorButton(platform::Clip* button, const char* tag, void (ShopFloor::*handler)(), bool on);
+  // The floor's creation with AppRoot's "game", when its buttons appear: remembers the time.
+  void onCreated() override;
   // Shows or hides AppRoot's floor buttons and coin display, and loads or disposes the icon advert.
   void showButtons(bool shown);
   // Hides the buttons and opens an AppRoot panel (its frame 2), after the press animation "off" of
@@ -213,12 +228,19 @@ class ShopFloor : public platform::Clip {
   // One opening per raised flag: set when it is scheduled, cleared once the flag is seen down.
   bool movedouScheduled_ = false;  // the video request's opening
   bool rebdouScheduled_ = false;   // the review request's opening
+  // The interstitial panel's time came while another panel was open: it opens once none is.
+  bool cm1Waiting_ = false;
   // Depth-sort scratch: each actor with its y.
   std::vector<std::pair<double, platform::Clip*>> order_;
   // AppRoot's coin display, read on every frame.
   platform::Handle<> bar1_;
   // Set by Pause(), cleared by unPause().
   bool paused_ = false;
+  // How long after the floor's entry a press on one of its buttons is not taken as a tap.
+  static constexpr int64_t kEntryGuardMs = 300;
+  // Run times of the floor's entry and of the last press on one of its buttons.
+  int64_t enteredMs_ = 0;
+  int64_t pressedMs_ = 0;
 };
 
 }  // namespace game

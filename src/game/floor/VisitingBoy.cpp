@@ -35,6 +35,11 @@ VisitingBoy::VisitingBoy(const BoyRow& boy) : boy_(boy) {}
 void VisitingBoy::setUpKind() {
   level = SaveStore(*this).getInt(boy_.levelKey);
   if (ShopFloor* f = floor()) f->cflag = true;
+  // The heart over his head marks him among the crowd; it is no part of him a swipe can catch.
+  if (platform::Clip* mark = instance("mark")) {
+    mark->mouseEnabled = false;
+    mark->mouseChildren = false;
+  }
 }
 
 double VisitingBoy::walkInEnd() const {
