@@ -64,12 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LineBreaking,
     ::testing::Values(
         // A closing bracket or a full stop never starts a line: the character before goes along.
-        BreakCase{"closing bracket", "あいう）えお", 3, {"あい", "う）え", "お"}},
-        BreakCase{"full stop", "あいう。えお", 3, {"あい", "う。え", "お"}},
-        BreakCase{"comma", "あいう、えお", 3, {"あい", "う、え", "お"}},
-        BreakCase{"middle dot", "あいう・えお", 3, {"あい", "う・え", "お"}},
+        BreakCase{"closing bracket", "あいう）えお", 3, {"あ", "いう）", "えお"}},
+        BreakCase{"full stop", "あいう。えお", 3, {"あ", "いう。", "えお"}},
+        BreakCase{"comma", "あいう、えお", 3, {"あ", "いう、", "えお"}},
+        BreakCase{"middle dot", "あいう・えお", 3, {"あ", "いう・", "えお"}},
         BreakCase{"long vowel mark", "コーヒーです", 3, {"コー", "ヒーで", "す"}},
-        BreakCase{"small kana", "おきゃくさま", 2, {"お", "きゃ", "くさ", "ま"}},
+        BreakCase{"small kana", "おきゃくさま", 2, {"お", "きゃ", "く", "さま"}},
         BreakCase{"small tsu", "キッチンカー", 3, {"キッチ", "ンカー"}},
         BreakCase{"exclamation and question", "あい！？うえ", 3, {"あ", "い！？", "うえ"}},
         // An opening bracket never ends a line: it goes down with what it opens.

@@ -1,13 +1,21 @@
-// Greedy line filling over ICU's break opportunities, measured in stage units.
+// Japanese line setting in stage units: breaks between phrases, runs kept whole, no orphaned last
+// line, speech hanging under its bracket.
 #include "frontend/common/TextLayout.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 #include "frontend/common/LineBreaker.h"
 
 namespace frontend {
 
 namespace {
+
+constexpr std::string_view kJoiner = "\u2060";       // WORD JOINER: no break either side, never drawn
+constexpr std::string_view kFullWidth = "\u3000";    // the width of the hanging indent
+constexpr std::string_view kSpeechOpen = "\u300C";   // 「
+constexpr size_t kShortestLastLine = 4;               // a last line of fewer characters is an orphan
 
 // A measured width fits when it exceeds the box by no more than rounding (a caption exactly as wide
 // as its box stays on one line).
@@ -26,50 +34,307 @@ size_t trimmed(std::string_view text, size_t begin, size_t end) {
   return end;
 }
 
-// Appends the lines of one paragraph (text[begin, end), no line feed in it).
-void layoutParagraph(std::string_view text, size_t begin, size_t end, double size, double boxWidth,
-                     const Measure& measure, std::vector<TextLine>& out) {
-  const std::string_view paragraph = text.substr(begin, end - begin);
-  if (paragraph.empty()) {
-    out.push_back({begin, begin, 0});
-    return;
+// True for ASCII letters and digits.
+bool latinLetter(char32_t cp) {
+  return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9');
+}
+
+// The code point at text[i] and its length in bytes (a malformed byte reads as U+FFFD, one byte).
+std::pair<char32_t, size_t> codePointAt(std::string_view text, size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || i + length > text.size()) return {0xFFFD, 1};
+  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return {0xFFFD, 1};
+    cp = (cp << 6) | (c & 0x3F);
   }
-  auto width = [&](size_t from, size_t to) { return measure(text.substr(from, to - from), size); };
-  const std::vector<size_t> breaks = LineBreaker::opportunities(paragraph);
-  size_t start = begin;  // the current line's first byte
-  size_t i = 0;          // the next break opportunity to try
-  while (start < end) {
-    // The farthest opportunity whose line fits.
-    size_t lineEnd = start;
-    for (size_t j = i; j < breaks.size(); ++j) {
-      const size_t at = begin + breaks[j];
-      if (at <= start) continue;
-      if (!fits(width(start, trimmed(text, start, at)), boxWidth, size)) break;
-      lineEnd = at;
-      i = j + 1;
+  return {cp, length};
+}
+
+// One paragraph (no line feed in it) being set.
+class Paragraph {
+ public:
+  // phrases false: every strict break is an opportunity (a page too long for its box otherwise).
+  Paragraph(std::string_view text, size_t begin, size_t end, double size, double boxWidth,
+            const Measure& measure, bool phrases)
+      : text_(text), begin_(begin), end_(end), size_(size), box_(boxWidth), measure_(measure), phrases_(phrases) {
+    if (box_ > 0 && text.substr(begin, end - begin).starts_with(kSpeechOpen)) indent_ = measure(kFullWidth, size);
+  }
+
+  void set(std::vector<TextLine>& out) {
+    if (begin_ == end_) {
+      out.push_back({begin_, begin_, 0, 0});
+      return;
     }
-    if (lineEnd == start) {
-      // Even the first stretch is too wide: the most whole characters of it that fit, at least one.
-      size_t next = end;
-      for (size_t b : breaks) {
-        if (begin + b > start) {
-          next = begin + b;
-          break;
+    findOpportunities();
+    std::vector<size_t> ends = greedy();
+    if (ends.size() >= 2 && characters(startAfter(ends[ends.size() - 2]), ends.back()) < kShortestLastLine) {
+      rebalance(ends);
+    }
+    size_t start = begin_;
+    for (size_t i = 0; i < ends.size(); ++i) {
+      const size_t shown = trimmed(text_, start, ends[i]);
+      out.push_back({start, shown, width(start, shown), i == 0 ? 0 : indent_});
+      start = startAfter(ends[i]);
+    }
+  }
+
+ private:
+  // The room of a paragraph's line: the first line the whole box, the rest less the hanging indent.
+  double room(size_t line) const { return line == 0 ? box_ : box_ - indent_; }
+
+  // The advance of text[from, to), word joiners left out.
+  double width(size_t from, size_t to) const {
+    std::string_view part = text_.substr(from, to - from);
+    if (part.find(kJoiner) == std::string_view::npos) return measure_(part, size_);
+    std::string visible(part);
+    for (size_t at; (at = visible.find(kJoiner)) != std::string::npos;) visible.erase(at, kJoiner.size());
+    return measure_(visible, size_);
+  }
+  double lineWidth(size_t from, size_t to) const { return width(from, trimmed(text_, from, to)); }
+
+  // Where the line after a break at `at` starts: blanks a line ended with do not start the next.
+  size_t startAfter(size_t at) const {
+    while (at < end_ && blank(text_[at])) ++at;
+    return at;
+  }
+
+  // The characters a reader counts in text[from, to): grapheme clusters, joiners and trailing blanks
+  // left out.
+  size_t characters(size_t from, size_t to) const {
+    to = trimmed(text_, from, to);
+    if (to <= from) return 0;
+    size_t count = 0, prev = 0;
+    const std::string_view part = text_.substr(from, to - from);
+    for (size_t b : LineBreaker::characters(part)) {
+      if (part.substr(prev, b - prev) != kJoiner) ++count;
+      prev = b;
+    }
+    return count;
+  }
+
+  // The offsets a line may end at, ascending, the paragraph's end last: between phrases; inside a
+  // phrase too long for a line, wherever the strict rules allow; never inside a 『…』 or （…） run or
+  // a Latin phrase that fits on a line.
+  void findOpportunities() {
+    const std::string_view paragraph = text_.substr(begin_, end_ - begin_);
+    std::vector<size_t> strict = LineBreaker::opportunities(paragraph);
+    for (size_t& b : strict) b += begin_;
+    if (!phrases_) {
+      opportunities_ = strict_ = strict;
+      return;
+    }
+    std::vector<size_t> phrases = LineBreaker::phrases(paragraph);
+    for (size_t& b : phrases) b += begin_;
+    std::vector<size_t> words = LineBreaker::words(paragraph);
+    for (size_t& b : words) b += begin_;
+    // A phrase ends where a word does too, where the strict rules allow, never between an honorific
+    // お or ご and the kanji it belongs to (お|店) nor before a verb's て (書い|て).
+    std::vector<size_t> some, both;
+    std::set_intersection(strict.begin(), strict.end(), phrases.begin(), phrases.end(), std::back_inserter(some));
+    std::set_intersection(some.begin(), some.end(), words.begin(), words.end(), std::back_inserter(both));
+    std::erase_if(both, [&](size_t at) { return honorificBefore(at) || teFormAt(at); });
+    if (both.empty() || both.back() != end_) both.push_back(end_);
+    const double narrowest = room(1);
+    size_t from = begin_;
+    for (size_t to : both) {
+      opportunities_.push_back(to);
+      if (!fits(lineWidth(from, to), narrowest, size_)) {
+        for (size_t b : strict) {
+          if (b > from && b < to) opportunities_.push_back(b);
         }
       }
-      const std::vector<size_t> chars = LineBreaker::characters(text.substr(start, next - start));
-      lineEnd = start + chars.front();
-      for (size_t c : chars) {
-        if (!fits(width(start, start + c), boxWidth, size)) break;
-        lineEnd = start + c;
+      from = to;
+    }
+    std::sort(opportunities_.begin(), opportunities_.end());
+    for (auto [a, b] : keptRuns()) {
+      if (!fits(lineWidth(a, b), narrowest, size_)) continue;
+      std::erase_if(opportunities_, [&](size_t at) { return at > a && at < b; });
+    }
+    strict_ = std::move(strict);
+  }
+
+  // True when an honorific prefix お or ご ends just before `at` and a kanji follows.
+  bool honorificBefore(size_t at) const {
+    if (at < begin_ + 3 || at >= end_) return false;
+    const std::string_view before = text_.substr(at - 3, 3);
+    if (before != "お" && before != "ご") return false;
+    const char32_t next = codePointAt(text_, at).first;
+    return (next >= 0x4E00 && next <= 0x9FFF) || (next >= 0x3400 && next <= 0x4DBF) || next == U'々';
+  }
+
+  // True when a verb's て goes on at `at` after a letter (書い|て, 連れ|て): the dictionary splits
+  // some of these, and no phrase starts with it there.
+  bool teFormAt(size_t at) const {
+    if (at <= begin_ || at >= end_ || text_.substr(at, 3) != "て") return false;
+    size_t prev = at - 1;
+    while (prev > begin_ && (static_cast<unsigned char>(text_[prev]) & 0xC0) == 0x80) --prev;
+    const char32_t before = codePointAt(text_, prev).first;
+    return (before >= 0x3041 && before <= 0x3096) || (before >= 0x4E00 && before <= 0x9FFF);
+  }
+
+  // The runs set whole when they fit a line, as byte ranges: each outermost 『…』 or （…） (nested
+  // brackets inside it included), and each Latin phrase of several words.
+  std::vector<std::pair<size_t, size_t>> keptRuns() const {
+    std::vector<std::pair<size_t, size_t>> runs;
+    std::vector<std::pair<char32_t, size_t>> open;  // the closing bracket awaited, and where its run began
+    size_t latinStart = std::string::npos, latinEnd = 0;
+    bool latinSpace = false;
+    auto endLatin = [&] {
+      if (latinStart != std::string::npos && latinSpace) runs.emplace_back(latinStart, latinEnd);
+      latinStart = std::string::npos;
+      latinSpace = false;
+    };
+    for (size_t at = begin_, next = at; at < end_; at = next) {
+      const auto [cp, length] = codePointAt(text_, at);
+      next = at + length;
+      if (cp == U'『' || cp == U'（') {
+        open.emplace_back(cp == U'『' ? U'』' : U'）', at);
+      } else if (!open.empty() && cp == open.back().first) {
+        const size_t start = open.back().second;
+        open.pop_back();
+        if (open.empty()) runs.emplace_back(start, next);
+      }
+      if (latinLetter(cp)) {
+        if (latinStart == std::string::npos) latinStart = at;
+        latinEnd = next;
+      } else if (cp >= 0x21 && cp < 0x7F && latinStart != std::string::npos) {
+        latinEnd = next;  // punctuation inside or after the phrase
+      } else if (cp == ' ' && latinStart != std::string::npos) {
+        latinSpace = latinSpace || latinEnd + 1 == next;
+      } else {
+        endLatin();
       }
     }
-    const size_t shown = trimmed(text, start, lineEnd);
-    out.push_back({start, shown, width(start, shown)});
-    start = lineEnd;
-    // Blanks the line ended with at a forced break do not start the next line.
-    while (start < end && blank(text[start])) ++start;
+    endLatin();
+    return runs;
   }
+
+  // The end of the longest line from start that fits the room of line `line`: the farthest
+  // opportunity that fits; else the farthest strict break; else as many whole characters as fit, at
+  // least one.
+  size_t fill(size_t start, size_t line) const {
+    size_t lineEnd = start;
+    for (size_t at : opportunities_) {
+      if (at <= start) continue;
+      if (!fits(lineWidth(start, at), room(line), size_)) break;
+      lineEnd = at;
+    }
+    if (lineEnd > start) return lineEnd;
+    for (size_t at : strict_) {
+      if (at <= start) continue;
+      if (!fits(lineWidth(start, at), room(line), size_)) break;
+      lineEnd = at;
+    }
+    if (lineEnd > start) return lineEnd;
+    size_t next = end_;
+    for (size_t b : strict_) {
+      if (b > start) {
+        next = b;
+        break;
+      }
+    }
+    const std::vector<size_t> chars = LineBreaker::characters(text_.substr(start, next - start));
+    lineEnd = start + chars.front();
+    for (size_t c : chars) {
+      if (!fits(width(start, start + c), room(line), size_)) break;
+      lineEnd = start + c;
+    }
+    return lineEnd;
+  }
+
+  // Every line filled as far as it goes: the ends of the lines.
+  std::vector<size_t> greedy() const {
+    std::vector<size_t> ends;
+    for (size_t start = begin_; start < end_; start = startAfter(ends.back())) ends.push_back(fill(start, ends.size()));
+    if (ends.empty()) ends.push_back(end_);
+    return ends;
+  }
+
+  // An orphaned last line taken away, as browsers' `text-wrap: pretty` does: the fewest last lines
+  // are broken again, in as many lines as before, so the last one holds at least kShortestLastLine
+  // characters; of those breaks, the one whose lines (the last aside) leave the least room unused.
+  // Nothing changes when no such breaks exist.
+  void rebalance(std::vector<size_t>& ends) const {
+    const size_t n = ends.size();
+    for (size_t j = n - 1; j-- > 0;) {
+      const size_t from = j == 0 ? begin_ : startAfter(ends[j - 1]);
+      std::vector<size_t> at;  // the candidate ends after from
+      for (size_t b : opportunities_) {
+        if (b > from) at.push_back(b);
+      }
+      const size_t lines = n - j, m = at.size();
+      constexpr double kNone = std::numeric_limits<double>::infinity();
+      // cost[k][i]: the least cost of k + 1 lines from `from` ending at at[i]; back[k][i] its line before.
+      std::vector<std::vector<double>> cost(lines, std::vector<double>(m, kNone));
+      std::vector<std::vector<size_t>> back(lines, std::vector<size_t>(m, 0));
+      for (size_t k = 0; k < lines; ++k) {
+        const bool last = k + 1 == lines;
+        for (size_t i = 0; i < m; ++i) {
+          if (last && at[i] != end_) continue;
+          for (size_t p = 0; p <= i; ++p) {
+            // The line from the previous end (or from) to at[i].
+            double before = 0;
+            size_t start = from;
+            if (k > 0) {
+              if (p == i || cost[k - 1][p] == kNone) continue;
+              before = cost[k - 1][p];
+              start = startAfter(at[p]);
+            } else if (p > 0) {
+              break;
+            }
+            if (start >= at[i]) continue;
+            const double w = lineWidth(start, at[i]);
+            if (!fits(w, room(j + k), size_)) continue;
+            if (last && characters(start, at[i]) < kShortestLastLine) continue;
+            const double slack = last ? 0 : (room(j + k) - w) / size_;
+            if (before + slack * slack < cost[k][i]) {
+              cost[k][i] = before + slack * slack;
+              back[k][i] = p;
+            }
+          }
+        }
+      }
+      if (m == 0 || cost[lines - 1][m - 1] == kNone) continue;
+      size_t i = m - 1;
+      for (size_t k = lines; k-- > 0;) {
+        ends[j + k] = at[i];
+        i = back[k][i];
+      }
+      return;
+    }
+  }
+
+  std::string_view text_;
+  size_t begin_, end_;
+  double size_, box_;
+  const Measure& measure_;
+  bool phrases_;
+  double indent_ = 0;
+  std::vector<size_t> opportunities_;  // where a line may end
+  std::vector<size_t> strict_;         // every break the strict rules allow
+};
+
+}  // namespace
+
+namespace {
+
+// The lines of every paragraph of a text.
+std::vector<TextLine> setLines(std::string_view text, double size, double boxWidth, const Measure& measure,
+                               bool phrases) {
+  std::vector<TextLine> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t feed = text.find('\n', start);
+    size_t end = feed == std::string_view::npos ? text.size() : feed;
+    size_t shown = end > start && text[end - 1] == '\r' ? end - 1 : end;
+    Paragraph(text, start, shown, size, boxWidth, measure, phrases).set(lines);
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -77,14 +342,12 @@ void layoutParagraph(std::string_view text, size_t begin, size_t end, double siz
 TextLayout layoutText(std::string_view text, double size, double boxWidth, double boxHeight, bool middle,
                       const Measure& measure) {
   TextLayout layout;
-  size_t start = 0;
-  for (;;) {
-    size_t feed = text.find('\n', start);
-    size_t end = feed == std::string_view::npos ? text.size() : feed;
-    size_t shown = end > start && text[end - 1] == '\r' ? end - 1 : end;
-    layoutParagraph(text, start, shown, size, boxWidth, measure, layout.lines);
-    if (feed == std::string_view::npos) break;
-    start = feed + 1;
+  layout.lines = setLines(text, size, boxWidth, measure, true);
+  // A page that breaking between phrases makes too long for its box is set at every strict break.
+  const auto room = static_cast<size_t>(boxHeight / (size * kLeading) + 1e-9);
+  if (boxHeight > 0 && layout.lines.size() > std::max<size_t>(room, 1)) {
+    std::vector<TextLine> strict = setLines(text, size, boxWidth, measure, false);
+    if (strict.size() < layout.lines.size()) layout.lines = std::move(strict);
   }
   const double n = static_cast<double>(layout.lines.size());
   layout.lineHeight = size * kLeading;
@@ -99,6 +362,12 @@ double offsetX(std::string_view text, const TextLine& line, size_t offset, doubl
                const Measure& measure) {
   offset = std::clamp(offset, line.begin, line.end);
   return measure(text.substr(line.begin, offset - line.begin), size);
+}
+
+std::string visibleText(std::string_view text) {
+  std::string out(text);
+  for (size_t at; (at = out.find(kJoiner)) != std::string::npos;) out.erase(at, kJoiner.size());
+  return out;
 }
 
 }  // namespace frontend
