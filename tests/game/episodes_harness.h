@@ -106,7 +106,7 @@ class EpisodeGame : public boys_test::BoysGame {
       release();
       game.frames(1);
       EXPECT_TRUE(box()->complete()) << "frame " << k;
-      shown.push_back(box()->textField("myField")->text);
+      shown.push_back(box()->textField("myField")->shownText());
       EXPECT_EQ(shown.back(), scene()->myData) << "frame " << k;
       EXPECT_EQ(busts_test::bustShown(*scene()), busts_test::bustWanted(r->page(k), r->boy)) << "frame " << k;
       release();

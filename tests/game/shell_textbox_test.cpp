@@ -34,7 +34,7 @@ class ShellTextBoxRoad : public ::testing::Test {
     startMs = game.clock().runMs();
   }
 
-  std::string shown() { return box(game)->textField("myField")->text; }
+  std::string shown() { return box(game)->textField("myField")->shownText(); }
   int markerFrame() { return box(game)->child("nexthbt")->currentFrame(); }
 
   GameHarness game;
@@ -182,7 +182,7 @@ class ShellTextBoxAlone : public ::testing::Test {
     ts.stage->touchDown({1, 1});
     ts.stage->touchUp({1, 1});
   }
-  std::string shown() { return textBox->textField("myField")->text; }
+  std::string shown() { return textBox->textField("myField")->shownText(); }
 
   testing_support::TestStage ts;
   platform::Clip* hostClip = nullptr;
