@@ -34,8 +34,11 @@ class Report {
   // One text set in a field; labelled: its first line is the speaker's label, not counted.
   void print(const std::string& file, const std::string& entry, const std::string& speaker,
              const std::string& text, const platform::TextFieldDef& field, bool labelled) {
-    const frontend::Measure measure = [this](std::string_view t, double size) { return fonts_.measure(t, size); };
-    const frontend::TextLayout layout = frontend::layoutText(text, field.size, field.w, field.h, false, measure);
+    const frontend::Measure measure = [this](std::string_view t, double size) {
+      return fonts_.measure(t, size);
+    };
+    const frontend::TextLayout layout =
+        frontend::layoutText(text, field.size, field.w, field.h, false, measure);
     const size_t skip = labelled && !layout.lines.empty() ? 1 : 0;
     std::string lines;
     for (size_t i = skip; i < layout.lines.size(); ++i) {
@@ -45,8 +48,8 @@ class Report {
       lines += frontend::visibleText(std::string_view(text).substr(l.begin, l.end - l.begin));
     }
     const int room = static_cast<int>(std::floor(field.h / (field.size * frontend::kLeading) + 1e-9));
-    out_ << file << '\t' << entry << '\t' << speaker << '\t' << lines << '\t' << layout.lines.size() - skip << '/'
-         << room - static_cast<int>(skip) << '\n';
+    out_ << file << '\t' << entry << '\t' << speaker << '\t' << lines << '\t' << layout.lines.size() - skip
+         << '/' << room - static_cast<int>(skip) << '\n';
   }
 
   // A page record in a field.
@@ -67,7 +70,8 @@ void printTextLayout(const std::string& dataDir, std::ostream& out) {
   frontend::GameModule module = gameModule();
   module.config.dataDir = dataDir;
   const platform::AssetLibrary assets = platform::AssetLibrary::loadDir(
-      dataDir + "/assets", [&](platform::AssetLibrary& library) { module.generateSymbols(library, module.config); });
+      dataDir + "/assets",
+      [&](platform::AssetLibrary& library) { module.generateSymbols(library, module.config); });
   const platform::TextFieldDef& box = fieldOf(assets, game::TypingTextBox::members().at(0).symbol, "myField");
   const platform::TextFieldDef& requestBox =
       fieldOf(assets, game::TypingTextBox::members().at(1).symbol, "myField");
@@ -88,11 +92,12 @@ void printTextLayout(const std::string& dataDir, std::ostream& out) {
   for (size_t i = 0; i < shell.tutorial.size(); ++i) {
     report.page("text/tutorial.json", "page " + std::to_string(i + 1), shell.tutorial[i], {}, box);
   }
-  for (const auto& [key, lines] : {std::pair{"review", &requests.review}, std::pair{"video", &requests.video}}) {
+  for (const auto& [key, lines] :
+       {std::pair{"review", &requests.review}, std::pair{"video", &requests.video}}) {
     for (size_t i = 0; i < lines->size(); ++i) {
       const game::PageNames names{kReportName, kReportName, boys.of(static_cast<int>(i) + 1)};
-      report.page("text/requests.json", std::string(key) + " boy " + std::to_string(i + 1), (*lines)[i], names,
-                  requestBox);
+      report.page("text/requests.json", std::string(key) + " boy " + std::to_string(i + 1), (*lines)[i],
+                  names, requestBox);
     }
   }
   for (const game::TalkScript& script : talks.scenes()) {

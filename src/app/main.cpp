@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   try {
     if (options.textLayout) {
       const frontend::GameModule module = program::gameModule();
-      program::printTextLayout(options.device.dataDir.empty() ? module.config.dataDir : options.device.dataDir,
-                               std::cout);
+      program::printTextLayout(
+          options.device.dataDir.empty() ? module.config.dataDir : options.device.dataDir, std::cout);
       return 0;
     }
     if (options.headless) return runHeadless(program::gameModule(), options);

@@ -27,9 +27,9 @@ struct DrawOp {
   // Text: how many bytes of text show (a page being typed); the whole text is laid out all the same,
   // so what shows never moves as more comes.
   size_t shown = std::string::npos;
-  std::string picture;      // Picture: the SVG file
-  bool flipX = false;       // Picture: mirrored left to right (a negative scale on the way down)
-  bool flipY = false;       // Picture: mirrored top to bottom
+  std::string picture;  // Picture: the SVG file
+  bool flipX = false;   // Picture: mirrored left to right (a negative scale on the way down)
+  bool flipY = false;   // Picture: mirrored top to bottom
   // True when two operations draw the same pixels at the same placement.
   bool operator==(const DrawOp&) const = default;
 };

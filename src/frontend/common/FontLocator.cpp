@@ -109,7 +109,8 @@ std::string lookUpLatin(const std::string& japanese) {
   if (!FcInit()) return {};
   std::string path;
   int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-  if (FcPattern* own = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(japanese.c_str()), 0, nullptr, nullptr)) {
+  if (FcPattern* own =
+          FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(japanese.c_str()), 0, nullptr, nullptr)) {
     FcPatternGetInteger(own, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(own, FC_SLANT, 0, &slant);
     FcPatternDestroy(own);

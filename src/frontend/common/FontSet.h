@@ -13,9 +13,10 @@ namespace frontend {
 
 // Owns the fonts (one per face and pixel size) and decides which face draws each character: Latin
 // letters and digits (and the ASCII punctuation and spaces after them) in a proportional Latin face
-// of the Japanese font's weight, when one is installed; the Japanese font when it holds it, else a fallback found through fontconfig, else the replacement
-// character U+FFFD, so no character ever draws as an empty box. Widths are measured at one reference
-// size and scaled, so they are the same in stage units whatever size the text is drawn at.
+// of the Japanese font's weight, when one is installed; the Japanese font when it holds it, else a fallback
+// found through fontconfig, else the replacement character U+FFFD, so no character ever draws as an empty
+// box. Widths are measured at one reference size and scaled, so they are the same in stage units whatever
+// size the text is drawn at.
 class FontSet {
  public:
   // A stretch of text drawn with one face.

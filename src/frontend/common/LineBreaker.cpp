@@ -54,7 +54,8 @@ std::vector<size_t> boundaries(Kind kind, std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[i]);
     size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     bool whole = i + length <= text.size();
-    for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    for (size_t k = 1; whole && k < length; ++k)
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
     if (!whole) length = 1;
     byteAt.push_back(i);
     if (whole && length == 4) byteAt.push_back(i);  // the second unit of a surrogate pair

@@ -12,10 +12,10 @@ namespace frontend {
 
 namespace {
 
-constexpr std::string_view kJoiner = "\u2060";       // WORD JOINER: no break either side, never drawn
-constexpr std::string_view kFullWidth = "\u3000";    // the width of the hanging indent
-constexpr std::string_view kSpeechOpen = "\u300C";   // 「
-constexpr size_t kShortestLastLine = 4;               // a last line of fewer characters is an orphan
+constexpr std::string_view kJoiner = "\u2060";      // WORD JOINER: no break either side, never drawn
+constexpr std::string_view kFullWidth = "\u3000";   // the width of the hanging indent
+constexpr std::string_view kSpeechOpen = "\u300C";  // 「
+constexpr size_t kShortestLastLine = 4;             // a last line of fewer characters is an orphan
 
 // A measured width fits when it exceeds the box by no more than rounding (a caption exactly as wide
 // as its box stays on one line).
@@ -53,14 +53,24 @@ std::pair<char32_t, size_t> codePointAt(std::string_view text, size_t i) {
   return {cp, length};
 }
 
+// Where a paragraph's lines may break: between phrases; between words (a page too long for its box
+// between phrases); wherever the strict rules allow (a page too long even so).
+enum class Breaks { Phrases, Words, Strict };
+
 // One paragraph (no line feed in it) being set.
 class Paragraph {
  public:
-  // phrases false: every strict break is an opportunity (a page too long for its box otherwise).
   Paragraph(std::string_view text, size_t begin, size_t end, double size, double boxWidth,
-            const Measure& measure, bool phrases)
-      : text_(text), begin_(begin), end_(end), size_(size), box_(boxWidth), measure_(measure), phrases_(phrases) {
-    if (box_ > 0 && text.substr(begin, end - begin).starts_with(kSpeechOpen)) indent_ = measure(kFullWidth, size);
+            const Measure& measure, Breaks breaks)
+      : text_(text),
+        begin_(begin),
+        end_(end),
+        size_(size),
+        box_(boxWidth),
+        measure_(measure),
+        breaks_(breaks) {
+    if (box_ > 0 && text.substr(begin, end - begin).starts_with(kSpeechOpen))
+      indent_ = measure(kFullWidth, size);
   }
 
   void set(std::vector<TextLine>& out) {
@@ -122,18 +132,20 @@ class Paragraph {
     const std::string_view paragraph = text_.substr(begin_, end_ - begin_);
     std::vector<size_t> strict = LineBreaker::opportunities(paragraph);
     for (size_t& b : strict) b += begin_;
-    if (!phrases_) {
+    if (breaks_ == Breaks::Strict) {
       opportunities_ = strict_ = strict;
       return;
     }
-    std::vector<size_t> phrases = LineBreaker::phrases(paragraph);
+    std::vector<size_t> phrases =
+        breaks_ == Breaks::Phrases ? LineBreaker::phrases(paragraph) : LineBreaker::words(paragraph);
     for (size_t& b : phrases) b += begin_;
     std::vector<size_t> words = LineBreaker::words(paragraph);
     for (size_t& b : words) b += begin_;
     // A phrase ends where a word does too, where the strict rules allow, never between an honorific
     // お or ご and the kanji it belongs to (お|店) nor before a verb's て (書い|て).
     std::vector<size_t> some, both;
-    std::set_intersection(strict.begin(), strict.end(), phrases.begin(), phrases.end(), std::back_inserter(some));
+    std::set_intersection(strict.begin(), strict.end(), phrases.begin(), phrases.end(),
+                          std::back_inserter(some));
     std::set_intersection(some.begin(), some.end(), words.begin(), words.end(), std::back_inserter(both));
     std::erase_if(both, [&](size_t at) { return honorificBefore(at) || teFormAt(at); });
     if (both.empty() || both.back() != end_) both.push_back(end_);
@@ -248,7 +260,8 @@ class Paragraph {
   // Every line filled as far as it goes: the ends of the lines.
   std::vector<size_t> greedy() const {
     std::vector<size_t> ends;
-    for (size_t start = begin_; start < end_; start = startAfter(ends.back())) ends.push_back(fill(start, ends.size()));
+    for (size_t start = begin_; start < end_; start = startAfter(ends.back()))
+      ends.push_back(fill(start, ends.size()));
     if (ends.empty()) ends.push_back(end_);
     return ends;
   }
@@ -311,7 +324,7 @@ class Paragraph {
   size_t begin_, end_;
   double size_, box_;
   const Measure& measure_;
-  bool phrases_;
+  Breaks breaks_;
   double indent_ = 0;
   std::vector<size_t> opportunities_;  // where a line may end
   std::vector<size_t> strict_;         // every break the strict rules allow
@@ -323,14 +336,14 @@ namespace {
 
 // The lines of every paragraph of a text.
 std::vector<TextLine> setLines(std::string_view text, double size, double boxWidth, const Measure& measure,
-                               bool phrases) {
+                               Breaks breaks) {
   std::vector<TextLine> lines;
   size_t start = 0;
   for (;;) {
     size_t feed = text.find('\n', start);
     size_t end = feed == std::string_view::npos ? text.size() : feed;
     size_t shown = end > start && text[end - 1] == '\r' ? end - 1 : end;
-    Paragraph(text, start, shown, size, boxWidth, measure, phrases).set(lines);
+    Paragraph(text, start, shown, size, boxWidth, measure, breaks).set(lines);
     if (feed == std::string_view::npos) break;
     start = feed + 1;
   }
@@ -342,12 +355,14 @@ std::vector<TextLine> setLines(std::string_view text, double size, double boxWid
 TextLayout layoutText(std::string_view text, double size, double boxWidth, double boxHeight, bool middle,
                       const Measure& measure) {
   TextLayout layout;
-  layout.lines = setLines(text, size, boxWidth, measure, true);
-  // A page that breaking between phrases makes too long for its box is set at every strict break.
-  const auto room = static_cast<size_t>(boxHeight / (size * kLeading) + 1e-9);
-  if (boxHeight > 0 && layout.lines.size() > std::max<size_t>(room, 1)) {
-    std::vector<TextLine> strict = setLines(text, size, boxWidth, measure, false);
-    if (strict.size() < layout.lines.size()) layout.lines = std::move(strict);
+  layout.lines = setLines(text, size, boxWidth, measure, Breaks::Phrases);
+  // A page that breaking between phrases makes too long for its box breaks between words, and if
+  // that is still too long, wherever the strict rules allow.
+  const auto room = std::max<size_t>(static_cast<size_t>(boxHeight / (size * kLeading) + 1e-9), 1);
+  for (Breaks looser : {Breaks::Words, Breaks::Strict}) {
+    if (boxHeight <= 0 || layout.lines.size() <= room) break;
+    std::vector<TextLine> lines = setLines(text, size, boxWidth, measure, looser);
+    if (lines.size() < layout.lines.size()) layout.lines = std::move(lines);
   }
   const double n = static_cast<double>(layout.lines.size());
   layout.lineHeight = size * kLeading;
