@@ -281,6 +281,28 @@ TEST_F(ShellTextBoxAlone, NeverShowsHalfASurrogatePair) {
   EXPECT_EQ(seen.back(), "𠮷野家");
 }
 
+// The field holds the whole page from the first tick, so the page is set once; the no-break marks
+// of the page (word joiners) are neither typed nor counted.
+TEST_F(ShellTextBoxAlone, TypesInsideTheWholePageAndSkipsItsNoBreakMarks) {
+  const std::string page = "少年\n「真壁\u2060岳です」";
+  start("シンボル526_9", page);
+  EXPECT_EQ(textBox->dataLen, 10);  // 少年, the line feed, 「真壁岳です」
+  EXPECT_EQ(game::toUtf8(textBox->myData), "少年\n「真壁岳です」");
+  platform::TextField* field = textBox->textField("myField");
+  std::vector<std::string> seen;  // each text shown, once
+  for (int i = 0; i < 30 && !textBox->complete(); ++i) {
+    ts.tick(1);
+    EXPECT_EQ(field->text, page) << "frame " << i + 1;
+    if (seen.empty() || seen.back() != shown()) seen.push_back(shown());
+  }
+  ASSERT_EQ(seen.size(), 11u);  // nothing, then one unit more each time
+  EXPECT_EQ(seen[6], "少年\n「真壁");
+  EXPECT_EQ(seen[7], "少年\n「真壁岳");
+  EXPECT_EQ(seen.back(), "少年\n「真壁岳です」");
+  EXPECT_EQ(field->shown, std::string::npos);
+  EXPECT_TRUE(textBox->complete());
+}
+
 TEST_F(ShellTextBoxAlone, AnEmptyPageShowsItsMarkerAtTheFirstTick) {
   start("シンボル526_9", "");
   EXPECT_EQ(textBox->child("nexthbt")->currentFrame(), 1);

@@ -162,7 +162,16 @@ class Paragraph {
     }
     std::sort(opportunities_.begin(), opportunities_.end());
     for (auto [a, b] : keptRuns()) {
-      if (!fits(lineWidth(a, b), narrowest, size_)) continue;
+      // The run with what the strict rules hold to it (the 。 after a 』, the 「 before a 『).
+      size_t from = begin_, to = end_;
+      for (size_t at : strict) {
+        if (at <= a) from = at;
+        if (at >= b) {
+          to = at;
+          break;
+        }
+      }
+      if (!fits(lineWidth(from, to), narrowest, size_)) continue;
       std::erase_if(opportunities_, [&](size_t at) { return at > a && at < b; });
     }
     strict_ = std::move(strict);
