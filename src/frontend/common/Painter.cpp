@@ -415,7 +415,6 @@ const Painter::SetText* Painter::setText(const std::string& full, const TextLayo
       placed.push_back({glyphs, 0, baseline - TTF_FontAscent(f)});
       width += glyphs->w;
     }
-    // The line placed by its total width.
     // The line placed by its whole width (a typing line does not move) and its hanging indent.
     if (shown < l.end) width = static_cast<int>(std::lround(l.width * scale));
     double x = l.x * scale;

@@ -16,6 +16,7 @@ constexpr std::string_view kJoiner = "\u2060";      // WORD JOINER: no break eit
 constexpr std::string_view kFullWidth = "\u3000";   // the width of the hanging indent
 constexpr std::string_view kSpeechOpen = "\u300C";  // 「
 constexpr size_t kShortestLastLine = 4;             // a last line of fewer characters is an orphan
+constexpr size_t kRebalancedLines = 4;              // the most lines broken again to avoid one
 
 // A measured width fits when it exceeds the box by no more than rounding (a caption exactly as wide
 // as its box stays on one line).
@@ -154,26 +155,37 @@ class Paragraph {
     for (size_t to : both) {
       opportunities_.push_back(to);
       if (!fits(lineWidth(from, to), narrowest, size_)) {
-        for (size_t b : strict) {
-          if (b > from && b < to) opportunities_.push_back(b);
-        }
+        for (auto it = std::upper_bound(strict.begin(), strict.end(), from); it != strict.end() && *it < to;
+             ++it)
+          opportunities_.push_back(*it);
       }
       from = to;
     }
     std::sort(opportunities_.begin(), opportunities_.end());
+    // The insides of the runs kept whole, merged, taken out of the opportunities in one pass.
+    std::vector<std::pair<size_t, size_t>> kept;
     for (auto [a, b] : keptRuns()) {
       // The run with what the strict rules hold to it (the 。 after a 』, the 「 before a 『).
-      size_t from = begin_, to = end_;
-      for (size_t at : strict) {
-        if (at <= a) from = at;
-        if (at >= b) {
-          to = at;
-          break;
-        }
-      }
-      if (!fits(lineWidth(from, to), narrowest, size_)) continue;
-      std::erase_if(opportunities_, [&](size_t at) { return at > a && at < b; });
+      const auto before = std::upper_bound(strict.begin(), strict.end(), a);
+      const auto after = std::lower_bound(strict.begin(), strict.end(), b);
+      const size_t start = before == strict.begin() ? begin_ : *std::prev(before);
+      const size_t stop = after == strict.end() ? end_ : *after;
+      if (fits(lineWidth(start, stop), narrowest, size_)) kept.emplace_back(a, b);
     }
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::pair<size_t, size_t>> merged;
+    for (const auto& run : kept) {
+      if (!merged.empty() && run.first < merged.back().second) {
+        merged.back().second = std::max(merged.back().second, run.second);
+      } else {
+        merged.push_back(run);
+      }
+    }
+    size_t k = 0;
+    std::erase_if(opportunities_, [&](size_t at) {
+      while (k < merged.size() && merged[k].second <= at) ++k;
+      return k < merged.size() && merged[k].first < at;
+    });
     strict_ = std::move(strict);
   }
 
@@ -238,25 +250,15 @@ class Paragraph {
   // least one.
   size_t fill(size_t start, size_t line) const {
     size_t lineEnd = start;
-    for (size_t at : opportunities_) {
-      if (at <= start) continue;
-      if (!fits(lineWidth(start, at), room(line), size_)) break;
-      lineEnd = at;
-    }
-    if (lineEnd > start) return lineEnd;
-    for (size_t at : strict_) {
-      if (at <= start) continue;
-      if (!fits(lineWidth(start, at), room(line), size_)) break;
-      lineEnd = at;
-    }
-    if (lineEnd > start) return lineEnd;
-    size_t next = end_;
-    for (size_t b : strict_) {
-      if (b > start) {
-        next = b;
-        break;
+    for (const std::vector<size_t>* breaks : {&opportunities_, &strict_}) {
+      for (auto it = std::upper_bound(breaks->begin(), breaks->end(), start); it != breaks->end(); ++it) {
+        if (!fits(lineWidth(start, *it), room(line), size_)) break;
+        lineEnd = *it;
       }
+      if (lineEnd > start) return lineEnd;
     }
+    const auto after = std::upper_bound(strict_.begin(), strict_.end(), start);
+    const size_t next = after == strict_.end() ? end_ : *after;
     const std::vector<size_t> chars = LineBreaker::characters(text_.substr(start, next - start));
     lineEnd = start + chars.front();
     for (size_t c : chars) {
@@ -276,12 +278,13 @@ class Paragraph {
   }
 
   // An orphaned last line taken away, as browsers' `text-wrap: pretty` does: the fewest last lines
-  // are broken again, in as many lines as before, so the last one holds at least kShortestLastLine
-  // characters; of those breaks, the one whose lines (the last aside) leave the least room unused.
-  // Nothing changes when no such breaks exist.
+  // (up to kRebalancedLines) are broken again, in as many lines as before, so the last one holds at least
+  // kShortestLastLine characters; of those breaks, the one whose lines (the last aside) leave the least room
+  // unused. Nothing changes when no such breaks exist.
   void rebalance(std::vector<size_t>& ends) const {
     const size_t n = ends.size();
-    for (size_t j = n - 1; j-- > 0;) {
+    // At most the last kRebalancedLines lines, so a long paragraph costs no more than a short one.
+    for (size_t j = n - 1; j-- > 0 && j + kRebalancedLines >= n;) {
       const size_t from = j == 0 ? begin_ : startAfter(ends[j - 1]);
       std::vector<size_t> at;  // the candidate ends after from
       for (size_t b : opportunities_) {
