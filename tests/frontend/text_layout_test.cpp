@@ -101,15 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"a run too long", "『真壁岳（まかべがく）』", 5, {"『真壁岳", "（まかべ", "がく）』"}},
         // A last line of three characters or fewer takes a phrase from the line before.
         BreakCase{"no orphan", "それでは、また明日。", 8, {"それでは、", "また明日。"}},
-        // The no-break mark (a word joiner) holds what the dictionary splits.
+        // Never where the dictionary cuts a word's ending off (くだ|さい, 覚め|たよ).
+        BreakCase{"a polite ending whole",
+                  "じゃあ、今日は早く寝てください。",
+                  13,
+                  {"じゃあ、今日は早く寝て", "ください。"}},
+        BreakCase{"a verb's ending whole",
+                  "冷たくて、少し目が覚めたよ。",
+                  11,
+                  {"冷たくて、少し目が", "覚めたよ。"}},
+        // A phrase too long for its line breaks wherever the strict rules allow; no-break marks (word
+        // joiners) hold a name together there.
         BreakCase{"a name the dictionary splits",
                   "ねえ、遠野航くんでしょ？",
                   5,
-                  {"ねえ、遠野", "航くんで", "しょ？"}},
-        BreakCase{"a name held by the mark",
-                  "ねえ、遠野\u2060航くんでしょ？",
+                  {"ねえ、遠野", "航くん", "でしょ？"}},
+        BreakCase{"a name held by the marks",
+                  "ねえ、遠\u2060野\u2060航くんでしょ？",
                   5,
-                  {"ねえ、", "遠野\u2060航", "くんで", "しょ？"}},
+                  {"ねえ、", "遠\u2060野\u2060航くん", "でしょ？"}},
         // A Latin phrase that fits a line goes down whole; one that does not breaks at its spaces.
         BreakCase{"a Latin phrase kept whole",
                   "なら、He plays soccer. ね？",

@@ -142,13 +142,13 @@ class Paragraph {
     for (size_t& b : phrases) b += begin_;
     std::vector<size_t> words = LineBreaker::words(paragraph);
     for (size_t& b : words) b += begin_;
-    // A phrase ends where a word does too, where the strict rules allow, never between an honorific
-    // お or ご and the kanji it belongs to (お|店) nor before a verb's て (書い|て).
+    // A phrase ends where a word does too and where the strict rules allow, and never where the
+    // dictionary is known to cut a word (insideAWord).
     std::vector<size_t> some, both;
     std::set_intersection(strict.begin(), strict.end(), phrases.begin(), phrases.end(),
                           std::back_inserter(some));
     std::set_intersection(some.begin(), some.end(), words.begin(), words.end(), std::back_inserter(both));
-    std::erase_if(both, [&](size_t at) { return honorificBefore(at) || teFormAt(at); });
+    std::erase_if(both, [&](size_t at) { return insideAWord(at); });
     if (both.empty() || both.back() != end_) both.push_back(end_);
     const double narrowest = room(1);
     size_t from = begin_;
@@ -187,6 +187,60 @@ class Paragraph {
       return k < merged.size() && merged[k].first < at;
     });
     strict_ = std::move(strict);
+  }
+
+  // True where the dictionary cuts what is one word to a reader: between a kanji and the hiragana
+  // after it (okurigana and particles: 覚め|た, 岳|くん) or the kanji after it (学|期末, 何|時間), after a
+  // small っ before hiragana (作っ|ちゃう), before what goes on from a verb (た, だ and で after ん, ちゃう,
+  // ば, すぎ, そう), inside a polite or auxiliary ending (で|す, ま|せん, くだ|さい), after an honorific お
+  // or ご that starts a word or comes before a kanji (お|店, 。お|うち), and before a verb's て (書い|て).
+  bool insideAWord(size_t at) const {
+    if (at <= begin_ || at >= end_) return false;
+    size_t prev = at - 1;
+    while (prev > begin_ && (static_cast<unsigned char>(text_[prev]) & 0xC0) == 0x80) --prev;
+    const char32_t before = codePointAt(text_, prev).first, after = codePointAt(text_, at).first;
+    auto kanji = [](char32_t cp) {
+      return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) || cp == U'々';
+    };
+    auto hiragana = [](char32_t cp) { return cp >= 0x3041 && cp <= 0x3096; };
+    if (kanji(before) && (hiragana(after) || kanji(after))) return true;
+    if ((before == U'っ' || before == U'ッ') && hiragana(after)) return true;
+    // What follows the break, and whether the character before it is a particle (a phrase may end
+    // after one).
+    const std::string_view rest = text_.substr(at, end_ - at);
+    const bool particle =
+        std::u32string_view(U"はがをにでともへやのねよかなさ").find(before) != std::u32string_view::npos;
+    // A verb's た or だ going on (覚め|たよ, 読んでい|たんだ, 包ん|だから), its ちゃう (負け|ちゃった),
+    // its ば (引け|ばいい), its すぎ and そう (働き|すぎ, うま|そう).
+    if (hiragana(before)) {
+      const std::u32string_view after2 = U"よんのまらりっ。、ねか」けど";
+      if (rest.starts_with("た") && rest.size() > 3 &&
+          after2.find(codePointAt(text_, at + 3).first) != std::u32string_view::npos && !particle)
+        return true;
+      if (before == U'ん' && (rest.starts_with("だ") || rest.starts_with("で") || rest.starts_with("す")))
+        return true;
+      if (rest.starts_with("ちゃ") && !rest.starts_with("ちゃん") && !particle) return true;
+      if (rest.starts_with("ば") &&
+          std::u32string_view(U"えけせてねへめれげぜでべぺ").find(before) != std::u32string_view::npos)
+        return true;
+      if ((rest.starts_with("すぎ") || rest.starts_with("そう")) && !particle) return true;
+    }
+    // An honorific お or ご that starts a word (。お|うち).
+    if (at >= begin_ + 3 && (text_.substr(at - 3, 3) == "お" || text_.substr(at - 3, 3) == "ご") &&
+        hiragana(after)) {
+      if (at == begin_ + 3) return true;
+      size_t p = at - 4;
+      while (p > begin_ && (static_cast<unsigned char>(text_[p]) & 0xC0) == 0x80) --p;
+      const char32_t first = codePointAt(text_, p).first;
+      if (!hiragana(first) && !kanji(first) && !(first >= 0x30A1 && first <= 0x30FA)) return true;
+    }
+    for (std::string_view ending : {"です", "ます", "ません", "ました", "ましょ", "でしょ", "んす", "っす",
+                                    "ください", "ござい", "しまい"}) {
+      for (size_t cut = 3; cut < ending.size(); cut += 3) {
+        if (at >= begin_ + cut && text_.substr(at - cut, ending.size()) == ending) return true;
+      }
+    }
+    return honorificBefore(at) || teFormAt(at);
   }
 
   // True when an honorific prefix お or ご ends just before `at` and a kanji follows.

@@ -30,12 +30,16 @@ struct TextLayout {
 
 // Lays out a text of a font size in a box, as the game's pages are set:
 // - paragraphs at line feeds; each line filled as far as it fits boxWidth, breaking between phrases
-//   (LineBreaker::phrases) under the strict kinsoku rules, so words and names stay whole; a phrase
+//   (LineBreaker::phrases) that are also word ends (LineBreaker::words) under the strict kinsoku
+//   rules, never between two kanji or inside a word's ending where the dictionary cuts one (覚め|た,
+//   くだ|さい), so words and names stay whole; a phrase
 //   too long for a line breaks wherever the strict rules allow, and a stretch with no break that
 //   still does not fit between whole characters;
 // - a 『…』 or （…） run and a Latin phrase of several words that fit on a line are never broken;
 // - a word joiner (U+2060, the text format's no-break mark) holds its neighbours together and takes
 //   no room;
+// - a page that breaking so makes longer than its box (boxHeight) breaks between words, or at every
+//   strict break, if that makes it shorter;
 // - no orphan: when a paragraph's last line would hold fewer than four characters, its last lines
 //   are broken again in as many lines so it holds four or more (where the breaks allow it);
 // - a paragraph that opens with 「 (speech) sets its following lines one full-width character in,
