@@ -224,6 +224,11 @@ class Paragraph {
           std::u32string_view(U"えけせてねへめれげぜでべぺ").find(before) != std::u32string_view::npos)
         return true;
       if ((rest.starts_with("すぎ") || rest.starts_with("そう")) && !particle) return true;
+      // 〜ておく said short (覚え|といて, やっ|とく).
+      if ((rest.starts_with("といて") || rest.starts_with("とく") || rest.starts_with("とけ") ||
+           rest.starts_with("とこ")) &&
+          std::u32string_view(U"えけせてねべめれいきしちにみりっ").find(before) != std::u32string_view::npos)
+        return true;
     }
     // An honorific お or ご that starts a word (。お|うち).
     if (at >= begin_ + 3 && (text_.substr(at - 3, 3) == "お" || text_.substr(at - 3, 3) == "ご") &&
