@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/KitchenCarGame.h"
+#include "app/TextLayoutReport.h"
 #include "frontend/common/AppOptions.h"
 #include "frontend/desktop/DesktopApp.h"
 #include "frontend/headless/HeadlessApp.h"
@@ -60,6 +61,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
+    if (options.textLayout) {
+      const frontend::GameModule module = program::gameModule();
+      program::printTextLayout(
+          options.device.dataDir.empty() ? module.config.dataDir : options.device.dataDir, std::cout);
+      return 0;
+    }
     if (options.headless) return runHeadless(program::gameModule(), options);
     int rc = 0;
     {

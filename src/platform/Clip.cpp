@@ -10,6 +10,13 @@
 
 namespace platform {
 
+std::string TextField::shownText() const {
+  std::string out = text.substr(0, std::min(shown, text.size()));
+  static constexpr std::string_view kJoiner = "\u2060";
+  for (size_t at; (at = out.find(kJoiner)) != std::string::npos;) out.erase(at, kJoiner.size());
+  return out;
+}
+
 namespace {
 
 // The id registry: slot i holds the live clip of index i and the generation its ids carry. A slot is

@@ -102,6 +102,11 @@ class TextField {
   std::string text;  // UTF-8
   int maxChars;      // 0 = no limit
   bool visible = true;
+  // How many bytes of text show: a page being typed is laid out whole and shown from its start.
+  size_t shown = std::string::npos;
+  // What the field shows as a reader sees it: the shown part, word joiners (U+2060, which only
+  // hold characters together on a line) left out.
+  std::string shownText() const;
 
  private:
   const TextFieldDef* def_;

@@ -105,7 +105,7 @@ void emit(const Clip& clip, const Place& outer, const ColorTransform& outerColor
     }
     // The focused field draws even when empty: its caret shows where the typing goes.
     const bool caret = field.isInput() && &field == focused;
-    if (field.text.empty() && !caret) continue;
+    if ((field.text.empty() || field.shown == 0) && !caret) continue;
     DrawOp op;
     op.kind = DrawOp::Kind::Text;
     op.rect = toStage(at, d.x, d.y, d.w, d.h);
@@ -115,6 +115,7 @@ void emit(const Clip& clip, const Place& outer, const ColorTransform& outerColor
     op.align = d.align;
     op.middle = !d.multiline;  // a one-line field holds its line in the middle of its box
     op.caret = caret;
+    if (field.shown < field.text.size()) op.shown = field.shown;
     out.push_back(std::move(op));
   }
   for (int i = 0; i < clip.numChildren(); ++i) emit(*clip.childAt(i), at, color, focused, out);

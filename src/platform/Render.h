@@ -24,9 +24,12 @@ struct DrawOp {
   bool middle = false;      // Text: centred vertically in rect (captions, input fields); else from the top
   bool caret = false;       // Text: the focused input field; a caret shows after its text
   std::string composition;  // Text: input-method text being composed at the caret, not yet committed
-  std::string picture;      // Picture: the SVG file
-  bool flipX = false;       // Picture: mirrored left to right (a negative scale on the way down)
-  bool flipY = false;       // Picture: mirrored top to bottom
+  // Text: how many bytes of text show (a page being typed); the whole text is laid out all the same,
+  // so what shows never moves as more comes.
+  size_t shown = std::string::npos;
+  std::string picture;  // Picture: the SVG file
+  bool flipX = false;   // Picture: mirrored left to right (a negative scale on the way down)
+  bool flipY = false;   // Picture: mirrored top to bottom
   // True when two operations draw the same pixels at the same placement.
   bool operator==(const DrawOp&) const = default;
 };

@@ -64,12 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LineBreaking,
     ::testing::Values(
         // A closing bracket or a full stop never starts a line: the character before goes along.
-        BreakCase{"closing bracket", "あいう）えお", 3, {"あい", "う）え", "お"}},
-        BreakCase{"full stop", "あいう。えお", 3, {"あい", "う。え", "お"}},
-        BreakCase{"comma", "あいう、えお", 3, {"あい", "う、え", "お"}},
-        BreakCase{"middle dot", "あいう・えお", 3, {"あい", "う・え", "お"}},
+        BreakCase{"closing bracket", "あいう）えお", 3, {"あ", "いう）", "えお"}},
+        BreakCase{"full stop", "あいう。えお", 3, {"あ", "いう。", "えお"}},
+        BreakCase{"comma", "あいう、えお", 3, {"あ", "いう、", "えお"}},
+        BreakCase{"middle dot", "あいう・えお", 3, {"あ", "いう・", "えお"}},
         BreakCase{"long vowel mark", "コーヒーです", 3, {"コー", "ヒーで", "す"}},
-        BreakCase{"small kana", "おきゃくさま", 2, {"お", "きゃ", "くさ", "ま"}},
+        BreakCase{"small kana", "おきゃくさま", 2, {"お", "きゃ", "く", "さま"}},
         BreakCase{"small tsu", "キッチンカー", 3, {"キッチ", "ンカー"}},
         BreakCase{"exclamation and question", "あい！？うえ", 3, {"あ", "い！？", "うえ"}},
         // An opening bracket never ends a line: it goes down with what it opens.
@@ -86,7 +86,49 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"exact fit", "お客さん", 4, {"お客さん"}},
         // Line feeds end paragraphs; an empty paragraph is an empty line.
         BreakCase{"line feeds", "あ\n\nい\r\nう", 5, {"あ", "", "い", "う"}},
-        BreakCase{"no width limit", "あいうえおかきくけこ", 0, {"あいうえおかきくけこ"}}),
+        BreakCase{"no width limit", "あいうえおかきくけこ", 0, {"あいうえおかきくけこ"}},
+        // Lines break between phrases, so words and names stay whole.
+        BreakCase{"between phrases",
+                  "少年は電話番号と名前のメモを置き、一礼した。",
+                  11,
+                  {"少年は電話番号と名前の", "メモを置き、一礼した。"}},
+        // A 『…』 run that fits a line goes down whole (with the 。 held to it); one too long for a
+        // line breaks inside where the strict rules allow.
+        BreakCase{"a run kept whole",
+                  "名前は『真壁岳（まかべがく）』。",
+                  13,
+                  {"名前は", "『真壁岳（まかべがく）』。"}},
+        BreakCase{"a run too long", "『真壁岳（まかべがく）』", 5, {"『真壁岳", "（まかべ", "がく）』"}},
+        // A last line of three characters or fewer takes a phrase from the line before.
+        BreakCase{"no orphan", "それでは、また明日。", 8, {"それでは、", "また明日。"}},
+        // Never where the dictionary cuts a word's ending off (くだ|さい, 覚め|たよ).
+        BreakCase{"a polite ending whole",
+                  "じゃあ、今日は早く寝てください。",
+                  13,
+                  {"じゃあ、今日は早く寝て", "ください。"}},
+        BreakCase{"a verb's ending whole",
+                  "冷たくて、少し目が覚めたよ。",
+                  11,
+                  {"冷たくて、少し目が", "覚めたよ。"}},
+        // A phrase too long for its line breaks wherever the strict rules allow; no-break marks (word
+        // joiners) hold a name together there.
+        BreakCase{"a name the dictionary splits",
+                  "ねえ、遠野航くんでしょ？",
+                  5,
+                  {"ねえ、遠野", "航くん", "でしょ？"}},
+        BreakCase{"a name held by the marks",
+                  "ねえ、遠\u2060野\u2060航くんでしょ？",
+                  5,
+                  {"ねえ、", "遠\u2060野\u2060航くん", "でしょ？"}},
+        // A Latin phrase that fits a line goes down whole; one that does not breaks at its spaces.
+        BreakCase{"a Latin phrase kept whole",
+                  "なら、He plays soccer. ね？",
+                  8,
+                  {"なら、", "He plays soccer.", "ね？"}},
+        BreakCase{"a Latin phrase at its spaces",
+                  "なら、He plays soccer. ね？",
+                  5,
+                  {"なら、He", "plays", "soccer.", "ね？"}}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name) {
@@ -104,6 +146,33 @@ TEST(LineBreaker, OpportunitiesAreWholeCharacterOffsets) {
   const std::vector<size_t> chars = frontend::LineBreaker::characters(text);
   for (size_t b : at) EXPECT_NE(std::find(chars.begin(), chars.end(), b), chars.end()) << b;
   EXPECT_TRUE(frontend::LineBreaker::opportunities("").empty());
+}
+
+// Speech hangs: its following lines start one full-width character in and are that much shorter;
+// narration and thoughts start every line at the edge.
+TEST(LineSetting, SpeechHangsUnderItsBracket) {
+  const std::string speech = "「姉ちゃんと一緒だと、なんか……落ち着く。」";
+  const frontend::TextLayout hung = frontend::layoutText("航\n" + speech, 10, 100, 0, false, fixedAdvance);
+  ASSERT_GE(hung.lines.size(), 4u);
+  EXPECT_DOUBLE_EQ(hung.lines[0].x, 0);  // the label
+  EXPECT_DOUBLE_EQ(hung.lines[1].x, 0);  // the line's first, with its bracket
+  for (size_t i = 2; i < hung.lines.size(); ++i) {
+    EXPECT_DOUBLE_EQ(hung.lines[i].x, 10) << i;
+    EXPECT_LE(hung.lines[i].width, 90) << i;
+  }
+  for (const std::string& text : {std::string("姉ちゃんと一緒だと、なんか……落ち着く。"),
+                                  std::string("（姉ちゃんと一緒だと、なんか……落ち着く）")}) {
+    for (const frontend::TextLine& l : frontend::layoutText(text, 10, 100, 0, false, fixedAdvance).lines)
+      EXPECT_DOUBLE_EQ(l.x, 0) << text;
+  }
+}
+
+// A page that breaking between phrases makes too long for its box breaks between words, or where
+// the strict rules allow, so it keeps to the box's lines.
+TEST(LineSetting, APageTooLongBetweenPhrasesKeepsToItsBox) {
+  const std::string text = "少年は電話番号と名前のメモを置き、一礼してクレープを手に駆けだした。";
+  EXPECT_EQ(frontend::layoutText(text, 10, 120, 0, false, fixedAdvance).lines.size(), 4u);
+  EXPECT_EQ(frontend::layoutText(text, 10, 120, 3 * 15, false, fixedAdvance).lines.size(), 3u);
 }
 
 // Lines sit one and a half font sizes apart; closer when that keeps them in the box, never too close.
@@ -194,6 +263,60 @@ TEST(PageLayout, SameLinesOnEveryScreenAndNoForbiddenLineStart) {
       }
     }
   }
+}
+
+// A typing page is laid out whole before its first character shows: at every screen size each
+// shown line is the start of the whole page's line, and a line once complete is drawn pixel for
+// pixel as it is at the end.
+TEST(PageLayout, TypingNeverMovesWhatIsShown) {
+  const std::string page = "航\n「姉ちゃんと一緒だと、なんか……落ち着く。英語なら He plays soccer. ね？」";
+  for (auto [w, h] : {std::pair{640, 960}, {1080, 1920}}) {
+    Canvas whole(w, h);
+    whole.painter->paint({dialogue(page)}, w, h);
+    const std::vector<std::string> lines = whole.painter->lines().at(0);
+    const frontend::TextLayout& laid = whole.painter->layout(page, dialogue(page));
+    ASSERT_GE(lines.size(), 4u);
+    const double scale = whole.painter->viewport().scale, top = whole.painter->viewport().offsetY;
+    for (size_t shown : frontend::LineBreaker::characters(page)) {
+      if (shown == page.size()) continue;
+      DrawOp op = dialogue(page);
+      op.shown = shown;
+      Canvas typing(w, h);
+      typing.painter->paint({op}, w, h);
+      const std::vector<std::string>& part = typing.painter->lines().at(0);
+      ASSERT_LE(part.size(), lines.size());
+      for (size_t i = 0; i < part.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind(part[i], 0), 0u) << w << "x" << h << " at " << shown << ": " << part[i];
+        EXPECT_EQ(part[i].size() == lines[i].size(), i + 1 < part.size() || laid.lines[i].end <= shown);
+      }
+      // The complete lines, pixel for pixel.
+      size_t complete = 0;
+      while (complete < laid.lines.size() && laid.lines[complete].end <= shown) ++complete;
+      const int below = static_cast<int>(top + (730 + laid.top + complete * laid.lineHeight) * scale);
+      for (int y = static_cast<int>(top + 730 * scale); y < std::min(below, h); ++y) {
+        for (int x = 0; x < w; ++x) {
+          if (typing.at(x, y) != whole.at(x, y)) {
+            ADD_FAILURE() << w << "x" << h << " at " << shown << ": pixel " << x << "," << y << " moved";
+            y = h, x = w;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Latin letters and digits are drawn in a proportional face, apart from the Japanese one, with the
+// punctuation and spaces that follow them.
+TEST(FontSet, LatinInAProportionalFace) {
+  frontend::FontSet fonts;
+  const std::vector<frontend::FontSet::Run> runs = fonts.runs("なら、He plays soccer. ね");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[1].text, "He plays soccer. ");
+  EXPECT_NE(runs[1].face, runs[0].face);
+  EXPECT_EQ(runs[2].face, runs[0].face);
+  EXPECT_LT(fonts.measure("iiii", 28), fonts.measure("MMMM", 28));
+  // A word joiner takes no room and draws nothing.
+  EXPECT_DOUBLE_EQ(fonts.measure("遠野\u2060航", 28), fonts.measure("遠野航", 28));
 }
 
 // Every character is drawn by a face that holds it: emoji and rare symbols by a fallback, or the

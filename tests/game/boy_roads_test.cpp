@@ -115,7 +115,7 @@ void readEpisode(EpisodeGame& g, const std::string& shot,
     if (kind == EpisodeFrame::TapStill) continue;
     ASSERT_NE(g.box(), nullptr) << "frame " << k;
     EXPECT_TRUE(g.box()->complete()) << "frame " << k;
-    const std::string text = g.box()->textField("myField")->text;
+    const std::string text = g.box()->textField("myField")->shownText();
     if (text.size() > longest) {
       longest = text.size();
       g.game.shot(shot);
@@ -239,7 +239,7 @@ TEST(ShopTwoRoad, Boy4AndBoy3MeetTalkAndTheTutorialReplaysOnTheSecondTrucksFloor
   size_t longest = 0;
   const auto shootLongest = [&](const std::string& file) {
     return [&g, &longest, file](int) {
-      const std::string& text = talkBox(g)->textField("myField")->text;
+      const std::string& text = talkBox(g)->textField("myField")->shownText();
       if (text.size() <= longest) return;
       longest = text.size();
       g.game.shot(file);
@@ -287,14 +287,14 @@ void expectWholeWhileTyping(EpisodeGame& g, game::TypingTextBox* box, const std:
   ASSERT_TRUE(box->typing());
   int parts = 0;
   for (; parts < 400 && box->typing(); ++parts) {
-    const std::string& shown = box->textField("myField")->text;
+    const std::string& shown = box->textField("myField")->shownText();
     EXPECT_TRUE(wholeUtf8(shown)) << shown;
     EXPECT_EQ(page.substr(0, shown.size()), shown);
     g.game.frames(1);
   }
   EXPECT_GT(parts, 2);
   EXPECT_TRUE(box->complete());
-  EXPECT_EQ(box->textField("myField")->text, page);
+  EXPECT_EQ(box->textField("myField")->shownText(), page);
 }
 
 // The pages that name the heroine, with her name as the store holds it: two characters, four, and

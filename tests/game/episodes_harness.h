@@ -106,7 +106,10 @@ class EpisodeGame : public boys_test::BoysGame {
       release();
       game.frames(1);
       EXPECT_TRUE(box()->complete()) << "frame " << k;
-      shown.push_back(box()->textField("myField")->text);
+      // The whole page shows, as the host gave it (its no-break marks held, never drawn).
+      const platform::TextField* field = box()->textField("myField");
+      EXPECT_EQ(field->shown, std::string::npos) << "frame " << k;
+      shown.push_back(field->text);
       EXPECT_EQ(shown.back(), scene()->myData) << "frame " << k;
       EXPECT_EQ(busts_test::bustShown(*scene()), busts_test::bustWanted(r->page(k), r->boy)) << "frame " << k;
       release();

@@ -99,7 +99,7 @@ TEST(TutorialReplay, PagesThroughTheTutorialsPagesAndEndsOnTheFloor) {
     }
     EXPECT_EQ(g.frame(), k);
     EXPECT_TRUE(g.box()->complete());
-    EXPECT_EQ(g.box()->textField("myField")->text, page);
+    EXPECT_EQ(g.box()->textField("myField")->shownText(), page);
     EXPECT_EQ(g.mainMusic()->id, stream);
     EXPECT_TRUE(g.mainMusic()->playing());
     if (k == count) {

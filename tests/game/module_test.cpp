@@ -33,7 +33,7 @@ std::string shownPrologue(GameHarness& game) {
   game::TypingTextBox* textBox = box(game);
   if (textBox == nullptr) return "<no text box>";
   game.wait(50LL * (textBox->dataLen + 1));
-  return textBox->textField("myField")->text;
+  return textBox->textField("myField")->shownText();
 }
 
 // A copy of the game's data folder whose prologue reads otherwise, removed at the end.

@@ -183,7 +183,7 @@ TEST(ShellOpening, ThePagesOnScreenAreTheDataFoldersOwn) {
     // What the box shows once the page has typed.
     auto shown = [&game] {
       game.wait(50LL * (box(game)->dataLen + 1));
-      return box(game)->textField("myField")->text;
+      return box(game)->textField("myField")->shownText();
     };
     EXPECT_EQ(shown(), "試験の前置き");
     handOver(game);

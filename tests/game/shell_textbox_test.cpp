@@ -34,7 +34,7 @@ class ShellTextBoxRoad : public ::testing::Test {
     startMs = game.clock().runMs();
   }
 
-  std::string shown() { return box(game)->textField("myField")->text; }
+  std::string shown() { return box(game)->textField("myField")->shownText(); }
   int markerFrame() { return box(game)->child("nexthbt")->currentFrame(); }
 
   GameHarness game;
@@ -182,7 +182,7 @@ class ShellTextBoxAlone : public ::testing::Test {
     ts.stage->touchDown({1, 1});
     ts.stage->touchUp({1, 1});
   }
-  std::string shown() { return textBox->textField("myField")->text; }
+  std::string shown() { return textBox->textField("myField")->shownText(); }
 
   testing_support::TestStage ts;
   platform::Clip* hostClip = nullptr;
@@ -279,6 +279,28 @@ TEST_F(ShellTextBoxAlone, NeverShowsHalfASurrogatePair) {
     EXPECT_EQ(game::toUtf8(game::toUtf16(text)), text);
   }
   EXPECT_EQ(seen.back(), "𠮷野家");
+}
+
+// The field holds the whole page from the first tick, so the page is set once; the no-break marks
+// of the page (word joiners) are neither typed nor counted.
+TEST_F(ShellTextBoxAlone, TypesInsideTheWholePageAndSkipsItsNoBreakMarks) {
+  const std::string page = "少年\n「真壁\u2060岳です」";
+  start("シンボル526_9", page);
+  EXPECT_EQ(textBox->dataLen, 10);  // 少年, the line feed, 「真壁岳です」
+  EXPECT_EQ(game::toUtf8(textBox->myData), "少年\n「真壁岳です」");
+  platform::TextField* field = textBox->textField("myField");
+  std::vector<std::string> seen;  // each text shown, once
+  for (int i = 0; i < 30 && !textBox->complete(); ++i) {
+    ts.tick(1);
+    EXPECT_EQ(field->text, page) << "frame " << i + 1;
+    if (seen.empty() || seen.back() != shown()) seen.push_back(shown());
+  }
+  ASSERT_EQ(seen.size(), 11u);  // nothing, then one unit more each time
+  EXPECT_EQ(seen[6], "少年\n「真壁");
+  EXPECT_EQ(seen[7], "少年\n「真壁岳");
+  EXPECT_EQ(seen.back(), "少年\n「真壁岳です」");
+  EXPECT_EQ(field->shown, std::string::npos);
+  EXPECT_TRUE(textBox->complete());
 }
 
 TEST_F(ShellTextBoxAlone, AnEmptyPageShowsItsMarkerAtTheFirstTick) {

@@ -64,6 +64,11 @@ TEST(TextPages, CompositionOfEachKindOfPage) {
       {"a thought alone", R"({"speaker": "P", "thought": "{mname}、がんばれ"})", "花子\n（花子、がんばれ）",
        true},
       {"a bare sound word", R"({"speaker": "B", "line": "ふう……", "brackets": false})", "湊\nふう……", false},
+      // The no-break mark becomes a word joiner, beside a slot too.
+      {"a name held together", R"({"speaker": "N", "line": "名前は真壁{~}岳。"})", "名前は真壁\u2060岳。",
+       false},
+      {"a mark after a slot", R"({"speaker": "B", "line": "{mname}{~}さん"})", "湊\n「花子\u2060さん」",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,6 +82,10 @@ TEST(TextPages, CompositionOfEachKindOfPage) {
       TextFile::parse(withPage(R"({"speaker": "P", "line": "{mname}です"})"), kFile, entries());
   EXPECT_EQ(file.pages("pages").at(1).compose({"{fname}", "山田", ""}), "{fname}\n「{fname}です」");
   EXPECT_EQ(file.pageName("pages", 1), "page 2");
+  // The mark reads back as written.
+  const TextFile marked =
+      TextFile::parse(withPage(R"({"speaker": "N", "line": "九重{~}樹"})"), kFile, entries());
+  EXPECT_EQ(marked.pages("pages").at(1).line.source(), "九重{~}樹");
   EXPECT_EQ(file.pageName("notice", 0), "notice");
 }
 
@@ -155,6 +164,23 @@ TEST(TextPages, EachFaultNamesTheFileTheEntryAndTheField) {
       {"a syntax error", "{\"pages\": [\n  {\"speaker\": \"N\" \"line\": \"x\"}]}",
        "data/text/tutorial.json: not valid JSON at line 2, column 24 (near \"\"line\"\")"},
       {"a list for a file", "[]", "data/text/tutorial.json: expected an object of entries, got a list"},
+      {"a no-break mark that starts a line", withPage(R"({"speaker": "N", "line": "{~}岳"})"),
+       "data/text/tutorial.json: page 2: line: holds a no-break mark {~} that joins no two characters (it "
+       "goes "
+       "between two, inside the text)"},
+      {"a no-break mark that ends a thought", withPage(R"({"speaker": "P", "thought": "岳{~}"})"),
+       "data/text/tutorial.json: page 2: thought: holds a no-break mark {~} that joins no two characters (it "
+       "goes between two, inside the text)"},
+      {"two no-break marks in a row", withPage(R"({"speaker": "N", "line": "真壁{~}{~}岳"})"),
+       "data/text/tutorial.json: page 2: line: holds a no-break mark {~} that joins no two characters (it "
+       "goes "
+       "between two, inside the text)"},
+      {"a no-break mark beside a space", withPage(R"({"speaker": "N", "line": "He{~} plays"})"),
+       "data/text/tutorial.json: page 2: line: holds a no-break mark {~} that joins no two characters (it "
+       "goes "
+       "between two, inside the text)"},
+      {"a word joiner as it stands", withPage("{\"speaker\": \"N\", \"line\": \"真壁\u2060岳\"}"),
+       "data/text/tutorial.json: page 2: line: holds a word joiner (U+2060): write the no-break mark {~}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -77,6 +77,8 @@ AppOptions AppOptions::parse(int argc, const char* const* argv) {
       d.dataDir = value();
     } else if (flag == "--shots") {
       d.shotsDir = value();
+    } else if (flag == "--text-layout") {
+      o.textLayout = true;
     } else if (flag == "--help" || flag == "-h") {
       o.help = true;
     } else {
@@ -90,7 +92,8 @@ std::string AppOptions::usage() {
   return "usage: kitchencar [--headless [--script FILE] [--shots DIR]] [--screen WxH] [--device "
          "ios|android]\n"
          "                  [--save PATH] [--seed N] [--clock SECONDS] [--offline] [--video ok|fail]\n"
-         "                  [--data DIR]\n";
+         "                  [--data DIR]\n"
+         "       kitchencar --text-layout [--data DIR]\n";
 }
 
 }  // namespace frontend

@@ -19,6 +19,7 @@ struct AppOptions {
   std::string scriptPath;  // headless: the script; empty or "-" reads standard input
   DeviceOptions device;    // the device flags both front ends take
   bool help = false;
+  bool textLayout = false;  // print every page and caption as its box sets it, and exit
 
   // Parses the arguments after the program name; throws std::invalid_argument naming the flag.
   static AppOptions parse(int argc, const char* const* argv);

@@ -3,6 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -83,7 +84,83 @@ std::string lookUpFor(char32_t cp) {
   return path;
 }
 
+// The folder of a font file, links followed (fonts-japanese-gothic.ttf links into vlgothic/).
+std::filesystem::path folderOf(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(file, ec);
+  return (ec ? std::filesystem::path(file) : real).parent_path();
+}
+
+// True when a matched font holds the Latin letters and digits.
+bool coversLatin(FcPattern* font) {
+  FcCharSet* chars = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !chars) return false;
+  for (FcChar32 cp = '0'; cp <= 'z'; ++cp) {
+    const bool letter = (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+    if (letter && !FcCharSetHasChar(chars, cp)) return false;
+  }
+  return true;
+}
+
+// One fontconfig query: the proportional Latin face of the Japanese font's weight and slant, from
+// the Japanese font's own folder (its family's other face: VL PGothic beside VL Gothic) or else the
+// best sans-serif of that weight; empty when none is installed.
+std::string lookUpLatin(const std::string& japanese) {
+  if (!FcInit()) return {};
+  std::string path;
+  int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+  if (FcPattern* own =
+          FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(japanese.c_str()), 0, nullptr, nullptr)) {
+    FcPatternGetInteger(own, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(own, FC_SLANT, 0, &slant);
+    FcPatternDestroy(own);
+  }
+  const std::filesystem::path folder = folderOf(japanese);
+  // A candidate: scalable, one colour, not monospaced, the same weight and slant, Latin covered.
+  auto usable = [&](FcPattern* font, std::string& file) {
+    FcChar8* name = nullptr;
+    int spacing = FC_PROPORTIONAL, w = -1, sl = -1;
+    if (FcPatternGetString(font, FC_FILE, 0, &name) != FcResultMatch || !name) return false;
+    file = reinterpret_cast<const char*>(name);
+    std::error_code ec;
+    if (std::filesystem::equivalent(file, japanese, ec)) return false;
+    FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &w);
+    FcPatternGetInteger(font, FC_SLANT, 0, &sl);
+    return spacing == FC_PROPORTIONAL && w == weight && sl == slant && drawable(font) && coversLatin(font);
+  };
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+  FcPatternAddInteger(pattern, FC_SLANT, slant);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  std::string sibling, other;
+  for (int i = 0; fonts && i < fonts->nfont && sibling.empty(); ++i) {
+    std::string file;
+    if (!usable(fonts->fonts[i], file)) continue;
+    if (folderOf(file) == folder) {
+      sibling = file;
+    } else if (other.empty()) {
+      other = file;
+    }
+  }
+  path = sibling.empty() ? other : sibling;
+  if (fonts) FcFontSetDestroy(fonts);
+  FcPatternDestroy(pattern);
+  FcFini();
+  return path;
+}
+
 }  // namespace
+
+std::string FontLocator::latinFont() {
+  static const std::string found = lookUpLatin(japaneseFont());
+  return found;
+}
 
 std::string FontLocator::fontFor(char32_t cp) {
   static std::mutex mutex;

@@ -30,6 +30,16 @@ FontSet::FontSet() {
   if (!font(0, kReferencePx)) {
     throw std::runtime_error("cannot open font " + paths_[0] + ": " + TTF_GetError());
   }
+  // The Latin face, when one is installed and really is proportional (its i narrower than its M).
+  if (const std::string latin = FontLocator::latinFont(); !latin.empty()) {
+    latin_ = faceOf(latin);
+    int narrow = 0, wide = 0;
+    if (latin_ >= 0) {
+      TTF_GlyphMetrics32(font(latin_, kReferencePx), 'i', nullptr, nullptr, nullptr, nullptr, &narrow);
+      TTF_GlyphMetrics32(font(latin_, kReferencePx), 'M', nullptr, nullptr, nullptr, nullptr, &wide);
+      if (narrow >= wide) latin_ = -1;
+    }
+  }
 }
 
 FontSet::~FontSet() {
@@ -72,8 +82,20 @@ int FontSet::faceFor(char32_t cp) {
 
 std::vector<FontSet::Run> FontSet::runs(std::string_view text) {
   std::vector<Run> out;
+  bool afterLatin = false;  // the character before was drawn in the Latin face
   for (char32_t cp : platform::utf8::decode(text)) {
     int face = 0;
+    // Latin letters and digits in the Latin face, and the ASCII punctuation and spaces that follow
+    // them ("He plays soccer."); a face depends only on a character and those before it.
+    const bool letter = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9');
+    if (latin_ >= 0 && (letter || (afterLatin && cp >= 0x20 && cp < 0x7F))) {
+      afterLatin = true;
+      if (out.empty() || out.back().face != latin_) out.push_back({latin_, {}});
+      platform::utf8::append(out.back().text, cp);
+      continue;
+    }
+    afterLatin = false;
+    if (cp == 0x2060) continue;  // a word joiner holds characters together and is never drawn
     if (attaches(cp) && !out.empty()) {
       face = out.back().face;
       // A joiner or selector the face lacks would draw as a box: it is left out instead.

@@ -11,10 +11,12 @@
 
 namespace frontend {
 
-// Owns the fonts (one per face and pixel size) and decides which face draws each character: the
-// Japanese font when it holds it, else a fallback found through fontconfig, else the replacement
-// character U+FFFD, so no character ever draws as an empty box. Widths are measured at one reference
-// size and scaled, so they are the same in stage units whatever size the text is drawn at.
+// Owns the fonts (one per face and pixel size) and decides which face draws each character: Latin
+// letters and digits (and the ASCII punctuation and spaces after them) in a proportional Latin face
+// of the Japanese font's weight, when one is installed; the Japanese font when it holds it, else a fallback
+// found through fontconfig, else the replacement character U+FFFD, so no character ever draws as an empty
+// box. Widths are measured at one reference size and scaled, so they are the same in stage units whatever
+// size the text is drawn at.
 class FontSet {
  public:
   // A stretch of text drawn with one face.
@@ -46,6 +48,7 @@ class FontSet {
 
   static constexpr int kReferencePx = 256;  // widths are measured at this size
   std::vector<std::string> paths_;          // face index to font file; 0 is the Japanese font
+  int latin_ = -1;                          // the proportional Latin face, -1 for none
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
   std::unordered_map<char32_t, int> faceOfChar_;
   std::unordered_map<std::string, double> widths_;  // text to its advance at kReferencePx

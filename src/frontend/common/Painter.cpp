@@ -370,7 +370,8 @@ void Painter::fillEllipse(const SDL_FRect& r, platform::Color c) {
 const Painter::SetText* Painter::setText(const std::string& full, const TextLayout& laid,
                                          const platform::DrawOp& op, const SDL_FRect& r) {
   const double scale = fit_.stage.scale;
-  auto key = std::make_tuple(full, op.size, op.rect.w, op.rect.h, op.middle, op.align, scale);
+  const size_t shown = std::min(op.shown, full.size());
+  auto key = std::make_tuple(full, op.size, op.rect.w, op.rect.h, op.middle, op.align, scale, shown);
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.picture.usedIn = paints_;
@@ -397,7 +398,10 @@ const Painter::SetText* Painter::setText(const std::string& full, const TextLayo
     const double baseline = glyphTop + TTF_FontAscent(primary);
     const size_t first = placed.size();
     int width = 0;
-    for (const FontSet::Run& run : fonts_.runs(std::string_view(full).substr(l.begin, l.end - l.begin))) {
+    // Only the shown part of a line being typed; a face is chosen by a character and those before
+    // it, so the characters shown keep the faces and places they have once the line is all there.
+    const size_t lineEnd = std::max(l.begin, std::min(l.end, shown));
+    for (const FontSet::Run& run : fonts_.runs(std::string_view(full).substr(l.begin, lineEnd - l.begin))) {
       TTF_Font* f = fonts_.font(run.face, px);
       if (!f) continue;
       SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, run.text.c_str(), SDL_Color{255, 255, 255, 255});
@@ -411,8 +415,9 @@ const Painter::SetText* Painter::setText(const std::string& full, const TextLayo
       placed.push_back({glyphs, 0, baseline - TTF_FontAscent(f)});
       width += glyphs->w;
     }
-    // The line placed by its total width.
-    double x = 0;
+    // The line placed by its whole width (a typing line does not move) and its hanging indent.
+    if (shown < l.end) width = static_cast<int>(std::lround(l.width * scale));
+    double x = l.x * scale;
     if (op.align == "center") x = (r.w - width) / 2;
     if (op.align == "right") x = r.w - width;
     set.lines.push_back({x, glyphTop});
@@ -469,7 +474,12 @@ void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
   const std::string full = op.text + op.composition;
   const TextLayout& laid = layout(full, op);
   std::vector<std::string>& record = lines_.emplace_back();
-  for (const TextLine& l : laid.lines) record.push_back(full.substr(l.begin, l.end - l.begin));
+  // What each line shows: a page being typed shows the start of its lines.
+  const size_t shown = std::min(op.shown, full.size());
+  for (const TextLine& l : laid.lines) {
+    if (l.begin >= shown && shown < full.size()) break;
+    record.push_back(visibleText(std::string_view(full).substr(l.begin, std::min(l.end, shown) - l.begin)));
+  }
 
   const double scale = fit_.stage.scale;
   if (std::lround(op.size * scale) < 2) return;

@@ -220,8 +220,9 @@ class Painter {
   std::vector<int> indices_;
   // Ellipses by pixel width, height and colour.
   std::map<std::tuple<int, int, platform::Color>, Picture> ellipses_;
-  // Texts by their text, size, box, alignment and the pixels per stage unit.
-  std::map<std::tuple<std::string, double, double, double, bool, std::string, double>, SetText> texts_;
+  // Texts by their text, size, box, alignment, the pixels per stage unit and the bytes shown.
+  std::map<std::tuple<std::string, double, double, double, bool, std::string, double, size_t>, SetText>
+      texts_;
   std::map<std::tuple<std::string, double, double, double, bool>, TextLayout> layouts_;
   // Rasters of SVG pictures, and their files as read.
   std::map<RasterKey, Raster> rasters_;

@@ -132,7 +132,7 @@ std::string shownText(HeadlessApp& app, const std::string& path) {
   const std::string instance = path.substr(first + 1, last - first - 1);
   platform::Clip* clip = app.stage().findVisible(instance);
   platform::TextField* field = clip ? clip->textField(path.substr(last + 1)) : nullptr;
-  return field ? field->text : "null";
+  return field ? field->shownText() : "null";
 }
 
 // The value of one hexadecimal digit, or -1.

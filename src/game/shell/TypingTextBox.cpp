@@ -13,6 +13,13 @@ namespace {
 constexpr const char* kReleaseTag = "TypingTextBox";
 constexpr const char* kField = "myField";
 constexpr const char* kMarker = "nexthbt";
+constexpr std::string_view kJoiner = "\u2060";  // WORD JOINER: the text format's no-break mark
+
+// A page without its no-break marks.
+std::string withoutJoiners(std::string text) {
+  for (size_t at; (at = text.find(kJoiner)) != std::string::npos;) text.erase(at, kJoiner.size());
+  return text;
+}
 }  // namespace
 
 const std::vector<TypingTextBox::Member>& TypingTextBox::members() {
@@ -50,7 +57,11 @@ void TypingTextBox::start() {
     platform::reportDefect("TypingTextBox: its container \"" + (host ? host->name() : std::string()) +
                            "\" is not a page host (derive the host from PageHost)");
   }
-  myData = toUtf16(pageHost ? pageHost->myData : std::string());
+  // The field holds the whole page from the start, so the page is set in its lines once and typing
+  // only shows more of it. The page's no-break marks (word joiners) hold characters together on a
+  // line but are not typed: the copy the box types and counts leaves them out.
+  page_ = pageHost ? pageHost->myData : std::string();
+  myData = toUtf16(withoutJoiners(page_));
   cnt = 0;
   dataLen = static_cast<int>(myData.size());
   show();
@@ -91,8 +102,19 @@ void TypingTextBox::release() {
 
 void TypingTextBox::show() {
   if (platform::TextField* field = textField(kField)) {
-    size_t units = static_cast<size_t>(std::max(cnt, 0));
-    field->text = toUtf8(wholePrefix(myData, units));
+    const size_t units = static_cast<size_t>(std::max(cnt, 0));
+    field->text = page_;
+    // The bytes of the page that hold the first `units` typed units, joiners skipped.
+    size_t typed = toUtf8(wholePrefix(myData, units)).size(), at = 0;
+    while (at < page_.size() && typed > 0) {
+      if (page_.compare(at, kJoiner.size(), kJoiner) == 0) {
+        at += kJoiner.size();
+        continue;
+      }
+      ++at;
+      --typed;
+    }
+    field->shown = units >= myData.size() ? std::string::npos : at;
   }
 }
 

@@ -1,4 +1,5 @@
-// The typing text box: types its host's page one UTF-16 unit per 50 ms and hands back on a tap.
+// The typing text box: types its host's page one UTF-16 unit per 50 ms and hands back on a tap. The
+// page is laid out whole when it starts; typing shows it from its start, so nothing moves.
 #pragma once
 
 #include <memory>
@@ -52,6 +53,7 @@ class TypingTextBox : public platform::Clip {
   // The continue marker to its frame 2: the line is complete.
   void showMarker();
 
+  std::string page_;  // the host's page as given, no-break marks included: the field's text
   bool toEnd_;
   bool listening_ = false;
   platform::Timer textTimer;

@@ -103,11 +103,25 @@ SlotText SlotText::parse(std::string_view text) {
     if (!literal.empty()) parsed.pieces_.push_back(Piece{std::move(literal)});
     literal.clear();
   };
+  if (text.find(kWordJoiner) != std::string_view::npos)
+    throw std::invalid_argument("holds a word joiner (U+2060): write the no-break mark " +
+                                std::string(kNoBreakMark));
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '}') throw std::invalid_argument("holds a \"}\" that closes no slot");
     if (c != '{') {
       literal.push_back(c);
+      continue;
+    }
+    if (text.substr(i).starts_with(kNoBreakMark)) {
+      // The mark joins the characters either side of it: it needs one on each side.
+      const size_t after = i + kNoBreakMark.size();
+      if (i == 0 || after >= text.size() || text.substr(after).starts_with(kNoBreakMark) ||
+          text[i - 1] == ' ' || text[after] == ' ')
+        throw std::invalid_argument("holds a no-break mark " + std::string(kNoBreakMark) +
+                                    " that joins no two characters (it goes between two, inside the text)");
+      literal += kWordJoiner;
+      i = after - 1;
       continue;
     }
     const size_t close = text.find('}', i);
@@ -145,7 +159,14 @@ std::string SlotText::compose(const PageNames& names) const {
 std::string SlotText::source() const {
   std::string text;
   for (const Piece& piece : pieces_) {
-    text += piece.isSlot ? "{" + std::string(slotName(piece.slot)) + "}" : piece.text;
+    if (piece.isSlot) {
+      text += "{" + std::string(slotName(piece.slot)) + "}";
+      continue;
+    }
+    std::string literal = piece.text;
+    for (size_t at; (at = literal.find(kWordJoiner)) != std::string::npos;)
+      literal.replace(at, kWordJoiner.size(), kNoBreakMark);
+    text += literal;
   }
   return text;
 }

@@ -61,10 +61,18 @@ inline constexpr const char* kPlainBoyLabel = "少年";
 // What a line, a page or a caption whose text is not written yet shows, so it is seen at once.
 inline constexpr const char* kUnwrittenText = "(未執筆)";
 
+// The no-break mark of the text format: written between two characters that no line may break
+// between (a name the dictionary splits, 真壁{~}岳). A page holds it as a word joiner, U+2060, which
+// the layout keeps together and never draws, and which the text box does not type or count.
+inline constexpr std::string_view kNoBreakMark = "{~}";
+inline constexpr std::string_view kWordJoiner = "\u2060";
+
 // Text with name slots, held as pieces: literal text, and the slots between them.
 //
-// Written in the files as text with "{mname}" and "{fname}" where the names go. Braces are only ever
-// slots: any other "{...}" or a lone brace is refused, so a misspelt slot never reaches the screen.
+// Written in the files as text with "{mname}" and "{fname}" where the names go, and the no-break
+// mark "{~}". Braces are only ever these: any other "{...}" or a lone brace is refused, so a misspelt
+// slot never reaches the screen; a mark that joins no two characters and a word joiner written as
+// it stands are refused too.
 class SlotText {
  public:
   SlotText() = default;
@@ -73,7 +81,7 @@ class SlotText {
 
   // The text with each slot filled from names.
   std::string compose(const PageNames& names) const;
-  // The text as written, slots as "{mname}" and "{fname}".
+  // The text as written, slots as "{mname}" and "{fname}", no-break marks as "{~}".
   std::string source() const;
   // Whether a slot of that name occurs.
   bool holds(NameSlot slot) const;
