@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "frontend/common/FontSet.h"
 #include "frontend/common/TextLayout.h"
 #include "game/ads/RequestPanel.h"
