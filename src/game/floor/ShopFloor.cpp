@@ -363,9 +363,12 @@ void ShopFloor::recharge() {
   const int64_t tt = now() - coldt;
   const int64_t ctime = VisitCharges::secondsToNext(tt, kpc);
   if (VisitCharges::chargeDue(tt, chaflag, kpc)) {
+    // The charge goes with its clock in one flush: stored apart, a kill between the two would move
+    // the clock and lose the charge.
+    kpkp += 1;
     so->setInt("coldt", coldt + kpc);
+    so->setInt("kpkp", kpkp);
     so->flushOrRetryLater();
-    kpkp += 1;  // stored at the next save point
     chaflag = 1;
   }
   if (ctime != kpc) chaflag = 0;
