@@ -20,6 +20,7 @@
 #include "game/floor/VisitingBoy.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/MusicPlayer.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/TapHook.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
@@ -248,7 +249,7 @@ void ShopFloor::readShop() {
   const ShopRow* shop = ShopLevel::shop(car);
   if (shop == nullptr) return;
   // Any level reads as one of the three (below 1 as 1, above 3 as 3); only its int range is kept here.
-  carlev = static_cast<int>(std::clamp<int64_t>(so->getInt(shop->levelKey), INT_MIN, INT_MAX));
+  carlev = static_cast<int>(readSavedInt(*so, shop->levelKey));
   if (platform::Clip* bg = instance("bg")) bg->gotoAndStop(shop->page);
 }
 
@@ -447,7 +448,7 @@ void ShopFloor::videoRequest() {
   }
   btoff();
   if (movedouScheduled_) return;  // one opening per raised flag
-  const int64_t dayold = so->getInt("dayold");
+  const int64_t dayold = readSavedInt(*so, "dayold", now());
   platform::VideoAds* video = stage().services().video;
   const bool available = video != nullptr && video->isAvailable();
   if (available && now() - dayold >= kDaySkipCooldown) {
