@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -409,6 +410,43 @@ TEST_F(DataCopy, DataFilesThatAreNoFilesStopTheGameNamingThem) {
     fs::rename(kept, path);
   }
   fs::remove(outside);
+  std::string output;
+  EXPECT_EQ(play(output), 0) << output;
+}
+
+// A page or caption longer than its box can hold stops the game at start naming the file, the entry
+// and the field, measured by the box's own layout with the fonts that draw it; the real data fits.
+TEST_F(DataCopy, ATextLongerThanItsBoxCanHoldStopsTheGameNamingIt) {
+  std::string page, caption;
+  for (int i = 0; i < 200; ++i) page += "あ";
+  for (int i = 0; i < 40; ++i) caption += "あ";
+  const struct {
+    const char* file;
+    std::string from, to;
+    std::string named;
+  } cases[] = {
+      {"talks/boy1.json", "今日はいいお天気だね。お出かけ日和って感じ。", page,
+       "/talks/boy1.json: tk1: lines.1: "},
+      {"talks/boy1.json", "日帰りならたまに行くよ", caption, "/talks/boy1.json: tk1: answers.n1: "},
+      {"text/requests.json", "ひとことでもうれしいんだ。", page, "/text/requests.json: review[2]: line: "},
+      {"text/opening.json", "とある街の、", std::string(3'000'000, 'a'),
+       "/text/opening.json: prologue: line: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const std::string path = dir + "/" + c.file;
+    std::ifstream in(path);
+    const std::string original((std::istreambuf_iterator<char>(in)), {});
+    std::string changed = original;
+    const size_t at = changed.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, c.from.size(), c.to);
+    write(c.file, changed);
+    std::string output;
+    EXPECT_EQ(play(output), 2) << output;
+    EXPECT_NE(output.find(dir + c.named + "does not fit its box"), std::string::npos) << output;
+    write(c.file, original);
+  }
   std::string output;
   EXPECT_EQ(play(output), 0) << output;
 }
