@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "game/boys/AffectionBar.h"
@@ -108,12 +109,13 @@ std::string shown(const platform::Store& store, std::string_view key) {
   return store.getText(key).value_or("");
 }
 
-// Says on standard error, once a run for each key and value, that a stored value was repaired.
+// Says on standard error, once a run for each store, key and value, that a stored value was repaired
+// (a key the game never writes, read again and again, is named once).
 void report(const platform::Store& store, const SavedKey& row, const std::string& range,
             const std::string& used) {
-  static std::set<std::pair<std::string, std::string>> said;
+  static std::set<std::tuple<const platform::Store*, std::string, std::string>> said;
   const std::string value = shown(store, row.key);
-  if (!said.emplace(row.key, value).second) return;
+  if (!said.emplace(&store, row.key, value).second) return;
   std::cerr << "save: the saved " << row.key << " = " << value << " is " << range << "; read as " << used
             << (row.written ? " and stored" : "") << "\n";
 }
@@ -204,7 +206,7 @@ double readSavedReal(platform::Store& store, std::string_view key, int64_t now) 
   report(store, row, range, text(row.readAs));
   if (row.written) {
     // Whole-number metrics are stored as whole numbers, as the game writes them.
-    if (savedKey(key).rule == SavedRule::Metric && (key == "sw" || key == "sh")) {
+    if (key == "sw" || key == "sh") {
       store.setInt(row.key, static_cast<int64_t>(row.readAs));
     } else {
       store.setReal(row.key, row.readAs);
