@@ -22,6 +22,9 @@ frontend::GameModule gameModule(const game::Config& config) {
   module.generateSymbols = [bound](platform::AssetLibrary& library, const frontend::GameConfig& resolved) {
     game::generateGameSymbols(library, bound(resolved));
   };
+  module.shownTexts = [bound](const platform::AssetLibrary& library, const frontend::GameConfig& resolved) {
+    return game::shownTexts(library, bound(resolved));
+  };
   module.rootFlags = [](const platform::Clip& root) { return game::rootFlags(root); };
   return module;
 }

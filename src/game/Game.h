@@ -5,11 +5,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/Config.h"
 #include "platform/Assets.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clip.h"
+#include "platform/ShownText.h"
 
 namespace game {
 
@@ -46,6 +48,10 @@ void generateGameSymbols(platform::AssetLibrary& library, const Config& config);
 void generateTalkSymbols(platform::AssetLibrary& library, const Config& config);
 // The adverts also load their request lines from config.dataDir; throws naming the file and entry.
 void registerAdsClasses(platform::ClassRegistry& registry, const Config& config);
+
+// Every page and caption of the data files, composed with the widest names, with the text field that
+// shows it (for the front end to measure at start); throws naming the file and entry.
+std::vector<platform::ShownText> shownTexts(const platform::AssetLibrary& assets, const Config& config);
 
 // AppRoot's shared flags by name (opf, m1flag, m2flag, aflag, bflag, mflag as "true"/"false"; pflag,
 // kflag, rand_old, visitBoy in decimal). Empty when root is not an AppRoot.

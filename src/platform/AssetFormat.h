@@ -43,9 +43,9 @@ std::string pictureFault(std::string_view picture);
 // A picture's path in double quotes as a message shows it, control bytes written \xNN.
 std::string quotePicture(std::string_view picture);
 
-// What is wrong with a picture's file (missing, not a file, not an SVG document with a usable size),
-// or empty when nothing is.
-std::string pictureFileFault(const std::string& path);
+// What is wrong with a picture's file (missing, not a regular file inside the data folder, too
+// large, not an SVG document with a usable size), or empty when nothing is.
+std::string pictureFileFault(const std::string& path, const std::string& dataFolder);
 
 // Text in double quotes, as messages show names and values.
 inline std::string quote(std::string_view text) {

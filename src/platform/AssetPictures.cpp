@@ -9,18 +9,14 @@
 
 #include "platform/AssetFormat.h"
 #include "platform/Assets.h"
+#include "platform/DataFile.h"
 #include "platform/Svg.h"
 
 namespace platform {
 
 namespace assets {
 
-namespace {
-
-// The largest picture file read: far beyond any drawing, it keeps a stray file from filling memory.
-constexpr std::uintmax_t kMaxPictureBytes = 16u << 20;
-
-}  // namespace
+namespace {}  // namespace
 
 std::string pictureFault(std::string_view picture) {
   if (picture.empty()) return "a picture needs a path inside pictures/, such as \"floor/tree.svg\"";
@@ -60,21 +56,12 @@ std::string quotePicture(std::string_view picture) {
   return shown + "\"";
 }
 
-std::string pictureFileFault(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (!fs::exists(status)) return "no such file";
-  if (!fs::is_regular_file(status)) return "not a file";
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) return "cannot read the file: " + ec.message();
-  if (size > kMaxPictureBytes) return "larger than " + std::to_string(kMaxPictureBytes >> 20) + " MB";
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return "cannot read the file";
-  std::ostringstream text;
-  text << in.rdbuf();
+std::string pictureFileFault(const std::string& path, const std::string& dataFolder) {
+  std::string fault;
+  const std::optional<std::string> text = readDataFile(path, dataFolder, kMaxPictureFileBytes, fault);
+  if (!text) return fault;
   try {
-    svg::readRoot(text.str());
+    svg::readRoot(*text);
   } catch (const std::invalid_argument& e) {
     return e.what();
   }
@@ -107,8 +94,10 @@ std::string AssetLibrary::picturePath(std::string_view picture) const {
 }
 
 void AssetLibrary::checkPictures() const {
-  // Each file is read once, however many looks name it.
+  // Each file is read once, however many looks name it; no picture leads out of the data folder
+  // that holds the pictures folder.
   std::map<std::string, std::string, std::less<>> faults;
+  const std::string dataFolder = dataFolderOf(picturesDir_ + "/");
   eachLook(symbols_, [&](const Symbol& symbol, const Look& look, const std::string& field) {
     if (look.picture.empty()) return;
     const std::string& file = symbol.file.empty() ? source_ : symbol.file;
@@ -123,7 +112,8 @@ void AssetLibrary::checkPictures() const {
       fail(assets::quotePicture(look.picture) + ": the library has no pictures folder to find it in");
     auto it = faults.find(look.picture);
     if (it == faults.end())
-      it = faults.emplace(look.picture, assets::pictureFileFault(picturePath(look.picture))).first;
+      it =
+          faults.emplace(look.picture, assets::pictureFileFault(picturePath(look.picture), dataFolder)).first;
     if (!it->second.empty()) fail(picturePath(look.picture) + ": " + it->second);
   });
 }

@@ -19,6 +19,7 @@
 
 #include "platform/AssetFormat.h"
 #include "platform/Assets.h"
+#include "platform/DataFile.h"
 #include "platform/JsonTypes.h"
 
 namespace platform {
@@ -570,13 +571,12 @@ struct AssetLoader {
 
 namespace {
 
-// Reads a whole file; throws AssetError when it cannot.
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw AssetError(path + ": cannot read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Reads a whole file of the data folder; throws AssetError when it cannot.
+std::string readFile(const std::string& path, const std::string& folder) {
+  std::string fault;
+  std::optional<std::string> text = readDataFile(path, folder, kMaxDataFileBytes, fault);
+  if (!text) throw AssetError(path + ": " + fault);
+  return std::move(*text);
 }
 
 // The pictures folder of a library whose files lie in folder: "pictures" beside it.
@@ -589,7 +589,8 @@ std::string picturesBeside(const std::filesystem::path& folder) {
 }  // namespace
 
 AssetLibrary AssetLibrary::loadFile(const std::string& path) {
-  return loadText(readFile(path), path, picturesBeside(std::filesystem::path(path).parent_path()));
+  return loadText(readFile(path, dataFolderOf(path)), path,
+                  picturesBeside(std::filesystem::path(path).parent_path()));
 }
 
 AssetLibrary AssetLibrary::loadText(std::string_view json, const std::string& fileName,
@@ -610,7 +611,8 @@ AssetLibrary AssetLibrary::loadDir(const std::string& dir,
   std::vector<std::string> paths;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() == ".json" && it->is_regular_file()) paths.push_back(it->path().string());
+    // Every .json entry is a file of the library: one that is no regular file is refused by name.
+    if (it->path().extension() == ".json") paths.push_back(it->path().string());
   }
   if (ec) throw AssetError(dir + ": cannot read the folder: " + ec.message());
   if (paths.empty()) throw AssetError(dir + ": no .json asset files in the folder");
@@ -619,7 +621,7 @@ AssetLibrary AssetLibrary::loadDir(const std::string& dir,
   library.source_ = dir;
   library.picturesDir_ = picturesBeside(dir);
   AssetLoader loader{library, {}, {}};
-  for (const std::string& path : paths) loader.addFile(readFile(path), path);
+  for (const std::string& path : paths) loader.addFile(readFile(path, dataFolderOf(path)), path);
   loader.applyExtends();
   if (generate) generate(library);
   library.check();

@@ -6,8 +6,10 @@
 // process killed at any moment leaves the previous flush or this one. The file is marked with our
 // application_id and user_version; a file that fails SQLite's quick check, lacks the marks or its
 // table is renamed aside (with its -wal, -shm and -journal companions) and the store starts empty. A
-// file whose table holds some rows of the wrong shape stays where it is: a copy of it is kept aside,
-// only those rows are dropped (each named on standard error) and the rest load. A flush that fails keeps
+// file whose table holds some rows of the wrong shape, or that carries SQL objects of its own (a
+// trigger, a view, an index, another table), stays where it is: a copy of it is kept aside, the
+// foreign objects and the bad rows are dropped (each named on standard error) and the rest load;
+// triggers and views never run on the store's connection. A flush that fails keeps
 // everything for the next one and is reported once until a flush succeeds again; a file removed or replaced
 // under the open connection (seen by its inode) is made again from the values in memory.
 #include "platform/Store.h"
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -43,6 +46,9 @@ constexpr int32_t kFormatId = 0x4B565331;
 constexpr int kFormatVersion = 1;
 // How long a flush waits for a lock held by another connection before it fails.
 constexpr int kBusyTimeoutMs = 100;
+// The one table of a store, as the store creates it (and the schema holds it, word for word).
+constexpr const char* kTableSql =
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID";
 
 // Parses text that is a number (surrounding spaces allowed); nullopt for anything else.
 std::optional<double> parseNumber(std::string_view text) {
@@ -464,6 +470,14 @@ class SqliteStore final : public Store {
   // Checks an open file, creates the table in an empty one, and loads its rows.
   OpenResult prepareDatabase() {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // A save file is outside input: it may carry SQL of its own. Defensive mode keeps statements
+    // away from the file's internals, an untrusted schema runs no function with side effects, and
+    // triggers and views never run on this connection (none of ours has any).
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    keptCopy_.clear();
     {
       Statement check;
       int rc = check.prepare(db_, "PRAGMA quick_check");
@@ -485,6 +499,8 @@ class SqliteStore final : public Store {
     } else if (appId != kFormatId || version != kFormatVersion) {
       return OpenResult::Invalid;
     }
+    const OpenResult schema = keepOnlyOurSchema();
+    if (schema != OpenResult::Ok) return schema;
     const OpenResult loaded = loadRows();
     if (loaded != OpenResult::Ok) return loaded;
     // Write-ahead logging makes each flush one synced append; without it (a file system that
@@ -499,14 +515,115 @@ class SqliteStore final : public Store {
   bool createSchema() {
     if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
     const std::string sql = "PRAGMA application_id=" + std::to_string(kFormatId) +
-                            "; PRAGMA user_version=" + std::to_string(kFormatVersion) +
-                            "; CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) "
-                            "WITHOUT ROWID; COMMIT";
+                            "; PRAGMA user_version=" + std::to_string(kFormatVersion) + "; " + kTableSql +
+                            "; COMMIT";
     if (exec(db_, sql.c_str()) != SQLITE_OK) {
       rollback();
       return false;
     }
     return true;
+  }
+
+  // Accepts only the schema the store makes: its one table, as it creates it. Any other table, view,
+  // trigger or index (and a table of ours defined otherwise) is foreign: a copy of the file as it
+  // was is kept aside, the foreign objects are dropped and the rows stay, in one transaction, and one
+  // line says so. SQLite's own bookkeeping tables hold no code and are left alone.
+  OpenResult keepOnlyOurSchema() {
+    Statement list;
+    int rc = list.prepare(db_, "SELECT type, name, sql FROM sqlite_schema");
+    if (rc != SQLITE_OK) return classify(rc);
+    struct Object {
+      std::string type, name;
+    };
+    std::vector<Object> foreign;
+    bool ours = false;   // our table, exactly as made
+    bool table = false;  // a table of our name, however made
+    while ((rc = sqlite3_step(list.get())) == SQLITE_ROW) {
+      const auto column = [&](int i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(list.get(), i));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(list.get(), i)))
+                    : std::string();
+      };
+      Object object{column(0), column(1)};
+      const bool null = sqlite3_column_type(list.get(), 2) == SQLITE_NULL;
+      if (object.type == "table" && object.name == "kv") {
+        table = true;
+        ours = !null && column(2) == kTableSql;
+        if (ours) continue;
+      } else if (object.type == "table" &&
+                 (object.name == "sqlite_sequence" || object.name.starts_with("sqlite_stat"))) {
+        continue;
+      } else if (object.type == "index" && null && object.name.starts_with("sqlite_autoindex_")) {
+        continue;  // a key's own index: it goes with its table
+      }
+      foreign.push_back(std::move(object));
+    }
+    if (rc != SQLITE_DONE) return classify(rc);
+    list.clear();
+    if (foreign.empty()) return OpenResult::Ok;
+    if (!table) return OpenResult::Invalid;  // no rows of ours to keep
+    {
+      Statement columns;  // a table of our name without our columns is no store of ours
+      if (columns.prepare(db_, "SELECT key, kind, value FROM kv LIMIT 0") != SQLITE_OK)
+        return OpenResult::Invalid;
+    }
+    const std::string copy = keepCopy();
+    if (copy.empty()) {
+      std::cerr << "store: " << path_ << " holds " << foreign.size()
+                << " objects of its own and no copy of it could be made; they stay, never run\n";
+      return OpenResult::Ok;
+    }
+    // Triggers and views first, then indexes, then tables: each drop may take later ones with it.
+    const auto order = [](const std::string& type) {
+      return type == "trigger" ? 0 : type == "view" ? 1 : type == "index" ? 2 : 3;
+    };
+    std::stable_sort(foreign.begin(), foreign.end(),
+                     [&](const Object& a, const Object& b) { return order(a.type) < order(b.type); });
+    std::string named;
+    bool ok = exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK;
+    for (const Object& object : foreign) {
+      if (!named.empty()) named += ", ";
+      named += object.type + " \"" + object.name.substr(0, 40) + "\"";
+      if (!ok || object.name == "kv") continue;
+      const std::string word = object.type == "trigger" ? "TRIGGER"
+                               : object.type == "view"  ? "VIEW"
+                               : object.type == "index" ? "INDEX"
+                                                        : "TABLE";
+      ok = exec(db_, ("DROP " + word + " IF EXISTS " + quoted(object.name)).c_str()) == SQLITE_OK;
+    }
+    // Our table made otherwise: its rows move to the table as the store makes it.
+    if (ok && !ours) {
+      ok = exec(db_, "ALTER TABLE kv RENAME TO kv_foreign") == SQLITE_OK &&
+           exec(db_, kTableSql) == SQLITE_OK &&
+           exec(db_, "INSERT OR IGNORE INTO kv(key, kind, value) SELECT key, kind, value FROM kv_foreign") ==
+               SQLITE_OK &&
+           exec(db_, "DROP TABLE kv_foreign") == SQLITE_OK;
+    }
+    if (!ok || exec(db_, "COMMIT") != SQLITE_OK) {
+      rollback();
+      // The file goes aside whole, so the copy is not needed.
+      std::error_code ec;
+      fs::remove(keptCopy_, ec);
+      fs::remove(keptCopy_ + "-wal", ec);
+      keptCopy_.clear();
+      return OpenResult::Invalid;
+    }
+    std::cerr << "store: " << path_ << " held SQL objects the game never made (" << named
+              << "); kept a copy as " << copy << ", dropped them and loaded the rows\n";
+    return OpenResult::Ok;
+  }
+
+  // A name quoted for SQL.
+  static std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+  }
+
+  // A copy of the file as it was when opened, made once per open however many repairs need it.
+  std::string keepCopy() {
+    if (keptCopy_.empty()) keptCopy_ = copyAside(path_);
+    return keptCopy_;
   }
 
   // Reads every row into memory (keys written since, which are newer, win). A table that cannot be
@@ -582,7 +699,7 @@ class SqliteStore final : public Store {
     if (bad.size() > kNamedDrops) {
       std::cerr << "store: " << path_ << ": dropped " << bad.size() - kNamedDrops << " more rows\n";
     }
-    const std::string copy = copyAside(path_);
+    const std::string copy = keepCopy();
     if (copy.empty()) {
       std::cerr << "store: " << path_ << " holds " << bad.size()
                 << " rows it cannot read and no copy of it could be made; the rows stay in the file\n";
@@ -617,6 +734,7 @@ class SqliteStore final : public Store {
   std::set<std::string, std::less<>> dirty_;  // keys written since the last successful flush
   dev_t fileDevice_ = 0;                      // the open file, to notice it removed or replaced
   ino_t fileInode_ = 0;
+  std::string keptCopy_;        // the copy of the file this open kept aside, if any
   std::string reason_;          // why the last open or write failed, for the report
   bool faultReported_ = false;  // a fault was reported since the last successful flush
   bool forgotten_ = false;      // the file was let go in a forked child: flushes write nothing

@@ -5,14 +5,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -363,6 +366,88 @@ TEST_F(DataCopy, APictureSdlImageCannotReadStopsTheGameAtStart) {
       << output;
 
   write("pictures/probe/sign.svg", picture);
+  EXPECT_EQ(play(output), 0) << output;
+}
+
+// A data folder is outside input: a file that is no file (a link to a device, a FIFO, a folder) or
+// that leads out of the folder stops the game at start with exit code 2, naming the file, without
+// reading or waiting.
+TEST_F(DataCopy, DataFilesThatAreNoFilesStopTheGameNamingThem) {
+  struct Case {
+    const char* file;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"text/opening.json", "zero"},          {"talks/boy1.json", "fifo"},
+      {"episodes/episodes.txt", "folder"},    {"assets/shell.json", "outside"},
+      {"pictures/title/park.svg", "outside"}, {"text/boys.json", "fifo"},
+  };
+  const std::string outside = dir + "-outside.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " as " + c.what);
+    const std::string path = dir + "/" + c.file;
+    const std::string kept = path + ".kept";
+    if (!fs::exists(path)) {
+      ADD_FAILURE() << "no such data file";
+      continue;
+    }
+    fs::rename(path, kept);
+    if (std::string(c.what) == "zero") fs::create_symlink("/dev/zero", path);
+    if (std::string(c.what) == "fifo") {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    }
+    if (std::string(c.what) == "folder") fs::create_directory(path);
+    if (std::string(c.what) == "outside") {
+      fs::copy_file(kept, outside, fs::copy_options::overwrite_existing);
+      fs::create_symlink(outside, path);
+    }
+    std::string output;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(play(output), 2) << output;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_NE(output.find(path + ": "), std::string::npos) << output;
+    fs::remove_all(path);
+    fs::rename(kept, path);
+  }
+  fs::remove(outside);
+  std::string output;
+  EXPECT_EQ(play(output), 0) << output;
+}
+
+// A page or caption longer than its box can hold stops the game at start naming the file, the entry
+// and the field, measured by the box's own layout with the fonts that draw it; the real data fits.
+TEST_F(DataCopy, ATextLongerThanItsBoxCanHoldStopsTheGameNamingIt) {
+  std::string page, caption;
+  for (int i = 0; i < 200; ++i) page += "あ";
+  for (int i = 0; i < 40; ++i) caption += "あ";
+  const struct {
+    const char* file;
+    std::string from, to;
+    std::string named;
+  } cases[] = {
+      {"talks/boy1.json", "今日はいいお天気だね。お出かけ日和って感じ。", page,
+       "/talks/boy1.json: tk1: lines.1: "},
+      {"talks/boy1.json", "日帰りならたまに行くよ", caption, "/talks/boy1.json: tk1: answers.n1: "},
+      {"text/requests.json", "ひとことでもうれしいんだ。", page, "/text/requests.json: review[2]: line: "},
+      {"text/opening.json", "とある街の、", std::string(3'000'000, 'a'),
+       "/text/opening.json: prologue: line: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const std::string path = dir + "/" + c.file;
+    std::ifstream in(path);
+    const std::string original((std::istreambuf_iterator<char>(in)), {});
+    std::string changed = original;
+    const size_t at = changed.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, c.from.size(), c.to);
+    write(c.file, changed);
+    std::string output;
+    EXPECT_EQ(play(output), 2) << output;
+    EXPECT_NE(output.find(dir + c.named + "does not fit its box"), std::string::npos) << output;
+    write(c.file, original);
+  }
+  std::string output;
   EXPECT_EQ(play(output), 0) << output;
 }
 

@@ -126,9 +126,11 @@ TEST_F(ScreenshotFile, APathThatCannotBeWrittenThrowsNamingIt) {
 // The headless `shot` command writes through the same code: a file that decodes, and the same
 // error naming the path when its folder cannot be made.
 TEST_F(ScreenshotFile, TheHeadlessShotCommandWritesAndReportsThroughIt) {
-  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice(320, 480));
+  frontend::DeviceOptions device = frontend_test::testDevice(320, 480);
+  device.shotsDir = dir.string();
+  frontend::HeadlessApp app(frontend_test::testGame(), device);
   const std::string path = (dir / "sub" / "title.png").string();
-  app.shot(path);
+  app.shot("sub/title.png");
   SDL_Surface* loaded = IMG_Load(path.c_str());
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
   EXPECT_EQ(loaded->w, 320);
@@ -138,7 +140,7 @@ TEST_F(ScreenshotFile, TheHeadlessShotCommandWritesAndReportsThroughIt) {
   std::ofstream(dir / "plain.txt") << "a file, not a folder";
   const std::string bad = (dir / "plain.txt" / "title.png").string();
   try {
-    app.shot(bad);
+    app.shot("plain.txt/title.png");
     ADD_FAILURE() << "wrote under a file: " << bad;
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();

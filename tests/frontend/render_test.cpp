@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -498,5 +499,32 @@ INSTANTIATE_TEST_SUITE_P(
                     }),
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A text costs the painter a bounded amount whatever it holds (a name from a damaged save, a page of
+// a broken data file): only its first 4 KB are laid out, and at most 32 of its lines are set.
+TEST(PainterText, ATextOfAnyLengthCostsABoundedAmount) {
+  Canvas canvas(640, 960);
+  std::string page;
+  for (int i = 0; i < 20'000; ++i) page += "あ";
+  DrawOp op = text({20, 20, 600, 200}, page);
+  op.size = 28;
+  const auto start = std::chrono::steady_clock::now();
+  canvas.painter->paint({op}, 640, 960);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  ASSERT_EQ(canvas.painter->lines().size(), 1u);
+  size_t bytes = 0;
+  for (const std::string& line : canvas.painter->lines()[0]) bytes += line.size();
+  EXPECT_LE(bytes, 4096u);
+  EXPECT_GT(bytes, 4000u);
+  // A short text is laid out whole, as before.
+  Canvas small(640, 960);
+  small.painter->paint({text({20, 20, 600, 200}, "あいう")}, 640, 960);
+  ASSERT_EQ(small.painter->lines().size(), 1u);
+  EXPECT_EQ(small.painter->lines()[0], std::vector<std::string>{"あいう"});
+}
 
 }  // namespace

@@ -2,11 +2,14 @@
 // codes, and the command line of the binary.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -325,7 +328,43 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"expect label other", 1, "t.txt:1: expect label: expected \"other\", got \"start\""},
         ErrorCase{"expect store.outerTaps 1", 1,
                   "t.txt:1: expect store.outerTaps: expected \"1\", got \"null\""},
-        ErrorCase{"shot /proc/nowhere/x.png", 2, "t.txt:1: shot: cannot write"}));
+        ErrorCase{"shot /proc/nowhere/x.png", 2, "t.txt:1: bad arguments to shot; expected shot FILE.png"},
+        ErrorCase{"shot ../x.png", 2, "t.txt:1: bad arguments to shot; expected shot FILE.png"},
+        ErrorCase{"shot a/../../x.png", 2, "t.txt:1: bad arguments to shot"},
+        ErrorCase{"shot a/../b.png", 2, "t.txt:1: bad arguments to shot"}));
+
+// A shot is written only as a regular file inside the shots folder: a FIFO, a link in the file's
+// place or a linked folder leading out is refused at once, and what lies outside is left alone.
+TEST_F(ScriptTest, AShotIsWrittenOnlyAsARegularFileInsideTheShotsFolder) {
+  namespace fs = std::filesystem;
+  const fs::path outside = dir.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "kept.png") << "kept";
+  ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+  fs::create_symlink(outside / "kept.png", dir / "link.png");
+  fs::create_directory_symlink(outside, dir / "away");
+  const struct {
+    const char* shot;
+    const char* says;
+  } cases[] = {{"fifo.png", "not a regular file"},
+               {"link.png", "it is a link"},
+               {"away/kept.png", "leads out"},
+               {"away/new.png", "leads out"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(std::string("shot ") + c.shot + "\n"), 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(err.str().find("t.txt:1: shot: cannot write the screenshot"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+  }
+  std::ifstream kept(outside / "kept.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  EXPECT_FALSE(fs::exists(outside / "new.png"));
+  EXPECT_EQ(run("shot inside/fine.png\n"), 0) << err.str();
+  EXPECT_TRUE(fs::is_regular_file(dir / "inside" / "fine.png"));
+  fs::remove_all(outside);
+}
 
 // The longest a script's own words are quoted in a message: 80 characters, cut at a whole character.
 std::string longWord(const std::string& unit, int times) {
@@ -548,6 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{"--headless --data /nonexistent/data", "wait 10\\n", 2,
                               "/nonexistent/data/assets"},
                       CliCase{"--headless --save ''", "wait 10\\n", 2, "--save: expected a file path"},
+                      CliCase{"--headless --data ''", "wait 10\\n", 2, "--data: expected a folder"},
+                      CliCase{"--headless --shots ''", "wait 10\\n", 2, "--shots: expected a folder"},
                       CliCase{"--headless --save " KC_TEST_DATA_DIR, "wait 10\\n", 2,
                               "cannot save to \"" KC_TEST_DATA_DIR "\": it is a folder"},
                       CliCase{"--headless --save " KC_BINARY "/saves/game.sqlite", "wait 10\\n", 2,

@@ -58,7 +58,9 @@ TEST(AlbumStoryMenu, EntryKIsArmedOnceTheBoysLevelIsKOrMore) {
       for (int k = from; k <= to; ++k)
         if (k > c.level) want.push_back("st" + std::to_string(k) + "Btn");
       EXPECT_EQ(dimmed(g.menu(), entries("st", from, to)), want);
-      EXPECT_EQ(static_cast<AlbumStoryMenu*>(g.menu())->level, c.level);
+      // A saved level past the boy's cap reads as the cap.
+      EXPECT_EQ(static_cast<AlbumStoryMenu*>(g.menu())->level,
+                std::min<int64_t>(c.level, c.boy <= 2 ? 7 : 5));
     };
     expectDimmed(1, last);
     // A dimmed entry ignores its tap; the back button always answers.

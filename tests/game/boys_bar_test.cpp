@@ -39,9 +39,21 @@ TEST(BoysBar, OneUpdateAddsTheAwardCarriesTheRemainderAndStopsAtTheCap) {
       {"Boy3 at the cap", 3, 5, 1, 15, Kind::Cap, 340, 340, {}},
       {"never met", 1, 0, 0, 15, Kind::OutOfRange, 0, 0, {}},
       {"keys absent", 2, -1, 0, 15, Kind::OutOfRange, 0, 0, {}},
-      {"above Boy1's cap", 1, 8, 30, 15, Kind::OutOfRange, 30, 0, {}},
-      {"above Boy4's cap", 4, 6, 30, 15, Kind::OutOfRange, 30, 0, {}},
-      {"negative level", 3, -2, 10, 15, Kind::OutOfRange, 10, 0, {}},
+      // A saved level outside 0 to the cap reads as the nearest end (and is stored), and so do points
+      // outside 0 to the level's need - 1.
+      {"above Boy1's cap", 1, 8, 30, 15, Kind::Cap, 420, 420, {"k1lev=7", "flush"}},
+      {"above Boy4's cap", 4, 6, 30, 15, Kind::Cap, 340, 340, {"k4lev=5", "flush"}},
+      {"negative level", 3, -2, 10, 15, Kind::OutOfRange, 0, 0, {"k3lev=0", "flush", "k3exp=0", "flush"}},
+      {"points past the need",
+       2,
+       1,
+       500,
+       15,
+       Kind::LevelUp,
+       60,
+       60,
+       {"k2exp=59", "flush", "k2exp=14", "k2lev=2", "flush"}},
+      {"negative points", 1, 2, -40, 15, Kind::Below, 15, 120, {"k1exp=0", "flush", "k1exp=15", "flush"}},
   };
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,7 +67,7 @@ TEST(BoysBar, OneUpdateAddsTheAwardCarriesTheRemainderAndStopsAtTheCap) {
     EXPECT_EQ(out.kind, c.kind);
     EXPECT_EQ(out.shown, c.shown);
     EXPECT_EQ(out.need, c.need);
-    EXPECT_EQ(out.level, c.level == -1 ? 0 : c.level);
+    EXPECT_EQ(out.level, std::clamp<int64_t>(c.level, 0, m.cap()));
     EXPECT_EQ(store.log, c.writes);
   }
 }
@@ -95,7 +107,7 @@ TEST(BoysBar, TheVisitsBarShowsPointsNeedAndLevel) {
   };
   const Case cases[] = {
       {1, 1, 45, "45/60", "親愛1", 0.75}, {2, 3, 90, "90/180", "親愛3", 0.5}, {3, 5, 0, "340/340", "MAX", -1},
-      {1, 7, 3, "420/420", "MAX", -1},    {4, 9, 12, "12", "親愛9", -1},      {2, 0, 7, "7", "親愛0", -1},
+      {1, 7, 3, "420/420", "MAX", -1},    {4, 9, 12, "340/340", "MAX", -1},   {2, 0, 7, "0", "親愛0", -1},
   };
   BoysGame g;
   g.enter();
@@ -109,8 +121,9 @@ TEST(BoysBar, TheVisitsBarShowsPointsNeedAndLevel) {
     EXPECT_EQ(g.text(bar, "shinText"), c.shin);
     EXPECT_DOUBLE_EQ(bar->child("bar2")->scaleX, c.fill < 0 ? 1.0 : c.fill);
     EXPECT_FALSE(bar->flag);
-    EXPECT_EQ(g.store().getInt(bar->member().levelKey), c.level);
-    EXPECT_EQ(g.store().getInt(bar->member().pointsKey), c.points);
+    // A level past the cap is stored as the cap, and a boy not met holds no points.
+    EXPECT_EQ(g.store().getInt(bar->member().levelKey), std::min<int64_t>(c.level, bar->member().cap()));
+    EXPECT_EQ(g.store().getInt(bar->member().pointsKey), c.level == 0 ? 0 : c.points);
   }
 }
 

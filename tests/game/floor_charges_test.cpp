@@ -2,7 +2,10 @@
 // button's gauge and countdown, and the day-skip reward.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "game/floor/DayButton.h"
 #include "game/floor_harness.h"
@@ -122,6 +125,30 @@ TEST(FloorCharges, TheSecondRechargeOfAVisitComesOnePeriodAfterTheFirst) {
   ASSERT_TRUE(g.stepUntil([&] { return g.floor()->kpkp == 3; }, 30 * 310));
   EXPECT_EQ(g.now(), start + 600);
   EXPECT_EQ(g.game.store().getInt("coldt"), start + 600);
+}
+
+}  // namespace
+
+namespace {
+
+// A kill right after a recharge's flush must find the charge in the file with the moved clock.
+TEST(FloorCharges, ARechargeFlushesTheChargeWithItsClock) {
+  FloorGame g;
+  enterWithCharges(g, 1, 1);
+  const int64_t start = g.game.store().getInt("coldt");
+  std::vector<std::map<std::string, platform::StoreValue>> commits;
+  g.game.store().observeFlushes([&](platform::Store::FlushPhase phase, const auto& rows) {
+    if (phase == platform::Store::FlushPhase::Committed) commits.push_back(rows);
+  });
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->kpkp == 2; }, 30 * 310));
+  g.game.store().observeFlushes(nullptr);
+  bool seen = false;
+  for (const auto& rows : commits) {
+    if (std::get<int64_t>(rows.at("coldt")) != start + 300) continue;
+    seen = true;
+    EXPECT_EQ(std::get<int64_t>(rows.at("kpkp")), 2) << "the clock moved without the charge";
+  }
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

@@ -159,10 +159,10 @@ TEST(ShellOpening, ThePagesOnScreenAreTheDataFoldersOwn) {
   // first tutorial page differ from the shipped ones.
   const fs::path dir = fs::temp_directory_path() / ("opening_pages_" + std::to_string(::getpid()));
   fs::create_directories(dir / "text");
-  fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
-  fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
-  fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
-  fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "pictures", dir / "pictures");
+  fs::copy(fs::path(KC_DATA_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
+  fs::copy(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes", fs::copy_options::recursive);
+  fs::copy(fs::path(KC_DATA_DIR) / "talks", dir / "talks", fs::copy_options::recursive);
+  fs::copy(fs::path(KC_DATA_DIR) / "pictures", dir / "pictures", fs::copy_options::recursive);
   fs::copy_file(fs::path(KC_DATA_DIR) / "places.txt", dir / "places.txt");
   fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
   fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "requests.json", dir / "text" / "requests.json");

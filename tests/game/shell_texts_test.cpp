@@ -43,10 +43,10 @@ class ShellTextsBroken : public ::testing::Test {
     fs::create_directories(dir / "text");
     fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "boys.json", dir / "text" / "boys.json");
     fs::copy_file(fs::path(KC_DATA_DIR) / "text" / "requests.json", dir / "text" / "requests.json");
-    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "assets", dir / "assets");
-    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes");
-    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "talks", dir / "talks");
-    fs::create_directory_symlink(fs::path(KC_DATA_DIR) / "pictures", dir / "pictures");
+    fs::copy(fs::path(KC_DATA_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
+    fs::copy(fs::path(KC_DATA_DIR) / "episodes", dir / "episodes", fs::copy_options::recursive);
+    fs::copy(fs::path(KC_DATA_DIR) / "talks", dir / "talks", fs::copy_options::recursive);
+    fs::copy(fs::path(KC_DATA_DIR) / "pictures", dir / "pictures", fs::copy_options::recursive);
     fs::copy_file(fs::path(KC_DATA_DIR) / "places.txt", dir / "places.txt");
   }
   // The library of a folder with the symbols the game generates from its data, as the start-up
@@ -130,7 +130,7 @@ TEST_F(ShellTextsBroken, AMissingFileIsNamed) {
     game::ShellTexts::load(textDir());
     ADD_FAILURE() << "loaded without files";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), textDir() + "/opening.json: cannot read the file");
+    EXPECT_EQ(std::string(e.what()), textDir() + "/opening.json: no such file");
   }
 }
 

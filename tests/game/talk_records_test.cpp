@@ -311,7 +311,7 @@ TEST(TalkBookTexts, ABrokenRecordStopsTheStart) {
   fs::create_directories(dir / "talks");
   for (const char* sub : {"assets", "text", "music", "episodes", "pictures", "places.txt"}) {
     if (fs::exists(fs::path(KC_DATA_DIR) / sub))
-      fs::create_directory_symlink(fs::path(KC_DATA_DIR) / sub, dir / sub);
+      fs::copy(fs::path(KC_DATA_DIR) / sub, dir / sub, fs::copy_options::recursive);
   }
   for (const auto& file : fs::directory_iterator(fs::path(KC_DATA_DIR) / "talks")) {
     std::ifstream in(file.path());

@@ -325,7 +325,7 @@ TEST(TextPages, AFileReadFromDiskIsNamedWithItsFolder) {
     TextFile::load((dir / "missing.json").string(), entries());
     ADD_FAILURE() << "loaded a missing file";
   } catch (const game::TextError& e) {
-    EXPECT_EQ(std::string(e.what()), (dir / "missing.json").string() + ": cannot read the file");
+    EXPECT_EQ(std::string(e.what()), (dir / "missing.json").string() + ": no such file");
   }
   std::filesystem::remove_all(dir.parent_path());
 }

@@ -210,7 +210,7 @@ TEST_F(PictureDirTest, BadPicturesNameTheFileTheSymbolAndTheField) {
        "picture: DIR/pictures/sizeless.svg: the root <svg> has no usable size"},
       {R"({"box": {"w": 10, "h": 10}, "picture": "folder.svg"})",
        {{"pictures/folder.svg/inside.svg", kPicture}},
-       "picture: DIR/pictures/folder.svg: not a file"},
+       "picture: DIR/pictures/folder.svg: a folder, not a file"},
   };
   for (const BadPictureCase& c : cases) {
     fs::remove_all(dir);
@@ -227,6 +227,34 @@ TEST_F(PictureDirTest, BadPicturesNameTheFileTheSymbolAndTheField) {
           << "expected \"" << expected << "\" in: " << e.what();
     }
   }
+}
+
+// A picture is found inside the data folder once symlinks are resolved: a link to another picture of
+// the folder is read, one that leads out of it is refused by name, as is a link to a device.
+TEST_F(PictureDirTest, APictureLinkLeadingOutOfTheDataFolderIsRefused) {
+  write("pictures/ok.svg", kPicture);
+  const std::string outside = dir + "-outside.svg";
+  std::ofstream(outside) << kPicture;
+  const struct {
+    const char* target;
+    const char* fault;  // empty: loads
+  } cases[] = {
+      {"ok.svg", ""}, {nullptr, "leads out of the data folder"}, {"/dev/zero", "not a regular file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target ? c.target : outside.c_str());
+    fs::remove(dir + "/pictures/link.svg");
+    fs::create_symlink(c.target ? std::string(c.target) : outside, dir + "/pictures/link.svg");
+    write("assets/a.json", R"({"symbols": {"A": {"box": {"w": 10, "h": 10}, "picture": "link.svg"}}})");
+    try {
+      AssetLibrary::loadDir(dir + "/assets");
+      EXPECT_EQ(*c.fault, 0) << "accepted";
+    } catch (const AssetError& e) {
+      const std::string expected = dir + "/assets/a.json: symbol A: picture: " + dir + "/pictures/link.svg: ";
+      EXPECT_EQ(std::string(e.what()).rfind(expected + c.fault, 0), 0u) << e.what();
+      EXPECT_NE(*c.fault, 0) << e.what();
+    }
+  }
+  fs::remove(outside);
 }
 
 // Symbols built by code are held to the same rules when the library is checked, and a library with

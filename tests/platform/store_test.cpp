@@ -485,6 +485,69 @@ TEST_F(StoreTest, BadRowsAreDroppedByKeyAndTheGoodRowsLoad) {
   EXPECT_EQ(again.open("app").getInt("coin"), 120);
 }
 
+// A save file may carry SQL of its own. None of it ever runs: each foreign object is dropped after a
+// copy of the file is kept aside, the rows load, and the store writes as it always does.
+TEST_F(StoreTest, ASaveCarryingSqlOfItsOwnKeepsItsRowsAndLosesTheSql) {
+  struct Case {
+    const char* what;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"a trigger that wipes every row", "CREATE TRIGGER wipe AFTER INSERT ON kv BEGIN DELETE FROM kv; END;"},
+      {"a trigger that sets the coins",
+       "CREATE TRIGGER rich AFTER INSERT ON kv WHEN new.key = 'coin' BEGIN "
+       "UPDATE kv SET value = 999999999 WHERE key = 'coin'; END;"},
+      {"a view, an index and a table",
+       "CREATE VIEW v AS SELECT * FROM kv; CREATE INDEX byKind ON kv(kind); CREATE TABLE extra(x);"},
+      {"our table made otherwise, with a check of its own",
+       "ALTER TABLE kv RENAME TO old; CREATE TABLE kv(key TEXT PRIMARY KEY, kind TEXT, value, CHECK(kind != 'evil'));"
+       "INSERT INTO kv SELECT * FROM old; DROP TABLE old;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+      StoreHub hub(dir);
+      hub.open("app").setInt("coin", 5);
+      hub.open("app").setText("fname", "山田");
+      ASSERT_TRUE(hub.open("app").flush());
+    }
+    runSql(file(), c.sql);
+    const std::vector<std::string> before = rowsOf(file());
+
+    ::testing::internal::CaptureStderr();
+    {
+      StoreHub hub(dir);
+      Store& store = hub.open("app");
+      EXPECT_EQ(store.getInt("coin"), 5);
+      store.setInt("coin", 120);
+      store.setInt("kpkp", 3);
+      EXPECT_TRUE(store.flush());
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(said, "store: " + file() + " held SQL objects the game never made"), 1) << said;
+    EXPECT_EQ(linesWith(said, "store: "), 1) << said;
+
+    ::testing::internal::CaptureStderr();
+    StoreHub again(dir);
+    EXPECT_EQ(again.open("app").getInt("coin"), 120);
+    EXPECT_EQ(again.open("app").getInt("kpkp"), 3);
+    EXPECT_EQ(again.open("app").getText("fname"), "山田");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the foreign objects are gone";
+
+    std::vector<std::string> aside;
+    for (const std::string& name : listing()) {
+      if (name.find(".broken-") != std::string::npos && name.find("-wal") == std::string::npos &&
+          name.find("-shm") == std::string::npos) {
+        aside.push_back(dir + "/" + name);
+      }
+    }
+    ASSERT_EQ(aside.size(), 1u) << said;
+    EXPECT_EQ(rowsOf(aside[0]), before);
+  }
+}
+
 // A store file that cannot be written is found when the store is opened for a run, not at the first
 // flush: the error names the file and why, and leaves what is there as it was.
 TEST_F(StoreTest, OpeningForWritingRefusesAPlaceThatCannotBeWritten) {

@@ -1,7 +1,11 @@
 // The score reader: what a tune's lines become (notes, channels, the loop's length) and the faults it
 // refuses, each named by file and line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,13 +171,65 @@ INSTANTIATE_TEST_SUITE_P(
                  "bad.score: the crossfade must be at most half the length"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A file that cannot be opened is named.
-TEST(ScoreReader, AMissingFileIsNamed) {
-  try {
-    score::readScore("/no/such/folder/tune.score");
-    FAIL() << "read a missing file";
-  } catch (const ScoreError& e) {
-    EXPECT_STREQ(e.what(), "/no/such/folder/tune.score: cannot be read");
+// A file that cannot be opened is named, and so is one that is no file: nothing hangs on a FIFO or
+// reads a device without end.
+TEST(ScoreReader, AFileThatCannotBeReadIsNamed) {
+  const std::string dir = testing::TempDir() + "score-files-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(mkfifo((dir + "/fifo.score").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir + "/zero.score");
+  for (const std::string& path :
+       {std::string("/no/such/folder/tune.score"), dir + "/fifo.score", dir + "/zero.score"}) {
+    try {
+      score::readScore(path);
+      ADD_FAILURE() << "read " << path;
+    } catch (const ScoreError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path + ": cannot be read", 0), 0u) << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A score cannot make the reader hang, overflow or fill memory: nesting, the words a track plays once
+// its patterns are played out and the length of a word are bounded, and numbers are checked; each
+// fault is named by file and line.
+TEST(ScoreReader, HostileScoresAreRefusedByFileAndLine) {
+  const std::string head = "tempo 120\nbars 8\n";
+  // Eight patterns each playing the next 64 times: 64^8 words.
+  std::string deep = head + "pattern p0\n  |\n";
+  for (int i = 1; i < 8; ++i)
+    deep += "pattern p" + std::to_string(i) + "\n  $p" + std::to_string(i - 1) + "*64\n";
+  deep += "track t program 1\n  $p7*64\n";
+  // A chain of 100,000 patterns, each playing the next.
+  std::string chain = head;
+  for (int i = 0; i < 100'000; ++i)
+    chain += "pattern q" + std::to_string(i) + "\n  $q" + std::to_string(i + 1) + "\n";
+  chain += "pattern q100000\n  c4/w\ntrack t program 1\n  $q0\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"patterns 8 deep, each 64 times", deep,
+       "bad.score:4: track t plays more than 1000000 words once its patterns are played out"},
+      {"a chain of 100,000 patterns", chain, "bad.score:34: patterns nested more than 16 deep"},
+      {"an octave past an int", head + "track a program 1\n  c2147483647/w\n",
+       "bad.score:4: \"c2147483647\" lies outside the MIDI keys (c-1 to g9)"},
+      {"an octave below an int", head + "track a program 1\n  c-2147483649/w\n",
+       "bad.score:4: \"c-2147483649\" lies outside the MIDI keys (c-1 to g9)"},
+      {"a word of 300 characters", head + "track a program 1\n  c4/w" + std::string(296, '~') + "\n",
+       "bad.score:4: a word of 300 characters; at most 256"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      parseScore(c.text, "bad.score");
+      ADD_FAILURE() << "read a hostile score";
+    } catch (const ScoreError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   }
 }
 

@@ -1,12 +1,16 @@
 // The score reader: lines of directives and indented note lines, checked bar by bar.
 #include "score/Score.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include "platform/DataFile.h"
 
 namespace score {
 
@@ -35,6 +39,16 @@ struct PatternDraft {
 
 // A tune's loop lasts a whole number of these microseconds (see Reader::finish).
 constexpr int64_t kLoopGrainMicros = 640'000;
+
+// Bounds of what a score may ask for, far beyond any tune (512 bars of 32nd notes are 65,536 words):
+// how deep patterns nest, how many words a track plays once its patterns are played out, how many
+// notes it makes, and how long one word is.
+constexpr size_t kMaxNesting = 16;
+constexpr int64_t kMaxWordsPlayed = 1'000'000;
+constexpr size_t kMaxNotes = 1'000'000;
+constexpr size_t kMaxWordLength = 256;
+// The largest score file read.
+constexpr std::uintmax_t kMaxScoreBytes = 1u << 20;
 
 // General MIDI percussion keys by the names scores use.
 const std::map<std::string, int>& drumKeys() {
@@ -275,7 +289,13 @@ class Reader {
     if (block_ == Block::Track) into = &tracks_.back().body;
     if (block_ == Block::Pattern) into = &patterns_[pattern_].body;
     if (!into) fail("an indented line belongs under a track or pattern line");
-    for (const std::string& w : words) into->push_back(Token{w, line_});
+    for (const std::string& w : words) {
+      if (w.size() > kMaxWordLength) {
+        fail("a word of " + std::to_string(w.size()) + " characters; at most " +
+             std::to_string(kMaxWordLength));
+      }
+      into->push_back(Token{w, line_});
+    }
   }
 
   // Checks what the whole file must hold and times every track.
@@ -331,8 +351,7 @@ class Reader {
   void time(TrackDraft& draft) {
     Timing at;
     at.velocity = draft.velocity;
-    std::vector<std::string> stack;
-    play(draft, draft.body, at, stack);
+    play(draft, at);
     const int64_t loop = score_.loopTicks();
     if (at.tick != loop) {
       failAt(draft.track.line, "track " + draft.track.name + " lasts " + position(at.tick) +
@@ -358,10 +377,38 @@ class Reader {
     return out.str();
   }
 
-  // Plays words (a body or a pattern's) into the draft's notes.
-  void play(TrackDraft& draft, const std::vector<Token>& words, Timing& at, std::vector<std::string>& stack) {
-    for (const Token& token : words) {
+  // Plays a track's body into the draft's notes, patterns in place. Iterative, with its own stack of
+  // the patterns being played: a chain of patterns however long cannot exhaust the call stack, and
+  // the nesting, the words played and the notes made are bounded, so a score cannot hang the tool
+  // or fill memory.
+  void play(TrackDraft& draft, Timing& at) {
+    struct Open {
+      const std::vector<Token>* words;
+      size_t next = 0;
+      int timesLeft = 1;  // passes still to play after this one
+      std::string name;   // the pattern's (empty for the body)
+      int line = 0;       // the line that named it
+    };
+    std::vector<Open> stack;
+    stack.push_back(Open{&draft.body, 0, 0, "", 0});
+    int64_t played = 0;
+    while (!stack.empty()) {
+      Open& top = stack.back();
+      if (top.next == top.words->size()) {
+        if (top.timesLeft > 0) {
+          --top.timesLeft;
+          top.next = 0;
+        } else {
+          stack.pop_back();
+        }
+        continue;
+      }
+      const Token& token = (*top.words)[top.next++];
       line_ = token.line;
+      if (++played > kMaxWordsPlayed) {
+        fail("track " + draft.track.name + " plays more than " + std::to_string(kMaxWordsPlayed) +
+             " words once its patterns are played out");
+      }
       const std::string& w = token.text;
       if (w == "|") {
         if (at.tick % score_.ticksPerBar() != 0) {
@@ -370,31 +417,27 @@ class Reader {
       } else if (w[0] == '@') {
         at.velocity = whole(w.substr(1), "velocity", 1, 127);
       } else if (w[0] == '$') {
-        playPattern(draft, w, at, stack);
+        const size_t star = w.find('*');
+        const std::string name = w.substr(1, star == std::string::npos ? std::string::npos : star - 1);
+        int times = 1;
+        if (star != std::string::npos) times = whole(w.substr(star + 1), "repeat count", 1, 64);
+        auto it = patterns_.find(name);
+        if (it == patterns_.end()) fail("no pattern \"" + name + "\"");
+        for (const Open& open : stack) {
+          if (open.name == name) fail("pattern \"" + name + "\" plays itself");
+        }
+        if (stack.size() > kMaxNesting) {
+          fail("patterns nested more than " + std::to_string(kMaxNesting) + " deep");
+        }
+        if (it->second.body.empty()) continue;
+        stack.push_back(Open{&it->second.body, 0, times - 1, name, line_});
       } else {
         note(draft, w, at);
+        if (draft.track.notes.size() > kMaxNotes) {
+          fail("track " + draft.track.name + " holds more than " + std::to_string(kMaxNotes) + " notes");
+        }
       }
     }
-  }
-
-  // $NAME or $NAME*N: the pattern's words, N times.
-  void playPattern(TrackDraft& draft, const std::string& w, Timing& at, std::vector<std::string>& stack) {
-    const size_t star = w.find('*');
-    const std::string name = w.substr(1, star == std::string::npos ? std::string::npos : star - 1);
-    int times = 1;
-    if (star != std::string::npos) times = whole(w.substr(star + 1), "repeat count", 1, 64);
-    auto it = patterns_.find(name);
-    if (it == patterns_.end()) fail("no pattern \"" + name + "\"");
-    for (const std::string& open : stack) {
-      if (open == name) fail("pattern \"" + name + "\" plays itself");
-    }
-    const int here = line_;
-    stack.push_back(name);
-    for (int i = 0; i < times; ++i) {
-      play(draft, it->second.body, at, stack);
-      line_ = here;
-    }
-    stack.pop_back();
   }
 
   // A note, chord or rest with an optional duration: c5/q, c4+e4+g4/h., r/e, kick+hat.
@@ -476,7 +519,12 @@ class Reader {
           digits && (std::isdigit(static_cast<unsigned char>(octave[j])) || (j == 0 && octave[j] == '-'));
     }
     if (!digits || octave == "-") fail(notANote);
-    const int k = (std::atoi(octave.c_str()) + 1) * 12 + semitone;
+    // The octave is read as a checked number: a long one lies outside the keys, not past an int.
+    int number = 0;
+    const auto [end, ec] = std::from_chars(octave.data(), octave.data() + octave.size(), number);
+    const bool read =
+        ec == std::errc() && end == octave.data() + octave.size() && number >= -2 && number <= 10;
+    const int k = read ? (number + 1) * 12 + semitone : -1;
     if (k < 0 || k > 127) fail("\"" + word + "\" lies outside the MIDI keys (c-1 to g9)");
     return k;
   }
@@ -520,11 +568,12 @@ Score parseScore(const std::string& text, const std::string& file) {
 }
 
 Score readScore(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScoreError(path + ": cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseScore(text.str(), path);
+  // A regular file of bounded size (a FIFO or a device in its place neither hangs nor fills memory).
+  std::string fault;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const std::optional<std::string> text = platform::readDataFile(path, folder, kMaxScoreBytes, fault);
+  if (!text) throw ScoreError(path + ": cannot be read: " + fault);
+  return parseScore(*text, path);
 }
 
 }  // namespace score

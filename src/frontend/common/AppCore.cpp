@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "frontend/common/PictureCheck.h"
+#include "frontend/common/TextCheck.h"
 
 namespace frontend {
 
@@ -38,6 +39,8 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
   game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);
+  // A page or caption longer than its box can hold stops the run here, measured as it is drawn.
+  if (game_.shownTexts) checkShownTexts(game_.shownTexts(assets_, game_.config));
   stores_ =
       device.savePath.empty()
           ? std::make_unique<platform::StoreHub>(platform::StoreHub::defaultDir(game_.config.storeFolder))

@@ -75,8 +75,11 @@ AppOptions AppOptions::parse(int argc, const char* const* argv) {
       d.video = v == "fail" ? VideoMode::FailToStart : VideoMode::Available;
     } else if (flag == "--data") {
       d.dataDir = value();
+      // As for --save: an empty folder would otherwise mean another one without a word.
+      if (d.dataDir.empty()) throw std::invalid_argument("--data: expected a folder, got an empty path");
     } else if (flag == "--shots") {
       d.shotsDir = value();
+      if (d.shotsDir.empty()) throw std::invalid_argument("--shots: expected a folder, got an empty path");
     } else if (flag == "--text-layout") {
       o.textLayout = true;
     } else if (flag == "--help" || flag == "-h") {

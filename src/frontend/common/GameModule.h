@@ -12,6 +12,7 @@
 #include "platform/Assets.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clip.h"
+#include "platform/ShownText.h"
 
 namespace frontend {
 
@@ -33,6 +34,10 @@ struct GameModule {
   // before the bindings are checked against it; throws std::runtime_error naming the file and entry.
   // Null: every symbol is in the asset files.
   std::function<void(platform::AssetLibrary&, const GameConfig&)> generateSymbols;
+  // Every text the game shows from its data files with the field that shows it, measured at start:
+  // one its box cannot hold stops the run naming it. Null: none.
+  std::function<std::vector<platform::ShownText>(const platform::AssetLibrary&, const GameConfig&)>
+      shownTexts;
   // The game's flags by name for a dump, read from the root clip; null: a game without flags.
   std::function<std::map<std::string, std::string>(const platform::Clip&)> rootFlags;
 };

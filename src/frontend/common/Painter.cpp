@@ -17,6 +17,15 @@ namespace frontend {
 
 namespace {
 
+// The most of one text the painter lays out and sets: far beyond any box of the game, so that a
+// text from outside (a name of a damaged save) cannot cost memory without bound.
+constexpr size_t kMaxTextBytes = 4096;
+constexpr size_t kMaxTextLines = 32;
+
+}  // namespace
+
+namespace {
+
 // The channels of an ARGB colour.
 uint8_t alphaOf(platform::Color c) {
   return static_cast<uint8_t>(c >> 24);
@@ -390,7 +399,7 @@ const Painter::SetText* Painter::setText(const std::string& full, const TextLayo
     double x, y;
   };
   std::vector<Placed> placed;
-  for (size_t i = 0; i < laid.lines.size(); ++i) {
+  for (size_t i = 0; i < laid.lines.size() && i < kMaxTextLines; ++i) {
     const TextLine& l = laid.lines[i];
     const double top = (laid.top + static_cast<double>(i) * laid.lineHeight) * scale;
     // Half the leading above the glyphs, half below; every face sits on the primary face's baseline.
@@ -471,7 +480,14 @@ const Painter::SetText* Painter::setText(const std::string& full, const TextLayo
 
 void Painter::text(const platform::DrawOp& op, const SDL_FRect& r) {
   if (alphaOf(op.fill) == 0 || (op.text.empty() && op.composition.empty() && !op.caret)) return;
-  const std::string full = op.text + op.composition;
+  // A text costs a bounded amount whatever it holds: at most kMaxTextBytes of it are laid out (cut
+  // at a whole character), and at most kMaxTextLines of its lines are set.
+  std::string full = op.text + op.composition;
+  if (full.size() > kMaxTextBytes) {
+    size_t cut = kMaxTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(full[cut]) & 0xC0) == 0x80) --cut;
+    full.resize(cut);
+  }
   const TextLayout& laid = layout(full, op);
   std::vector<std::string>& record = lines_.emplace_back();
   // What each line shows: a page being typed shows the start of its lines.

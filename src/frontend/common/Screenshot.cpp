@@ -2,7 +2,10 @@
 #include "frontend/common/Screenshot.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -122,8 +125,29 @@ std::vector<uint8_t> Screenshot::render(const std::vector<platform::DrawOp>& ops
 void Screenshot::write(const std::string& path, const std::vector<platform::DrawOp>& ops, int width,
                        int height) {
   const SDL_Surface& surface = draw(ops, width, height);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("cannot write the screenshot " + path + ": " + std::strerror(errno));
+  // Only ever a regular file: a link in the file's place is not followed, and a FIFO or a device
+  // neither blocks the open nor takes the picture.
+  struct stat held {};
+  if (::lstat(path.c_str(), &held) == 0 && !S_ISREG(held.st_mode)) {
+    throw std::runtime_error("cannot write the screenshot " + path + ": " +
+                             (S_ISLNK(held.st_mode) ? "it is a link" : "not a regular file"));
+  }
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    const std::string why = errno == ELOOP ? "it is a link" : std::strerror(errno);
+    throw std::runtime_error("cannot write the screenshot " + path + ": " + why);
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    throw std::runtime_error("cannot write the screenshot " + path + ": not a regular file");
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    ::close(fd);
+    throw std::runtime_error("cannot write the screenshot " + path + ": " + std::strerror(errno));
+  }
   char error[256] = "";
   bool written = writePng(file, surface, error);
   if (std::fclose(file) != 0 && written) {

@@ -252,12 +252,19 @@ platform::Clip& HeadlessApp::root() const {
 }
 
 void HeadlessApp::shot(const std::string& path) {
-  std::filesystem::path file(path);
-  if (file.is_relative() && !options_.shotsDir.empty())
-    file = std::filesystem::path(options_.shotsDir) / file;
-  if (file.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+  namespace fs = std::filesystem;
+  // A shot stays inside the shots folder (or the working folder): the script checked the path's
+  // words, and a folder on the way that is a link leading out of it is refused here.
+  const fs::path base = options_.shotsDir.empty() ? fs::path(".") : fs::path(options_.shotsDir);
+  const fs::path file = base / path;
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  const fs::path top = fs::weakly_canonical(base, ec);
+  const fs::path folder = fs::weakly_canonical(file.parent_path(), ec);
+  const auto [end, _] = std::mismatch(top.begin(), top.end(), folder.begin(), folder.end());
+  if (ec || end != top.end()) {
+    throw std::runtime_error("cannot write the screenshot " + file.string() +
+                             ": it leads out of the folder " + base.string());
   }
   std::vector<platform::DrawOp> ops;
   platform::buildDisplayList(root(), ops);

@@ -119,6 +119,18 @@ const std::set<std::string>& dumpRoots() {
 }
 
 // The keys a script can press.
+// True when a shot's path stays inside the shots folder by its words: relative, without a ".."
+// segment (links on the way are the writer's to refuse).
+bool insideShots(const std::string& path) {
+  if (path.front() == '/') return false;
+  for (size_t from = 0; from <= path.size();) {
+    const size_t slash = std::min(path.find('/', from), path.size());
+    if (path.compare(from, slash - from, "..") == 0) return false;
+    from = slash + 1;
+  }
+  return true;
+}
+
 bool isKey(const std::string& name) {
   return name == "backspace" || name == "enter";
 }
@@ -348,7 +360,8 @@ std::string ScriptPlayer::check(const Command& c) {
   } else if (n == "deactivate" || n == "activate" || n == "dump") {
     if (!a.empty()) return n + " (no arguments)";
   } else if (n == "shot") {
-    if (a.size() != 1 || a[0].size() < 5 || a[0].substr(a[0].size() - 4) != ".png") return "shot FILE.png";
+    if (a.size() != 1 || a[0].size() < 5 || a[0].substr(a[0].size() - 4) != ".png" || !insideShots(a[0]))
+      return "shot FILE.png (a path inside the shots folder: not absolute, no \"..\")";
   } else if (n == "expect") {
     if (a.size() != 2) return "expect PATH VALUE";
     std::string root = a[0].substr(0, a[0].find('.'));

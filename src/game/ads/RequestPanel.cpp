@@ -4,6 +4,7 @@
 #include "game/GameData.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/TapHook.h"
 #include "game/text/TextFile.h"
 #include "platform/Services.h"
@@ -103,10 +104,10 @@ void RequestPanel::boyFrame(int n) {
   stop();
   const PageRecord& line =
       (m_.kind == Kind::Review ? texts_->review : texts_->video)[static_cast<size_t>(n - 1)];
-  const platform::Store& store = SaveStore(*this);
+  platform::Store& store = SaveStore(*this);
   PageNames names;
-  names.mname = store.getText("mname").value_or("");
-  names.fname = store.getText("fname").value_or("");
+  names.mname = readSavedName(store, "mname").value_or("");
+  names.fname = readSavedName(store, "fname").value_or("");
   names.boyLabel = GameData::of(*this).boys.of(n);
   myData = line.compose(names);
   // The box is created afresh on this frame and copies the page as it starts, after this script.

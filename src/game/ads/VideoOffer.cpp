@@ -7,6 +7,7 @@
 #include "game/floor/CountdownText.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/TapHook.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
@@ -75,7 +76,7 @@ VideoOffer::Status VideoOffer::status(const Member& m, bool available, int kpkp,
 void VideoOffer::open() {
   stop();
   so = &SaveStore(*this);
-  if (m_.readOnOpen) ct = so->getReal(m_.coolKey);
+  if (m_.readOnOpen) ct = readSavedReal(*so, m_.coolKey, stage().clock().nowSeconds());
   tc = m_.tc;
   hookWatch(true);
   if (platform::Clip* button = instance("movep")) button->alpha = 1;
@@ -95,7 +96,8 @@ void VideoOffer::playListDepthOrder() {
   available = video != nullptr && video->isAvailable();
   const ShopFloor* floor = floorOf(*this);
   const int kpkp = floor != nullptr ? floor->kpkp : 0;
-  const double start = m_.readOnOpen ? ct : static_cast<double>(so->getInt(m_.coolKey));
+  const double start =
+      m_.readOnOpen ? ct : static_cast<double>(readSavedInt(*so, m_.coolKey, stage().clock().nowSeconds()));
   const int64_t elapsed = secondsSince(start, stage().clock().nowSeconds());
   const Status now = status(m_, available, kpkp, elapsed, ctime);
   platform::Clip* ttc = instance("ttc");

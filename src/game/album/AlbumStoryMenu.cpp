@@ -4,6 +4,7 @@
 #include "game/album/AlbumPage.h"
 #include "game/album/StoryPager.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 
 namespace game {
 
@@ -29,7 +30,7 @@ AlbumStoryMenu::AlbumStoryMenu(const Member& member) : member_(member) {
 
 void AlbumStoryMenu::SetUP() {
   stop();
-  level = SaveStore(*this).getInt(member_.levelKey);
+  level = readSavedInt(SaveStore(*this), member_.levelKey);
   for (int story = member_.first; story <= member_.last; ++story) {
     arm(entryName(story), level >= story, [this, story] { stClick(story); });
   }

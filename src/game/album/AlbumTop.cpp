@@ -6,6 +6,7 @@
 #include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/PressButton.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/ScreenMetrics.h"
 #include "game/shell/TapHook.h"
 #include "platform/Stage.h"
@@ -35,7 +36,7 @@ void AlbumTop::SetUP() {
   stop();
   const GameData& data = GameData::of(*this);
   for (int n = 1; n <= kEmblems; ++n) {
-    levels[static_cast<size_t>(n - 1)] = store.getInt(kLevelKeys[static_cast<size_t>(n - 1)]);
+    levels[static_cast<size_t>(n - 1)] = readSavedInt(store, kLevelKeys[static_cast<size_t>(n - 1)]);
   }
   for (int n = 1; n <= kEmblems; ++n) {
     Clip* emblem = instance(emblemName(n));

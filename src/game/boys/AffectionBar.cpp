@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 
 namespace game {
 
@@ -40,8 +41,8 @@ const AffectionBar::Member& AffectionBar::of(int boy) {
 }
 
 AffectionBar::Outcome AffectionBar::apply(const Member& member, platform::Store& store, int64_t award) {
-  const int64_t points = store.getInt(member.pointsKey);
-  const int64_t level = store.getInt(member.levelKey);
+  const int64_t points = readSavedInt(store, member.pointsKey);
+  const int64_t level = readSavedInt(store, member.levelKey);
   if (level < 1 || level > member.cap()) return {Outcome::Kind::OutOfRange, points, 0, level};
   const int need = member.needs[static_cast<size_t>(level - 1)];
   if (level == member.cap()) return {Outcome::Kind::Cap, need, need, level};

@@ -6,6 +6,7 @@
 
 #include "game/boys/PresentShop.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/TapHook.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -79,7 +80,7 @@ void PresentOffer::hook(Clip* button, void (PresentOffer::*handler)()) {
 void PresentOffer::showPresent() {
   stop();
   platform::Store& store = SaveStore(*this);
-  lev = store.getInt(member_.levelKey);
+  lev = readSavedInt(store, member_.levelKey);
   kp = store.getBool(member_.boughtKey);
   if (platform::TextField* field = textField("priceText")) field->text = priceCaption(member_.price);
   Clip* button = instance("p1Btn");
@@ -100,7 +101,7 @@ void PresentOffer::p1BtnClick() {
 
 void PresentOffer::confirm() {
   stop();
-  coin = SaveStore(*this).getInt("coin");
+  coin = readSavedInt(SaveStore(*this), "coin");
   hook(instance("buyBtn"), &PresentOffer::buyBtnClick);
   hook(instance("cancelBtn"), &PresentOffer::cancelBtnClick);
 }
@@ -110,7 +111,7 @@ void PresentOffer::buyBtnClick() {
   PresentShop* owner = shop();
   platform::Store& store = SaveStore(*this);
   // The balance as it stands now: nothing else on the visit screen spends coins, but one truth holds.
-  coin = store.getInt("coin");
+  coin = readSavedInt(store, "coin");
   if (coin < member_.price) {
     if (owner != nullptr) owner->buse();
     return;

@@ -3,6 +3,7 @@
 
 #include "game/boys/PresentOffer.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "platform/Stage.h"
 
 namespace game {
@@ -29,7 +30,7 @@ PresentShop::PresentShop(const Member& member) : member_(member) {
 void PresentShop::open() {
   stop();
   // The floor saved its coins when the boy was swiped, so the stored balance is current.
-  coin = static_cast<int>(SaveStore(*this).getInt("coin"));
+  coin = static_cast<int>(readSavedInt(SaveStore(*this), "coin"));
   if (Clip* display = instance("bar1")) {
     if (platform::TextField* field = display->textField("scoreTextField")) field->text = std::to_string(coin);
   }

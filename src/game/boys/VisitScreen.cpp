@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/ScreenMetrics.h"
 #include "platform/Stage.h"
 
@@ -72,7 +73,7 @@ int VisitScreen::topicRange(int64_t level) {
 }
 
 int64_t VisitScreen::spendCharge(platform::Store& store, int64_t now) {
-  const int64_t held = store.getInt("kpkp");
+  const int64_t held = readSavedInt(store, "kpkp");
   if (held == kFullStock) {
     // The first visit from a full stock starts the recharge clock.
     store.setInt("coldt", now);
@@ -97,8 +98,8 @@ void VisitScreen::enter() {
   AppRoot& root = AppRoot::of(*this);
   // What follows counts as live play, not as an album replay; the video request asks for this boy.
   root.visitStarted(member_.boy);
-  level = store.getInt(member_.levelKey);
-  kpkp = store.getInt("kpkp");
+  level = readSavedInt(store, member_.levelKey);
+  kpkp = readSavedInt(store, "kpkp");
   spendCharge(store, stage().clock().nowSeconds());
 
   const ScreenMetrics metrics = ScreenMetrics::read(store);

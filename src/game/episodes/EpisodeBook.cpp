@@ -10,6 +10,7 @@
 #include "game/boys/EpisodeRouter.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/text/TextFile.h"
+#include "platform/DataFile.h"
 
 namespace game {
 
@@ -297,11 +298,11 @@ EpisodeRecord EpisodeBook::parseLine(std::string_view line, const std::string& p
 
 EpisodeBook EpisodeBook::load(const std::string& dir) {
   const std::string path = dir + "/episodes.txt";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TextError(TextFile::message(path, "", "", "cannot read the file"));
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path, dir);
+  std::string fault;
+  const std::optional<std::string> text =
+      platform::readDataFile(path, platform::dataFolderOf(path), platform::kMaxDataFileBytes, fault);
+  if (!text) throw TextError(TextFile::message(path, "", "", fault));
+  return parse(*text, path, dir);
 }
 
 EpisodeBook EpisodeBook::parse(std::string_view text, const std::string& path, const std::string& dir) {

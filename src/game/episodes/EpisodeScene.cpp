@@ -4,6 +4,7 @@
 #include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/Bust.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/ScreenMetrics.h"
 #include "game/shell/TypingTextBox.h"
 
@@ -57,8 +58,8 @@ void EpisodeScene::showPage(int frame) {
 
 void EpisodeScene::setUp() {
   stop();
-  const platform::Store& store = SaveStore(*this);
-  mname = store.getText("mname").value_or("");
+  platform::Store& store = SaveStore(*this);
+  mname = readSavedName(store, "mname").value_or("");
   const ScreenMetrics metrics = ScreenMetrics::read(store);
   ssh = metrics.ssh;
   hhhhh = metrics.hhhhh;

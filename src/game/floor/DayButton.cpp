@@ -6,6 +6,7 @@
 #include "game/floor/CountdownText.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
 
@@ -44,7 +45,7 @@ void DayButton::playListDepthOrder() {
   // countdown's arithmetic can't overflow (such a clock shows as done, or as a long wait).
   constexpr int64_t kFar = 1'000'000'000'000;
   const int64_t now = stage().clock().nowSeconds();
-  const int64_t e = now - std::clamp(so_->getInt("coldt"), now - kFar, now + kFar);
+  const int64_t e = now - std::clamp(readSavedInt(*so_, "coldt", now), now - kFar, now + kFar);
   if (e <= tc) {
     ctime = tc - e;
     str = TimeGetTimeString(ctime);

@@ -5,6 +5,7 @@
 
 #include "game/floor/ShopLevel.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "platform/Store.h"
 
 namespace game {
@@ -17,7 +18,7 @@ FloorBackground::FloorBackground() {
 
 void FloorBackground::showLevel(int car) {
   stop();
-  const int level = SaveStore(*this).getInt(ShopLevel::shop(car)->levelKey);
+  const int level = static_cast<int>(readSavedInt(SaveStore(*this), ShopLevel::shop(car)->levelKey));
   platform::Clip* picture = instance("shopMc");
   if (picture != nullptr && level >= 1 && level <= 3) picture->gotoAndStop("level" + std::to_string(level));
 }

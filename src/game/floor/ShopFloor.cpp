@@ -20,6 +20,7 @@
 #include "game/floor/VisitingBoy.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/MusicPlayer.h"
+#include "game/shell/SavedValues.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -249,7 +250,7 @@ void ShopFloor::readShop() {
   const ShopRow* shop = ShopLevel::shop(car);
   if (shop == nullptr) return;
   // Any level reads as one of the three (below 1 as 1, above 3 as 3); only its int range is kept here.
-  carlev = static_cast<int>(std::clamp<int64_t>(so->getInt(shop->levelKey), INT_MIN, INT_MAX));
+  carlev = static_cast<int>(readSavedInt(*so, shop->levelKey));
   if (platform::Clip* bg = instance("bg")) bg->gotoAndStop(shop->page);
 }
 
@@ -364,9 +365,12 @@ void ShopFloor::recharge() {
   const int64_t tt = now() - coldt;
   const int64_t ctime = VisitCharges::secondsToNext(tt, kpc);
   if (VisitCharges::chargeDue(tt, chaflag, kpc)) {
+    // The charge goes with its clock in one flush: stored apart, a kill between the two would move
+    // the clock and lose the charge.
+    kpkp += 1;
     so->setInt("coldt", coldt + kpc);
+    so->setInt("kpkp", kpkp);
     so->flushOrRetryLater();
-    kpkp += 1;  // stored at the next save point
     chaflag = 1;
   }
   if (ctime != kpc) chaflag = 0;
@@ -445,7 +449,7 @@ void ShopFloor::videoRequest() {
   }
   btoff();
   if (movedouScheduled_) return;  // one opening per raised flag
-  const int64_t dayold = so->getInt("dayold");
+  const int64_t dayold = readSavedInt(*so, "dayold", now());
   platform::VideoAds* video = stage().services().video;
   const bool available = video != nullptr && video->isAvailable();
   if (available && now() - dayold >= kDaySkipCooldown) {

@@ -6,6 +6,7 @@
 #include "game/floor/ShopFloor.h"
 #include "game/floor/ShopWindow.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/TapHook.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -107,8 +108,8 @@ void ShopPanel::offerShop() {
   stop();
   refusing_ = false;
   platform::Store& store = SaveStore(*this);
-  coin = static_cast<int>(std::clamp<int64_t>(store.getInt("coin"), 0, ShopFloor::kMaxCoins));
-  const ShopState state = stateOf(member_, store.getInt(member_.levelKey));
+  coin = static_cast<int>(readSavedInt(store, "coin"));
+  const ShopState state = stateOf(member_, readSavedInt(store, member_.levelKey));
   if (state.owned) {
     gotoAndStop("buy");
     return;
@@ -136,10 +137,10 @@ void ShopPanel::working() {
 
 void ShopPanel::setup() {
   platform::Store& store = SaveStore(*this);
-  coin = static_cast<int>(std::clamp<int64_t>(store.getInt("coin"), 0, ShopFloor::kMaxCoins));
-  const int64_t inUse = store.getInt("car");
+  coin = static_cast<int>(readSavedInt(store, "coin"));
+  const int64_t inUse = readSavedInt(store, "car");
   car = inUse >= 1 && inUse <= 3 ? static_cast<int>(inUse) : 0;  // 0: no shop of the window in use
-  const ShopState state = stateOf(member_, store.getInt(member_.levelKey));
+  const ShopState state = stateOf(member_, readSavedInt(store, member_.levelKey));
   level = state.level;
   price = state.price;
   if (Clip* display = instance("me")) display->gotoAndStop(state.meFrame);
@@ -170,7 +171,7 @@ void ShopPanel::placeholder() {
 
 void ShopPanel::refused() {
   refusing_ = false;
-  const bool owned = stateOf(member_, SaveStore(*this).getInt(member_.levelKey)).owned;
+  const bool owned = stateOf(member_, readSavedInt(SaveStore(*this), member_.levelKey)).owned;
   if (owned) {
     gotoAndStop("buy");
   } else {

@@ -3,6 +3,7 @@
 
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/TapHook.h"
 #include "platform/Store.h"
 
@@ -38,7 +39,7 @@ void ShopWindow::open() {
   platform::Store& store = SaveStore(*this);
   // The floor hid its coin display with its buttons; the window shows it again.
   if (Clip* display = AppRoot::of(*this).instance("bar1")) display->visible = true;
-  const int64_t car = store.getInt("car");
+  const int64_t car = readSavedInt(store, "car");
   hookPaging(true);
   gotoAndStop(pageLabel(openingPage(car)));
 }

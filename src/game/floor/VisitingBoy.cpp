@@ -6,6 +6,7 @@
 
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "platform/Store.h"
 
 namespace game {
@@ -33,7 +34,7 @@ const BoyRow& VisitingBoy::row(int number) {
 VisitingBoy::VisitingBoy(const BoyRow& boy) : boy_(boy) {}
 
 void VisitingBoy::setUpKind() {
-  level = SaveStore(*this).getInt(boy_.levelKey);
+  level = readSavedInt(SaveStore(*this), boy_.levelKey);
   if (ShopFloor* f = floor()) f->cflag = true;
   // The heart over his head marks him among the crowd; it is no part of him a swipe can catch.
   if (platform::Clip* mark = instance("mark")) {

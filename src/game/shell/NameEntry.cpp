@@ -6,6 +6,7 @@
 #include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/NameRules.h"
+#include "game/shell/SavedValues.h"
 #include "platform/Defect.h"
 #include "platform/Store.h"
 
@@ -37,8 +38,8 @@ std::string fieldName(const platform::Clip& host, const char* name) {
 void showNameFields(platform::Clip& host, std::string& fname, std::string& mname) {
   platform::Store& store = SaveStore(host);
   if (store.has("fname")) {
-    fname = store.getText("fname").value_or("");
-    mname = store.getText("mname").value_or("");
+    fname = readSavedName(store, "fname").value_or("");
+    mname = readSavedName(store, "mname").value_or("");
   } else {
     const Config& config = GameData::of(host).config;
     fname = config.defaultFamilyName;

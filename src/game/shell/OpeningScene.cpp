@@ -5,6 +5,7 @@
 #include "game/shell/AppRoot.h"
 #include "game/shell/NameEntry.h"
 #include "game/shell/SaveKeys.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/TypingTextBox.h"
 #include "platform/Stage.h"
 
@@ -69,8 +70,8 @@ void OpeningScene::sendBtnClick() {
 void OpeningScene::namingPage() {
   stop();
   platform::Store& store = SaveStore(*this);
-  fname = store.getText("fname").value_or("");
-  mname = store.getText("mname").value_or("");
+  fname = readSavedName(store, "fname").value_or("");
+  mname = readSavedName(store, "mname").value_or("");
   showPage(GameData::of(*this).texts.naming);
 }
 

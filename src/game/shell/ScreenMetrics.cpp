@@ -1,6 +1,8 @@
 // Screen metrics: the measuring steps of the start-up router and the opening, and their keys.
 #include "game/shell/ScreenMetrics.h"
 
+#include "game/shell/SavedValues.h"
+
 namespace game {
 
 ScreenMetrics ScreenMetrics::measure(const platform::ScreenInfo& screen) {
@@ -25,16 +27,16 @@ ScreenMetrics ScreenMetrics::measure(const platform::ScreenInfo& screen) {
   return m;
 }
 
-ScreenMetrics ScreenMetrics::read(const platform::Store& store) {
+ScreenMetrics ScreenMetrics::read(platform::Store& store) {
   ScreenMetrics m;
-  m.sh = store.getInt("sh");
-  m.sw = store.getInt("sw");
-  m.ssh = store.getReal("ssh");
-  m.ssw = store.getReal("ssw");
-  m.hhhh = store.getReal("hhhh");
-  m.hhhhh = store.getReal("hhhhh");
-  m.pad = store.getReal("pad");
-  m.ps = store.getReal("ps");
+  m.sh = static_cast<int>(readSavedInt(store, "sh"));
+  m.sw = static_cast<int>(readSavedInt(store, "sw"));
+  m.ssh = readSavedReal(store, "ssh");
+  m.ssw = readSavedReal(store, "ssw");
+  m.hhhh = readSavedReal(store, "hhhh");
+  m.hhhhh = readSavedReal(store, "hhhhh");
+  m.pad = readSavedReal(store, "pad");
+  m.ps = readSavedReal(store, "ps");
   return m;
 }
 

@@ -1,6 +1,7 @@
 // Screen metrics: how the visible screen relates to the 640 x 960 design stage.
 #pragma once
 
+#include "game/shell/SavedValues.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
 
@@ -25,7 +26,7 @@ struct ScreenMetrics {
   // Measures the device: visible area, else the resolution, else 640 x 960; stage 0 means 640 x 960.
   static ScreenMetrics measure(const platform::ScreenInfo& screen);
   // Reads the eight stored keys back (absent keys read as 0 or NaN; the derived values stay default).
-  static ScreenMetrics read(const platform::Store& store);
+  static ScreenMetrics read(platform::Store& store);
   // Writes sh, sw, ssh, ssw, hhhh, hhhhh, pad and ps; the caller flushes.
   void store(platform::Store& store) const;
   // The y of a bottom control k units above the bottom: ssh - k on squarer screens (pad < 1.5),

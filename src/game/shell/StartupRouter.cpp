@@ -2,6 +2,7 @@
 #include "game/shell/StartupRouter.h"
 
 #include "game/shell/AppRoot.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/ScreenMetrics.h"
 #include "platform/Stage.h"
 
@@ -16,7 +17,7 @@ void StartupRouter::route() {
   platform::Store& store = SaveStore(*this);
   ScreenMetrics::measure(stage().services().screen).store(store);
   store.flushOrRetryLater();
-  AppRoot::of(*this).moveTo(store.getBool("ft") ? "game" : "opening");
+  AppRoot::of(*this).moveTo(readOpeningDone(store) ? "game" : "opening");
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "game/boys/VisitScreen.h"
 #include "game/text/StrictJson.h"
 #include "game/text/TextFile.h"
+#include "platform/DataFile.h"
 #include "platform/Utf8.h"
 
 namespace game {
@@ -28,11 +29,11 @@ constexpr int kMaxDepth = 4;
 
 // The whole file as text.
 std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail(path, "", "", "cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string fault;
+  std::optional<std::string> text =
+      platform::readDataFile(path, platform::dataFolderOf(path), platform::kMaxDataFileBytes, fault);
+  if (!text) fail(path, "", "", fault);
+  return std::move(*text);
 }
 
 // A shown text: not empty, no control character, every character in the Basic Multilingual Plane

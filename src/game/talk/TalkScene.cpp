@@ -7,6 +7,7 @@
 #include "game/shell/AppRoot.h"
 #include "game/shell/Bust.h"
 #include "game/shell/PressButton.h"
+#include "game/shell/SavedValues.h"
 #include "game/shell/ScreenMetrics.h"
 #include "game/shell/TypingTextBox.h"
 #include "platform/Stage.h"
@@ -62,14 +63,14 @@ void TalkScene::enter(const TalkFrame& frame) {
 
 void TalkScene::start() {
   platform::Store& store = SaveStore(*this);
-  mname = store.getText("mname").value_or("");
+  mname = readSavedName(store, "mname").value_or("");
   const ScreenMetrics metrics = ScreenMetrics::read(store);
   ssh = metrics.ssh;
   hhhhh = metrics.hhhhh;
   pad = metrics.pad;
   // The visit screen stored the spent charge before its talk button could be tapped: 0 means this
   // visit used the last one. An absent key reads as not-a-number, which is not 0.
-  kpkp = store.getReal("kpkp");
+  kpkp = static_cast<double>(readSavedInt(store, "kpkp"));
   if (TypingTextBox* textBox = box()) {
     textBox->y = metrics.bottomY(kBoxLift);
     Bust::standOn(*this, *textBox);
@@ -193,7 +194,7 @@ void TalkScene::endFrame() {
   // frame: the update runs now, once, so the level read below already holds this talk's award.
   if (b) b->settle();
   AppRoot& root = AppRoot::of(*this);
-  root.talkEnded(static_cast<int>(SaveStore(*this).getInt(AffectionBar::of(boy).levelKey)));
+  root.talkEnded(static_cast<int>(readSavedInt(SaveStore(*this), AffectionBar::of(boy).levelKey)));
   if (b && b->flag) {
     if (Clip* bgmc = root.instance("bgmc")) bgmc->gotoAndStop(2);
     root.talkLevelledUp();

@@ -7,6 +7,7 @@
 
 #include "game/text/StrictJson.h"
 #include "game/text/TextFile.h"
+#include "platform/DataFile.h"
 #include "platform/Utf8.h"
 
 namespace game {
@@ -29,10 +30,10 @@ const std::string& BoyLabels::of(int boy) const {
 }
 
 BoyLabels BoyLabels::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail(path, "", "", "cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string fault;
+  const std::optional<std::string> text =
+      platform::readDataFile(path, platform::dataFolderOf(path), platform::kMaxDataFileBytes, fault);
+  if (!text) fail(path, "", "", fault);
   // A boy is named "boy N" in messages, as below.
   const auto place = [](const JsonPath& where) {
     if (where.size() >= 2 && where[0] == "boys" && where[1].starts_with("[")) {
@@ -42,7 +43,7 @@ BoyLabels BoyLabels::load(const std::string& path) {
     }
     return entryAndField(where);
   };
-  const nlohmann::json doc = parseStrictJson(text.str(), path, kMaxDepth, place);
+  const nlohmann::json doc = parseStrictJson(*text, path, kMaxDepth, place);
   if (!doc.is_object() || doc.size() != 1 || !doc.contains("boys"))
     fail(path, "", "", "must be an object holding only \"boys\"");
   const nlohmann::json& boys = doc["boys"];

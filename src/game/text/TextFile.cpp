@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "platform/DataFile.h"
 #include "platform/JsonTypes.h"
 
 namespace game {
@@ -338,11 +339,11 @@ std::string TextFile::message(const std::string& file, const std::string& entry,
 }
 
 TextFile TextFile::load(const std::string& path, const std::vector<TextEntry>& entries) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TextError(message(path, "", "", "cannot read the file"));
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path, entries);
+  std::string fault;
+  const std::optional<std::string> text =
+      platform::readDataFile(path, platform::dataFolderOf(path), platform::kMaxDataFileBytes, fault);
+  if (!text) throw TextError(message(path, "", "", fault));
+  return parse(*text, path, entries);
 }
 
 TextFile TextFile::parse(std::string_view json, const std::string& path,

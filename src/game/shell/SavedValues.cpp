@@ -1,0 +1,270 @@
+// The table of stored keys and the checked reader.
+#include "game/shell/SavedValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include "game/boys/AffectionBar.h"
+#include "game/floor/ShopFloor.h"
+#include "game/floor/VisitCharges.h"
+#include "game/shell/NameRules.h"
+
+namespace game {
+namespace {
+
+// Stored times lie at most this far around now (as the floor reads them).
+constexpr int64_t kTimePast = 20LL * 366 * 86400;  // 20 years
+constexpr int64_t kTimeAhead = 86400;              // a day
+// Spawn ticks may be stored below 0, by at most a day of ticks.
+constexpr double kMinCount = -864'000;
+// Bounds of the stored screen metrics: the screen flag's 8192 pixels a side, and far beyond any
+// layout for the derived values.
+constexpr double kMaxPixels = 8192;
+constexpr double kFar = 1e9;
+
+}  // namespace
+
+const std::vector<SavedKey>& savedKeys() {
+  static const std::vector<SavedKey> table = [] {
+    using R = SavedRule;
+    constexpr double kCoins = ShopFloor::kMaxCoins, kCounts = ShopFloor::kMaxCount;
+    std::vector<SavedKey> t = {
+        // set-up and settings
+        {"ft", R::AsRead},
+        {"fname", R::Name},
+        {"mname", R::Name},
+        {"soundd", R::AsRead},
+        // screen metrics, measured again at every start (out of range: the 640 x 960 screen's)
+        {"sw", R::Metric, 1, kMaxPixels, 640},
+        {"sh", R::Metric, 1, kMaxPixels, 960},
+        {"ssw", R::Metric, 1, kMaxPixels, 640},
+        {"ssh", R::Metric, 1, kMaxPixels, 960},
+        {"hhhh", R::Metric, -kFar, kFar, 0},
+        {"hhhhh", R::Metric, -kFar, kFar, 960},
+        {"pad", R::Metric, 1 / kMaxPixels, kMaxPixels, 1.5},
+        {"ps", R::Metric, -kFar, kFar, 0},
+        // economy and shops
+        {"coin", R::Nearest, 0, kCoins},
+        {"car", R::OrZero, 0, 3},
+        {"car1lev", R::Nearest, 0, 3},
+        {"car2lev", R::Nearest, 0, 3},
+        {"car3lev", R::Nearest, 0, 3},
+        // shop floor, visit charges and video cool-downs
+        {"kpkp", R::Nearest, 0, VisitCharges::kMax},
+        {"coldt", R::Time},
+        {"oldtime", R::Time},
+        {"num", R::Nearest, 0, kCounts},
+        {"count", R::Nearest, kMinCount, kCounts},
+        {"cp", R::Nearest, 0, kCounts},
+        {"cmc", R::Nearest, 0, kCounts},
+        {"ct", R::CoolDown, 0, 0, 1800},   // the new game's value: its cool-down long over
+        {"dayold", R::CoolDown, 0, 0, 0},  // absent reads as 0: ready
+    };
+    for (const AffectionBar::Member& m : AffectionBar::members()) {
+      t.push_back({m.levelKey.c_str(), R::Level, 0, 0, 0, m.boy});
+    }
+    // Emblems 5 and 6: levels the album reads and nothing writes (the first boys' cap).
+    t.push_back({"k5lev", R::Nearest, 0, 7, 0, 0, false});
+    t.push_back({"k6lev", R::Nearest, 0, 7, 0, 0, false});
+    for (const AffectionBar::Member& m : AffectionBar::members()) {
+      t.push_back({m.pointsKey.c_str(), R::Points, 0, 0, 0, m.boy});
+    }
+    static const std::vector<std::string> presents = [] {
+      std::vector<std::string> keys;
+      for (int boy = 1; boy <= 4; ++boy) {
+        for (int m = 1; m <= 5; ++m) keys.push_back("k" + std::to_string(boy) + "p" + std::to_string(m));
+      }
+      return keys;
+    }();
+    for (const std::string& key : presents) t.push_back({key.c_str(), R::AsRead});
+    return t;
+  }();
+  return table;
+}
+
+const SavedKey& savedKey(std::string_view key) {
+  for (const SavedKey& row : savedKeys()) {
+    if (key == row.key) return row;
+  }
+  throw std::logic_error("no stored key \"" + std::string(key) + "\" in the table of saved values");
+}
+
+namespace {
+
+// A stored value as a line shows it.
+std::string shown(const platform::Store& store, std::string_view key) {
+  const std::map<std::string, platform::StoreValue> entries = store.entries();
+  const auto it = entries.find(std::string(key));
+  if (it == entries.end()) return "nothing";
+  if (const auto* text = std::get_if<std::string>(&it->second)) {
+    std::string cut = text->size() > 40 ? text->substr(0, 40) + "…" : *text;
+    return "\"" + cut + "\" (" + std::to_string(text->size()) + " bytes)";
+  }
+  return store.getText(key).value_or("");
+}
+
+// Says on standard error, once a run for each store, key and value, that a stored value was repaired
+// (a key the game never writes, read again and again, is named once).
+void report(const platform::Store& store, const SavedKey& row, const std::string& range,
+            const std::string& used) {
+  static std::set<std::tuple<const platform::Store*, std::string, std::string>> said;
+  const std::string value = shown(store, row.key);
+  if (!said.emplace(&store, row.key, value).second) return;
+  std::cerr << "save: the saved " << row.key << " = " << value << " is " << range << "; read as " << used
+            << (row.written ? " and stored" : "") << "\n";
+}
+
+// A number as a line shows it.
+std::string text(double v) {
+  std::ostringstream out;
+  out.precision(15);
+  out << v;
+  return out.str();
+}
+
+// The need of a boy's level, or 0 when the level has none (not met).
+int64_t needOf(int boy, int64_t level) {
+  const AffectionBar::Member& m = AffectionBar::of(boy);
+  if (level < 1) return 0;
+  return m.needs[static_cast<size_t>(std::min<int64_t>(level, m.cap()) - 1)];
+}
+
+// Stores a repaired whole number and flushes.
+void storeInt(platform::Store& store, const SavedKey& row, int64_t value) {
+  if (!row.written) return;
+  store.setInt(row.key, value);
+  store.flushOrRetryLater();
+}
+
+}  // namespace
+
+int64_t readSavedInt(platform::Store& store, std::string_view key, int64_t now) {
+  const SavedKey& row = savedKey(key);
+  if (!store.has(key)) return store.getInt(key);
+  const int64_t v = store.getInt(key);  // 64 bits, as the store converts
+  int64_t lo = static_cast<int64_t>(row.lo), hi = static_cast<int64_t>(row.hi);
+  std::string range;
+  switch (row.rule) {
+    case SavedRule::Time: {
+      if (v == 0 || (v >= now - kTimePast && v <= now + kTimeAhead)) return v;
+      report(store, row, "not 0 nor within 20 years before now and a day after", std::to_string(now));
+      storeInt(store, row, now);
+      return now;
+    }
+    case SavedRule::Level:
+      hi = AffectionBar::of(row.boy).cap();
+      range = "outside 0 to " + std::to_string(hi) + " (the boy's cap)";
+      break;
+    case SavedRule::Points: {
+      const int64_t level = readSavedInt(store, AffectionBar::of(row.boy).levelKey);
+      hi = std::max<int64_t>(0, needOf(row.boy, level) - 1);
+      range = "outside 0 to " + std::to_string(hi) + " (at level " + std::to_string(level) + ")";
+      break;
+    }
+    case SavedRule::Metric:
+    case SavedRule::CoolDown:
+      return static_cast<int64_t>(readSavedReal(store, key, now));
+    case SavedRule::Nearest:
+    case SavedRule::OrZero:
+      range = "outside " + std::to_string(lo) + " to " + std::to_string(hi);
+      break;
+    case SavedRule::Name:
+    case SavedRule::AsRead:
+      throw std::logic_error("the stored key \"" + std::string(key) + "\" is not a number");
+  }
+  if (v >= lo && v <= hi) return v;
+  const int64_t used = row.rule == SavedRule::OrZero ? 0 : std::clamp(v, lo, hi);
+  report(store, row, range, std::to_string(used));
+  storeInt(store, row, used);
+  return used;
+}
+
+double readSavedReal(platform::Store& store, std::string_view key, int64_t now) {
+  const SavedKey& row = savedKey(key);
+  if (!store.has(key)) return store.getReal(key);
+  const double v = store.getReal(key);
+  double lo = row.lo, hi = row.hi;
+  switch (row.rule) {
+    case SavedRule::CoolDown:
+      lo = 0;
+      hi = static_cast<double>(now + kTimeAhead);
+      break;
+    case SavedRule::Metric:
+      break;
+    default:
+      return static_cast<double>(readSavedInt(store, key, now));
+  }
+  if (std::isfinite(v) && v >= lo && v <= hi) return v;
+  const std::string range = row.rule == SavedRule::CoolDown ? "not a time from 0 to a day after now"
+                                                            : "outside " + text(lo) + " to " + text(hi);
+  report(store, row, range, text(row.readAs));
+  if (row.written) {
+    // Whole-number metrics are stored as whole numbers, as the game writes them.
+    if (key == "sw" || key == "sh") {
+      store.setInt(row.key, static_cast<int64_t>(row.readAs));
+    } else {
+      store.setReal(row.key, row.readAs);
+    }
+    store.flushOrRetryLater();
+  }
+  return row.readAs;
+}
+
+bool readSavedBool(platform::Store& store, std::string_view key) {
+  if (savedKey(key).rule != SavedRule::AsRead) {
+    throw std::logic_error("the stored key \"" + std::string(key) + "\" is not a Boolean");
+  }
+  return store.getBool(key);
+}
+
+std::optional<std::string> readSavedName(platform::Store& store, std::string_view key) {
+  const SavedKey& row = savedKey(key);
+  if (row.rule != SavedRule::Name)
+    throw std::logic_error("the stored key \"" + std::string(key) + "\" is no name");
+  const std::optional<std::string> stored = store.getText(key);
+  if (!stored) return stored;
+  const std::string name = cleanName(*stored);
+  if (name == *stored) return stored;
+  report(store, row, "not a name as the name field keeps it (at most 4 characters)", "\"" + name + "\"");
+  // The two names are always written together: the other one goes with this one, as it reads.
+  const std::string other = key == "fname" ? "mname" : "fname";
+  std::optional<std::string> otherName = store.getText(other);
+  if (otherName) otherName = cleanName(*otherName);
+  if (otherName && !otherName->empty() && !name.empty()) {
+    store.setText(row.key, name);
+    store.setText(other, *otherName);
+    store.flushOrRetryLater();
+  }
+  return name;
+}
+
+bool readOpeningDone(platform::Store& store) {
+  const std::map<std::string, platform::StoreValue> entries = store.entries();
+  const auto it = entries.find("ft");
+  if (it != entries.end() && std::holds_alternative<bool>(it->second)) return std::get<bool>(it->second);
+  const auto held = [&](const char* key) {
+    const auto e = entries.find(key);
+    return e != entries.end() && store.getInt(key) != 0;
+  };
+  const auto above = [&](const char* key, int64_t level) {
+    return entries.contains(key) && store.getInt(key) > level;
+  };
+  bool progress = above("car1lev", 1) || above("car2lev", 0) || above("car3lev", 0) || held("coin");
+  for (const AffectionBar::Member& m : AffectionBar::members())
+    progress = progress || above(m.levelKey.c_str(), 0);
+  if (!progress) return store.getBool("ft");
+  std::cerr << "save: the saved ft = "
+            << (it == entries.end() ? std::string("nothing") : store.getText("ft").value_or(""))
+            << " cannot be read as finished or not, over a game in progress; read as true and stored\n";
+  store.setBool("ft", true);
+  store.flushOrRetryLater();
+  return true;
+}
+
+}  // namespace game
