@@ -428,7 +428,7 @@ TEST_F(DataCopy, ATextLongerThanItsBoxCanHoldStopsTheGameNamingIt) {
       {"talks/boy1.json", "今日はいいお天気だね。お出かけ日和って感じ。", page,
        "/talks/boy1.json: tk1: lines.1: "},
       {"talks/boy1.json", "日帰りならたまに行くよ", caption, "/talks/boy1.json: tk1: answers.n1: "},
-      {"text/requests.json", "ひとことでもうれしいんだ。", page, "/text/requests.json: review[2]: line: "},
+      {"text/requests.json", "実にうれしいんだ。", page, "/text/requests.json: review[2]: line: "},
       {"text/opening.json", "とある街の、", std::string(3'000'000, 'a'),
        "/text/opening.json: prologue: line: "},
   };
