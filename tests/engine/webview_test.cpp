@@ -148,12 +148,12 @@ TEST_F(Pages, ScriptsAndNewWindowsAreThePagesNavigations) {
 }
 
 // A load that cannot happen has one outcome, an error, and nothing of it is drawn: a refused
-// connection, a page the server does not have, and any load offline.
+// connection, a page the server does not have, a blocked port, and any load offline.
 TEST_F(Pages, FailedLoadsReportOneErrorAndDrawNothing) {
   PageServer pages({});
   const std::vector<std::string> failing = {
-      "http://127.0.0.1:" + std::to_string(PageServer::closedPort()) + "/ad.html",
-      pages.url("/missing.html"),
+      "http://127.0.0.1:" + std::to_string(PageServer::closedPort()) + "/ad.html", pages.url("/missing.html"),
+      "http://127.0.0.1:1/ad.html",  // a port the engine will not reach: it puts an empty page in
   };
   for (const std::string& url : failing) {
     SCOPED_TRACE(url);

@@ -189,10 +189,13 @@ struct Signals {
     Engine& e = engine(*p);
     if (event == WEBKIT_LOAD_STARTED) p->failed = false;
     if (event == WEBKIT_LOAD_COMMITTED) {
-      // A page the server answered with an error is no advert: it takes the error road too, unseen.
+      // A page the server answered with an error is no advert: it takes the error road, unseen.
       WebKitWebResource* main = e.webkit_web_view_get_main_resource(web);
       WebKitURIResponse* response = main ? e.webkit_web_resource_get_response(main) : nullptr;
-      if (response && e.webkit_uri_response_get_status_code(response) >= 400) {
+      // So is a page no server sent (the engine puts an empty page in for an address it will not
+      // reach, such as a blocked port).
+      const guint status = response ? e.webkit_uri_response_get_status_code(response) : 0;
+      if (status == 0 || status >= 400) {
         p->failed = true;
         report(p->owner->stage(), p, &platform::WebView::Events::error);
       } else {
