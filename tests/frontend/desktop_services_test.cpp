@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,39 @@ TEST(SystemBrowser, HandsTheAddressToXdgOpenAsOneArgument) {
   std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(args, "1|" + url + "|");
   EXPECT_FALSE(std::filesystem::exists(ran));
+  std::filesystem::remove_all(dir);
+}
+
+// When the browser cannot be opened, one line on standard error names the address: no opener on
+// PATH (told at once), or an opener that fails (told when it ends).
+TEST(SystemBrowser, SaysWhichAddressItCouldNotOpen) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kc-browser-fail-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "none");
+  std::filesystem::create_directories(dir / "failing");
+  {
+    std::ofstream opener(dir / "failing" / "xdg-open");
+    opener << "#!/bin/sh\nexit 3\n";
+  }
+  std::filesystem::permissions(dir / "failing" / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  frontend::SystemBrowser browser;
+
+  setenv("PATH", (dir / "none").c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(browser.open("https://example.com/a"));
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("browser: cannot open https://example.com/a: xdg-open cannot start", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  setenv("PATH", ((dir / "failing").string() + ":" + oldPath).c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(browser.open("https://example.com/b"));  // it started; its failure comes later
+  for (int i = 0; i < 150; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  said = testing::internal::GetCapturedStderr();
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(said, "browser: cannot open https://example.com/b: xdg-open failed (exit 3)\n");
   std::filesystem::remove_all(dir);
 }
 
