@@ -224,8 +224,12 @@ struct Signals {
     return TRUE;  // no error page: the game disposes the view
   }
 
+  // A page whose process ended shows nothing more: the error road, once.
   static void crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-    if (auto p = pageOf(data)) report(p->owner->stage(), p, &platform::WebView::Events::error);
+    auto p = pageOf(data);
+    if (!p || p->failed) return;
+    p->failed = true;
+    report(p->owner->stage(), p, &platform::WebView::Events::error);
   }
 
   // Script dialogs are dismissed: an advert never stops the game to ask.
