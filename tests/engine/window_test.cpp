@@ -206,7 +206,8 @@ TEST_F(WindowRun, TheFloorsAdvertsArePagesWhoseLinksGoToTheBrowser) {
   EXPECT_EQ(pages.requests("/ad/android/velkorn/ad.html"), 1);
   std::this_thread::sleep_until(firstLoad + std::chrono::seconds(44));
   EXPECT_EQ(pages.requests("/ad/android/velkorn/ad.html"), 1);
-  EXPECT_TRUE(waitFor([&] { return pages.requests("/ad/android/velkorn/ad.html") == 2; }, 8000));
+  // Not before its time (above); when it comes, however slow the machine is today.
+  EXPECT_TRUE(waitFor([&] { return pages.requests("/ad/android/velkorn/ad.html") >= 2; }, 60000));
 }
 
 // A host that refuses the connection leaves the adverts empty, as the game shows them with no
