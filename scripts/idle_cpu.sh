@@ -3,6 +3,8 @@
 # a virtual X server (Xvfb, software GL), each measured over 10 s from /proc/PID/stat (user + system).
 # Prints both figures and their ratio beside its bound (at most 2x). Needs Xvfb and xdotool (the
 # start button is clicked with it).
+#   bash scripts/idle_cpu.sh          the floor with no adverts (--offline)
+#   bash scripts/idle_cpu.sh banner   the floor with live adverts: still pages from a loopback host
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build-release}"
@@ -44,7 +46,14 @@ cpu() {
 # A save on the floor (the first launch played headless), then the window on it: the title's start
 # clicked, and the floor left to fill with customers before the measure.
 "$build/kitchencar" --headless --script tests/scripts/relaunch/1-first-launch.txt --save "$work/save.sqlite" >/dev/null
-"$build/kitchencar" --save "$work/save.sqlite" --offline >/dev/null 2>&1 &
+adverts=(--offline)
+if [ "${1:-}" = "banner" ]; then
+  "$build/kc_still_pages" >"$work/host" &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$work/host" ] && break; sleep 0.1; done
+  adverts=(--ad-host "$(head -1 "$work/host")")
+fi
+"$build/kitchencar" --save "$work/save.sqlite" "${adverts[@]}" >/dev/null 2>&1 &
 game=$!
 pids+=("$game")
 window=$(xdotool search --sync --onlyvisible --pid "$game" | head -1)

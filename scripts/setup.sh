@@ -10,6 +10,7 @@ packages=(
   libfontconfig-dev fontconfig fonts-vlgothic
   libicu-dev fonts-symbola libpng-dev
   fluidsynth timgm6mb-soundfont lame
+  libwebkit2gtk-4.1-dev xvfb libxtst-dev
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

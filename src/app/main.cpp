@@ -14,6 +14,7 @@
 #include "frontend/desktop/DesktopApp.h"
 #include "frontend/headless/HeadlessApp.h"
 #include "frontend/headless/ScriptPlayer.h"
+#include "game/Config.h"
 #include "platform/Assets.h"
 
 namespace {
@@ -67,10 +68,12 @@ int main(int argc, char** argv) {
           options.device.dataDir.empty() ? module.config.dataDir : options.device.dataDir, std::cout);
       return 0;
     }
-    if (options.headless) return runHeadless(program::gameModule(), options);
+    game::Config config;
+    if (!options.adHost.empty()) config.adHost = options.adHost;
+    if (options.headless) return runHeadless(program::gameModule(config), options);
     int rc = 0;
     {
-      frontend::DesktopApp app(program::gameModule(), options.device);
+      frontend::DesktopApp app(program::gameModule(config), options.device);
       rc = app.run();
     }
     SDL_Quit();  // after the window, the sound and the game are gone

@@ -1,9 +1,9 @@
-// The desktop's stand-ins without a window: web panels and their links, the video countdown, the
-// browser's refusals.
+// The desktop's services without a window: the video countdown, the browser's refusals.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,70 +13,10 @@
 
 #include "FrontendFixture.h"
 #include "frontend/desktop/DesktopVideo.h"
-#include "frontend/desktop/DesktopWebViews.h"
 #include "frontend/desktop/SystemBrowser.h"
 #include "platform/Stage.h"
 
 namespace {
-
-// A panel loads on the next frame; a click inside it is a link the program may cancel or allow;
-// clicks elsewhere and on disposed panels fall through to the game.
-TEST(DesktopWebViews, PanelsLoadAndTurnClicksIntoLinks) {
-  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
-  frontend::DesktopWebViews web(false);
-  web.attach(app.stage());
-  std::vector<std::string> heard;
-  bool allow = false;
-  auto view = web.create();
-  platform::WebView::Events events;
-  events.loadComplete = [&] { heard.push_back("complete"); };
-  events.locationChanging = [&](const std::string& url) {
-    heard.push_back("changing " + url);
-    return allow;
-  };
-  view->setEvents(events);
-  view->setViewport({0, 860, 640, 100});
-  view->load("https://ads.example.com/ad/ios/velkorn/ad.html?123");
-  EXPECT_TRUE(web.click({10, 900}));  // still loading: the click is the page's, nothing happens
-  app.frames(1);
-  EXPECT_FALSE(web.click({10, 500}));
-  EXPECT_TRUE(web.click({10, 900}));
-  allow = true;
-  EXPECT_TRUE(web.click({10, 900}));
-  app.frames(1);
-  EXPECT_EQ(heard, (std::vector<std::string>{
-                       "complete", "changing https://ads.example.com/ad/ios/velkorn/link.html",
-                       "changing https://ads.example.com/ad/ios/velkorn/link.html", "complete"}));
-  std::vector<platform::DrawOp> ops;
-  web.draw(ops);
-  ASSERT_EQ(ops.size(), 2u);
-  EXPECT_EQ(ops[1].text, "Web: link.html");
-  view->dispose();
-  EXPECT_FALSE(web.click({10, 900}));
-  ops.clear();
-  web.draw(ops);
-  EXPECT_TRUE(ops.empty());
-}
-
-// Offline, loads fail on the next frame and the panel says so.
-TEST(DesktopWebViews, OfflineLoadsFail) {
-  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
-  frontend::DesktopWebViews web(true);
-  web.attach(app.stage());
-  int errors = 0;
-  auto view = web.create();
-  platform::WebView::Events events;
-  events.error = [&] { ++errors; };
-  view->setEvents(events);
-  view->setViewport({52, 240, 540, 450});
-  view->load("https://ads.example.com/ad7.html?1");
-  app.frames(1);
-  EXPECT_EQ(errors, 1);
-  std::vector<platform::DrawOp> ops;
-  web.draw(ops);
-  ASSERT_EQ(ops.size(), 2u);
-  EXPECT_EQ(ops[1].text, "Web: ad7.html（読み込み失敗）");
-}
 
 // The video placeholder shows for its length, counting down, then reports the finish; a service
 // that fails to start throws and never has a video.
@@ -147,6 +87,39 @@ TEST(SystemBrowser, HandsTheAddressToXdgOpenAsOneArgument) {
   std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(args, "1|" + url + "|");
   EXPECT_FALSE(std::filesystem::exists(ran));
+  std::filesystem::remove_all(dir);
+}
+
+// When the browser cannot be opened, one line on standard error names the address: no opener on
+// PATH (told at once), or an opener that fails (told when it ends).
+TEST(SystemBrowser, SaysWhichAddressItCouldNotOpen) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kc-browser-fail-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "none");
+  std::filesystem::create_directories(dir / "failing");
+  {
+    std::ofstream opener(dir / "failing" / "xdg-open");
+    opener << "#!/bin/sh\nexit 3\n";
+  }
+  std::filesystem::permissions(dir / "failing" / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  frontend::SystemBrowser browser;
+
+  setenv("PATH", (dir / "none").c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(browser.open("https://example.com/a"));
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("browser: cannot open https://example.com/a: xdg-open cannot start", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  setenv("PATH", ((dir / "failing").string() + ":" + oldPath).c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(browser.open("https://example.com/b"));  // it started; its failure comes later
+  for (int i = 0; i < 150; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  said = testing::internal::GetCapturedStderr();
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(said, "browser: cannot open https://example.com/b: xdg-open failed (exit 3)\n");
   std::filesystem::remove_all(dir);
 }
 

@@ -56,7 +56,7 @@ TEST_F(ModuleSeam, TheStoreLivesInTheConfiguredFolderUnderTheConfiguredIdentifie
   frontend::HeadlessBrowser browser;
   {
     frontend::DeviceOptions device;  // no save path: the user's data directory
-    frontend::AppCore core(frontend::AppCore::resolve(game, device), device, clock, sound, web, video,
+    frontend::AppCore core(frontend::AppCore::resolve(game, device), device, clock, sound, &web, video,
                            browser);
     EXPECT_EQ(core.services().appId, "jp.example.probe");
     core.store().setInt("probe", 7);
@@ -71,7 +71,7 @@ TEST_F(ModuleSeam, TheStoreLivesInTheConfiguredFolderUnderTheConfiguredIdentifie
   game.config.storeFolder = "../elsewhere";
   frontend::DeviceOptions device;
   EXPECT_THROW(
-      frontend::AppCore(frontend::AppCore::resolve(game, device), device, clock, sound, web, video, browser),
+      frontend::AppCore(frontend::AppCore::resolve(game, device), device, clock, sound, &web, video, browser),
       std::invalid_argument);
   EXPECT_FALSE(fs::exists(home / "elsewhere"));
 }

@@ -583,6 +583,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{"--video maybe", "", 2, "--video: expected ok or fail"},
                       CliCase{"--seed x", "", 2, "--seed: expected a whole number"},
                       CliCase{"--clock", "", 2, "--clock: missing value"},
+                      CliCase{"--ad-host file:///ads", "", 2, "--ad-host: expected an http or https address"},
+                      CliCase{"--ad-host https://ads.example.com/", "", 2, "without a closing slash"},
                       CliCase{"--help", "", 0, "usage: kitchencar"},
                       CliCase{"--headless --data /nonexistent/data", "wait 10\\n", 2,
                               "/nonexistent/data/assets"},

@@ -25,7 +25,7 @@ GameModule AppCore::resolve(GameModule game, const DeviceOptions& device) {
 }
 
 AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::Clock& clock,
-                 platform::Sound& sound, platform::WebViews& webViews, platform::VideoAds& video,
+                 platform::Sound& sound, platform::WebViews* webViews, platform::VideoAds& video,
                  platform::Browser& browser)
     : game_(game),
       assets_(platform::AssetLibrary::loadDir(game_.config.dataDir + "/assets",
@@ -58,7 +58,7 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
   services_.appId = game_.config.appId;
   services_.stores = stores_.get();
   services_.sound = &sound;
-  services_.webViews = &webViews;
+  services_.webViews = webViews;  // null: the device has no web views
   services_.video = &video;
   services_.browser = &browser;
   services_.random = &random_;

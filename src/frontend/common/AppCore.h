@@ -33,9 +33,9 @@ class AppCore {
   // module's configuration (the game's bindings throw std::runtime_error for a broken data file), checked
   // against the library. game must be resolved. The store is device.savePath, or else one file per identifier
   // under the user's data directory in the configured store folder; one that cannot be written throws
-  // platform::StoreError naming the file.
+  // platform::StoreError naming the file. webViews null: the device has no web views.
   AppCore(const GameModule& game, const DeviceOptions& device, platform::Clock& clock, platform::Sound& sound,
-          platform::WebViews& webViews, platform::VideoAds& video, platform::Browser& browser);
+          platform::WebViews* webViews, platform::VideoAds& video, platform::Browser& browser);
   // Ends the stage (and the game) before the store and the services it uses.
   ~AppCore();
 

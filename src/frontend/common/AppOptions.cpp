@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Services.h"
+
 namespace frontend {
 
 namespace {
@@ -82,6 +84,11 @@ AppOptions AppOptions::parse(int argc, const char* const* argv) {
       if (d.shotsDir.empty()) throw std::invalid_argument("--shots: expected a folder, got an empty path");
     } else if (flag == "--text-layout") {
       o.textLayout = true;
+    } else if (flag == "--ad-host") {
+      o.adHost = value();
+      // A page host, without a closing slash: the advert paths follow it.
+      if (!platform::isWebUrl(o.adHost) || o.adHost.back() == '/')
+        throw std::invalid_argument("--ad-host: expected an http or https address without a closing slash");
     } else if (flag == "--help" || flag == "-h") {
       o.help = true;
     } else {
@@ -95,7 +102,7 @@ std::string AppOptions::usage() {
   return "usage: kitchencar [--headless [--script FILE] [--shots DIR]] [--screen WxH] [--device "
          "ios|android]\n"
          "                  [--save PATH] [--seed N] [--clock SECONDS] [--offline] [--video ok|fail]\n"
-         "                  [--data DIR]\n"
+         "                  [--data DIR] [--ad-host URL]\n"
          "       kitchencar --text-layout [--data DIR]\n";
 }
 

@@ -18,6 +18,7 @@ struct AppOptions {
   bool headless = false;
   std::string scriptPath;  // headless: the script; empty or "-" reads standard input
   DeviceOptions device;    // the device flags both front ends take
+  std::string adHost;      // --ad-host URL: the advert pages' host instead of the configured one
   bool help = false;
   bool textLayout = false;  // print every page and caption as its box sets it, and exit
 

@@ -96,7 +96,10 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
   if (!window_->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   window_->attach();
 
-  core_ = std::make_unique<AppCore>(game_, options_, clock_, sound_, web_, video_, browser_);
+  // Without a browser engine the game is told there are no web views, and its adverts stay empty.
+  const bool webViews = web_.start();
+  core_ = std::make_unique<AppCore>(game_, options_, clock_, sound_, webViews ? &web_ : nullptr, video_,
+                                    browser_);
   sound_.attach(core_->stage());
   web_.attach(core_->stage());
   video_.attach(core_->stage());
@@ -161,17 +164,27 @@ bool DesktopApp::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT || video_.showing()) break;
       mouseDown_ = true;
-      panelPressed_ = web_.click(toStage(e.button.x, e.button.y));
+      panelPressed_ = web_.press(toStage(e.button.x, e.button.y));
       if (!panelPressed_) stage.touchDown(toStage(e.button.x, e.button.y));
       break;
     case SDL_MOUSEMOTION:
-      if (mouseDown_ && !panelPressed_) stage.touchMove(toStage(e.motion.x, e.motion.y));
+      // A press on a page drags in the page; with no button down the page under the pointer hears it.
+      if (panelPressed_ || !mouseDown_) {
+        if (!video_.showing()) web_.move(toStage(e.motion.x, e.motion.y));
+      } else {
+        stage.touchMove(toStage(e.motion.x, e.motion.y));
+      }
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
       mouseDown_ = false;
+      if (panelPressed_) web_.release(toStage(e.button.x, e.button.y));
       if (!panelPressed_) stage.touchUp(toStage(e.button.x, e.button.y));
       panelPressed_ = false;
+      break;
+    case SDL_MOUSEWHEEL:
+      if (!video_.showing())
+        web_.wheel(toStage(e.wheel.mouseX, e.wheel.mouseY), e.wheel.preciseX, -e.wheel.preciseY);
       break;
     case SDL_TEXTEDITING:
       compose(e.edit.text);
@@ -211,19 +224,26 @@ void DesktopApp::draw() {
     if (!composition_.empty()) SDL_ClearComposition();  // the input method starts over
     compose({});
   }
+  web_.update(fit.stage.scale);  // the pages' engine runs once a frame, on this thread
   std::vector<platform::DrawOp> ops;
   platform::buildDisplayList(*core_->root(), ops);
   for (platform::DrawOp& op : ops) {
     if (op.caret) op.composition = composition_;
   }
-  web_.draw(ops);
+  web_.mark(ops);
   video_.draw(fit.visibleStage(), ops);
   // An unchanged picture is not drawn again: a still screen costs next to nothing.
   if (!dirty_ && ops == shown_) return;
   Painter& painter = *window_->painter;
   if (dirty_) painter.invalidate();  // shown again whole: the screen may have lost the picture
-  const std::vector<SDL_Rect> regions = painter.repaint(ops, pw, ph, fit);
+  std::vector<SDL_Rect> regions = painter.repaint(ops, pw, ph, fit);
   SDL_RenderFlush(window_->renderer);
+  // The pages go over the game where it was redrawn (under the video, which covers everything).
+  if (!video_.showing()) {
+    const SDL_Rect screen{static_cast<int>(fit.screen.x), static_cast<int>(fit.screen.y),
+                          static_cast<int>(fit.screen.w), static_cast<int>(fit.screen.h)};
+    web_.overlay(window_->surface, fit.stage, screen, regions);
+  }
   if (!regions.empty()) {
     SDL_UpdateWindowSurfaceRects(window_->window, regions.data(), static_cast<int>(regions.size()));
   }

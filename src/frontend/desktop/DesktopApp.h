@@ -57,7 +57,7 @@ class DesktopApp {
   struct Window;
   // Handles one SDL event; false when the app should quit.
   bool handle(const SDL_Event& event);
-  // Draws the game, the web panels and the video placeholder where they changed since the last frame.
+  // Draws the game, the web pages and the video placeholder where they changed since the last frame.
   void draw();
   // A window point (in window coordinates) in stage units.
   platform::Point toStage(int x, int y) const;
@@ -73,7 +73,7 @@ class DesktopApp {
   SystemBrowser browser_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<AppCore> core_;
-  bool panelPressed_ = false;  // the current press went to a web panel, not to the game
+  bool panelPressed_ = false;  // the current press went to a web page, not to the game
   bool mouseDown_ = false;
   std::vector<platform::DrawOp> shown_;               // what the window shows now
   bool dirty_ = true;                                 // the window needs drawing whatever the list says

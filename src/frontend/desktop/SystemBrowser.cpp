@@ -1,10 +1,15 @@
-// Opening addresses with xdg-open through fork and execvp: no shell ever sees the address.
+// Opening addresses with xdg-open through posix_spawnp: no shell ever sees the address.
 #include "frontend/desktop/SystemBrowser.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <thread>
+
+extern char** environ;
 
 namespace frontend {
 
@@ -13,24 +18,30 @@ bool SystemBrowser::open(const std::string& url) {
     std::cerr << "browser: refused to open a non-web address\n";
     return false;
   }
-  // The arguments are ready before the fork: the child only calls what is safe after one.
   char program[] = "xdg-open";
   std::string arg = url;
   char* argv[] = {program, arg.data(), nullptr};
-  // Fork twice so the opener is adopted by init and never becomes a zombie of the game.
-  pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    pid_t opener = fork();
-    if (opener == 0) {
-      execvp(program, argv);
-      _exit(127);
-    }
-    _exit(opener < 0 ? 1 : 0);
+  pid_t opener = 0;
+  // The spawn reports an opener that cannot start (none on PATH) at once.
+  const int fault = posix_spawnp(&opener, program, nullptr, nullptr, argv, environ);
+  if (fault != 0) {
+    std::cerr << "browser: cannot open " << url << ": xdg-open cannot start (" << std::strerror(fault)
+              << ")\n";
+    return false;
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // The opener ends on its own time; a thread of its own waits for it (so it never lingers as a
+  // zombie) and says so when it failed. It touches nothing of the game.
+  std::thread([opener, url] {
+    int status = 0;
+    while (waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::cerr << "browser: cannot open " << url << ": xdg-open failed ("
+                << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : std::string("killed"))
+                << ")\n";
+    }
+  }).detach();
+  return true;
 }
 
 }  // namespace frontend

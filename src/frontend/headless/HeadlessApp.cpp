@@ -110,7 +110,7 @@ HeadlessApp::HeadlessApp(GameModule game, DeviceOptions device)
   DeviceOptions onSave = options_;
   onSave.savePath = savePath_;
   try {
-    core_ = std::make_unique<AppCore>(game_, onSave, clock_, sound_, web_, video_, browser_);
+    core_ = std::make_unique<AppCore>(game_, onSave, clock_, sound_, &web_, video_, browser_);
   } catch (...) {
     if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
     throw;
