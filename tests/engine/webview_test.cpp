@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EngineSupport.h"
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "frontend/FrontendFixture.h"
 #include "frontend/common/AppCore.h"
 #include "frontend/desktop/DesktopWebViews.h"
