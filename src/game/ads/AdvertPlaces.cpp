@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/ads/RewardedVideo.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/ScreenMetrics.h"
@@ -16,13 +17,6 @@ namespace {
 constexpr const char* kFolder = "velkorn";
 // The close buttons' listener tag.
 constexpr const char* kCloseTag = "close";
-
-// The floor on AppRoot's "game", or nullptr when AppRoot shows another screen.
-ShopFloor* floorOf(const platform::Clip& clip) {
-  AppRoot& root = AppRoot::of(clip);
-  if (root.currentLabel() != "game") return nullptr;
-  return root.instanceAs<ShopFloor>("game");
-}
 
 // Listens for taps on a button of a host, calling the host's handler while the host lives.
 template <class Host>
@@ -100,7 +94,7 @@ void InterstitialPanel::closedFrame() {
 void InterstitialPanel::open() {
   stop();
   if (m_.launch) {
-    if (ShopFloor* floor = floorOf(*this)) floor->btoff();
+    if (ShopFloor* floor = shownFloor(*this)) floor->btoff();
   }
   swv.create({m_.page, kFolder, kViewport, false});
   listen(*this, "cmwind_btn", &InterstitialPanel::Click_cmw);
@@ -112,7 +106,7 @@ void InterstitialPanel::Click_cmw() {
   unlisten(*this, "cmwind_btn");
   // Another panel still open over the floor keeps the floor's buttons hidden; its own close brings
   // them back.
-  if (ShopFloor* floor = floorOf(*this); floor != nullptr && !floor->panelOpen(this)) floor->bton();
+  if (ShopFloor* floor = shownFloor(*this); floor != nullptr && !floor->panelOpen(this)) floor->bton();
   gotoAndStop(1);
 }
 

@@ -2,6 +2,7 @@
 #include "game/ads/RequestPanel.h"
 
 #include "game/GameData.h"
+#include "game/ads/RewardedVideo.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/SavedValues.h"
@@ -28,13 +29,6 @@ constexpr ButtonHook kButtons[] = {
     {"serect5Btn", "serect5BtnClick", &RequestPanel::serect5BtnClick, false},
     {"serect6Btn", "serect6BtnClick", &RequestPanel::serect6BtnClick, true},
 };
-
-// The floor on AppRoot's "game", or nullptr when AppRoot shows another screen.
-ShopFloor* floorOf(const platform::Clip& clip) {
-  AppRoot& root = AppRoot::of(clip);
-  if (root.currentLabel() != "game") return nullptr;
-  return root.instanceAs<ShopFloor>("game");
-}
 
 }  // namespace
 
@@ -143,7 +137,7 @@ void RequestPanel::click() {
 }
 
 void RequestPanel::floorButtons() {
-  if (ShopFloor* floor = floorOf(*this)) floor->bton();
+  if (ShopFloor* floor = shownFloor(*this)) floor->bton();
 }
 
 void RequestPanel::serect4BtnClick() {
@@ -156,17 +150,8 @@ void RequestPanel::serect4BtnClick() {
     gotoAndStop(1);
     return;
   }
-  platform::VideoAds* video = stage().services().video;
-  bool started = false;
-  if (video != nullptr && video->isAvailable()) {
-    video->showIncentivised();
-    started = true;
-  }
-  AppRoot::of(*this).daySkipVideoAsked();
-  so->setReal("dayold", static_cast<double>(stage().clock().nowSeconds()));
-  so->flushOrRetryLater();
   // No video, so no finish and no day-skip effect to bring the floor's buttons back: now, then.
-  if (!started) floorButtons();
+  if (!watchRewardedVideo(*this, *so, &AppRoot::daySkipVideoAsked, "dayold")) floorButtons();
   Reset();
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "game/ads/RewardedVideo.h"
 #include "game/floor/CountdownText.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
@@ -22,13 +23,6 @@ constexpr const char* kWatchTag = "movepClick";
 constexpr const char* kCloseTag = "Click_cmw";
 // A dimmed button: no listener, and shown faded.
 constexpr double kDimmed = 0.3;
-
-// The floor on AppRoot's "game", or nullptr when AppRoot shows another screen.
-ShopFloor* floorOf(const platform::Clip& clip) {
-  AppRoot& root = AppRoot::of(clip);
-  if (root.currentLabel() != "game") return nullptr;
-  return root.instanceAs<ShopFloor>("game");
-}
 
 // The not-available state's reason: 1 no video, 2 visits still left today (the day skip is only for
 // a day with none left).
@@ -94,7 +88,7 @@ void VideoOffer::hookWatch(bool on) {
 void VideoOffer::playListDepthOrder() {
   platform::VideoAds* video = stage().services().video;
   available = video != nullptr && video->isAvailable();
-  const ShopFloor* floor = floorOf(*this);
+  const ShopFloor* floor = shownFloor(*this);
   const int kpkp = floor != nullptr ? floor->kpkp : 0;
   const double start =
       m_.readOnOpen ? ct : static_cast<double>(readSavedInt(*so, m_.coolKey, stage().clock().nowSeconds()));
@@ -121,28 +115,17 @@ void VideoOffer::playListDepthOrder() {
 }
 
 void VideoOffer::movepClick() {
-  platform::VideoAds* video = stage().services().video;
-  bool started = false;
-  if (video != nullptr && video->isAvailable()) {
-    video->showIncentivised();
-    started = true;
-  }
-  AppRoot& root = AppRoot::of(*this);
-  (root.*(m_.askVideo))();
-  const int64_t now = stage().clock().nowSeconds();
-  so->setReal(m_.coolKey, static_cast<double>(now));  // both keys hold seconds as reals
-  so->flushOrRetryLater();
-  // No video, so no finish to bring the floor's buttons back: they come back now. The flag waits for
-  // the next finish of any video.
-  if (!started) {
-    if (ShopFloor* floor = floorOf(*this)) floor->bton();
+  // Both cool-down keys hold seconds as reals. With no video there is no finish to bring the floor's
+  // buttons back: they come back now, and the request waits for the next finish of any video.
+  if (!watchRewardedVideo(*this, *so, m_.askVideo, m_.coolKey)) {
+    if (ShopFloor* floor = shownFloor(*this)) floor->bton();
   }
   end();
 }
 
 void VideoOffer::Click_cmw() {
   if (platform::Clip* button = instance("cmwind_btn")) button->gotoAndPlay("off");
-  if (ShopFloor* floor = floorOf(*this)) floor->bton();
+  if (ShopFloor* floor = shownFloor(*this)) floor->bton();
   end();
 }
 
@@ -162,7 +145,7 @@ DaySkipEffect::DaySkipEffect() {
     if (platform::Sound* sound = stage().services().sound) sound->playEffect("henSE");
   });
   frameScript(kLastFrame, [this] {
-    if (ShopFloor* floor = floorOf(*this)) floor->bton();
+    if (ShopFloor* floor = shownFloor(*this)) floor->bton();
     gotoAndStop(1);
   });
 }
