@@ -4,6 +4,7 @@
 #include "game/GameData.h"
 #include "game/episodes/EpisodeSymbols.h"
 #include "game/shell/AppRoot.h"
+#include "game/text/HandOver.h"
 
 namespace game {
 
@@ -20,7 +21,9 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
 
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config) {
   const std::string dir = config.dataDir + "/episodes";
-  generateEpisodeSymbols(library, EpisodeBook::load(dir), dir + "/episodes.txt");
+  EpisodeBook book = EpisodeBook::load(dir);
+  generateEpisodeSymbols(library, book, dir + "/episodes.txt");
+  HandOver<EpisodeBook>::keep(dir, std::move(book));  // for GameData::load, which follows
   generateTalkSymbols(library, config);
 }
 

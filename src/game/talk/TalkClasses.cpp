@@ -12,6 +12,7 @@
 #include "game/shell/TypingTextBox.h"
 #include "game/talk/TalkBook.h"
 #include "game/talk/TalkScene.h"
+#include "game/text/HandOver.h"
 
 namespace game {
 
@@ -71,7 +72,7 @@ TalkRecord::Art sceneArt() {
 
 void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) {
   const std::string dir = config.dataDir + "/talks";
-  const TalkBook book = TalkBook::load(dir);
+  TalkBook book = TalkBook::load(dir);
   TalkRecord::Art art = sceneArt();
   art.textBoxArt = library.find(art.textBoxSymbol);
   for (const TalkScript& script : book.scenes()) {
@@ -85,10 +86,12 @@ void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) 
     art.look.picture = "visit/boy" + std::to_string(r.boy) + "-place.svg";
     library.add(r.timeline(art));
   }
+  HandOver<TalkBook>::keep(dir, std::move(book));  // for registerTalkClasses, which follows
 }
 
 void registerTalkClasses(platform::ClassRegistry& registry, const Config& config) {
-  auto book = std::make_shared<const TalkBook>(TalkBook::load(config.dataDir + "/talks"));
+  auto book =
+      std::make_shared<const TalkBook>(HandOver<TalkBook>::take(config.dataDir + "/talks", TalkBook::load));
   // Said once a run: which talks still wait for their writer.
   static bool told = false;
   if (!told && book->unwrittenScenes() > 0) {
