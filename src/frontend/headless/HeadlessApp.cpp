@@ -136,6 +136,7 @@ void HeadlessApp::step() {
   sound_.update();
   core_->stage().tick();
   framesRun_ = next;
+  if (afterFrame_) afterFrame_();
 }
 
 void HeadlessApp::checkMove(int64_t ms) const {
