@@ -2,6 +2,7 @@
 #include "frontend/common/Painter.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,9 +33,10 @@ uint8_t blueOf(platform::Color c) {
   return static_cast<uint8_t>(c);
 }
 
-// How many pixels of rasters pictures not drawn in the last paint may keep: a few screens' worth at
-// 1080 x 1920, so going back to a screen seen recently rasterises nothing.
-constexpr int64_t kRasterBudget = 32 << 20;
+// How many pixels of rasters pictures not drawn in the last paint may keep: this many screens' worth
+// of the target (at least the pixels of a 640 x 960 one's), so going back to a screen seen recently
+// rasterises nothing while what is kept stays in proportion to the window.
+constexpr int64_t kRasterBudgetScreens = 6;
 
 // A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
 constexpr float kLargestPicture = 1 << 20;
@@ -138,8 +140,10 @@ void Painter::trimCaches() {
 void Painter::trimRasters() {
   // A picture this paint drew keeps only the rasters it drew: one of a size (or part) it no longer
   // has goes. The rasters of one file are neighbours in the map, so one pass finds them.
-  const auto drop = [this](std::map<RasterKey, Raster>::iterator it) {
+  bool dropped = false;
+  const auto drop = [this, &dropped](std::map<RasterKey, Raster>::iterator it) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    dropped = true;
     return rasters_.erase(it);
   };
   int64_t unusedPixels = 0;
@@ -163,7 +167,9 @@ void Painter::trimRasters() {
     first = end;
   }
   // The rest stay within the budget, the longest unused going first.
-  while (unusedPixels > kRasterBudget) {
+  const int64_t budget =
+      kRasterBudgetScreens * std::max<int64_t>(640 * 960, static_cast<int64_t>(screen_.w) * screen_.h);
+  while (unusedPixels > budget) {
     auto oldest = rasters_.end();
     for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
       if (it->second.usedIn != paints_ &&
@@ -174,6 +180,9 @@ void Painter::trimRasters() {
     unusedPixels -= static_cast<int64_t>(oldest->second.w) * oldest->second.h;
     drop(oldest);
   }
+  // The pixels let go go back to the system, not only to the allocator (which would keep the
+  // largest the run has seen).
+  if (dropped) malloc_trim(0);
 }
 
 Painter::Picture Painter::upload(SDL_Surface* surface) {
@@ -182,20 +191,25 @@ Painter::Picture Painter::upload(SDL_Surface* surface) {
   picture.h = surface->h;
   picture.src = {0, 0, surface->w, surface->h};
   ++counts_.made;
+  if (!atlas_) {
+    int tw = 0, th = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &tw, &th) == 0)
+      atlasSize_ = std::max(tw, th) <= 1024 ? 1024 : 2048;
+  }
   // Small pictures go on the atlas's shelves, a pixel apart; a full atlas starts over.
-  if (picture.w + 1 <= kAtlasSize / 2 && picture.h + 1 <= kAtlasSize / 4) {
+  if (picture.w + 1 <= atlasSize_ / 2 && picture.h + 1 <= atlasSize_ / 4) {
     if (!atlas_) {
-      atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlasSize,
-                                 kAtlasSize);
+      atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasSize_,
+                                 atlasSize_);
       if (atlas_) SDL_SetTextureBlendMode(atlas_, SDL_BLENDMODE_BLEND);
     }
     if (atlas_) {
-      if (shelfX_ + picture.w + 1 > kAtlasSize) {
+      if (shelfX_ + picture.w + 1 > atlasSize_) {
         shelfX_ = 0;
         shelfY_ += shelfH_;
         shelfH_ = 0;
       }
-      if (shelfY_ + picture.h + 1 > kAtlasSize) resetAtlas();
+      if (shelfY_ + picture.h + 1 > atlasSize_) resetAtlas();
       picture.src = {shelfX_, shelfY_, picture.w, picture.h};
       if (SDL_UpdateTexture(atlas_, &picture.src, surface->pixels, surface->pitch) == 0) {
         shelfX_ += picture.w + 1;
@@ -228,7 +242,7 @@ void Painter::quad(const Picture& picture, const SDL_FRect& dst, platform::Color
   if (picture.texture != batchTexture_) flush();
   batchTexture_ = picture.texture;
   int tw = picture.w, th = picture.h;
-  if (!picture.own) tw = th = kAtlasSize;
+  if (!picture.own) tw = th = atlasSize_;
   const float u0 = static_cast<float>(picture.src.x) / static_cast<float>(tw);
   const float v0 = static_cast<float>(picture.src.y) / static_cast<float>(th);
   const float u1 = static_cast<float>(picture.src.x + picture.src.w) / static_cast<float>(tw);

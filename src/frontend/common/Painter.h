@@ -223,8 +223,9 @@ class Painter {
   uint64_t paints_ = 0;
   Counts counts_;
   SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;  // the renderer's draw blend mode, as last set
-  // The atlas every small picture is drawn from, filled shelf by shelf.
-  static constexpr int kAtlasSize = 2048;
+  // The atlas every small picture is drawn from, filled shelf by shelf: a side of 1,024 pixels for a
+  // target of up to 1,024 a side (4 MB rather than 16), 2,048 for a larger one.
+  int atlasSize_ = 2048;
   SDL_Texture* atlas_ = nullptr;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   // The quads queued for one geometry call, and their texture.
