@@ -3,9 +3,11 @@
 // talk, the album and a story from it) played headless on a device of each size, every frame drawn by
 // the window's painter onto a software target of that size (only what changed, as the window does).
 // The gap between two drawn frames is the game's frame and its drawing; reported are its median, its
-// 99th percentile and the longest gap, against the bound of 50 ms for the longest.
+// 99th percentile and the longest gap, against the bound of 50 ms for the longest. And the memory
+// of many screen changes: the resident size over 200 cycles of the floor and the album.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FloorApp.h"
 #include "app/GameModule.h"
 #include "frontend/common/Painter.h"
 #include "frontend/headless/HeadlessApp.h"
@@ -92,5 +95,79 @@ BENCHMARK(BM_ScreenChanges)
     ->Args({1536, 2048})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+// The resident size of this process, in kilobytes.
+double residentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+// 200 cycles of the floor, the album and a boy's page of it and back, every frame drawn at 1080 x 1920
+// as the window draws it: the resident size after the first 20 cycles against after all 200
+// (`growth`, target: at most 1.1, what a cycle makes is given back).
+void BM_MemoryOverScreenCycles(benchmark::State& state) {
+  constexpr int w = 1080, h = 1920;
+  double early = 0, late = 0;
+  int cycles = 0;
+  for (auto _ : state) {
+    frontend::DeviceOptions device;
+    device.screenWidth = w;
+    device.screenHeight = h;
+    auto app = bench_support::floorApp(
+        [](platform::Store& s, int64_t) {
+          s.setInt("car", 3);
+          s.setInt("car3lev", 3);
+        },
+        device);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+      state.SkipWithError(SDL_GetError());
+      return;
+    }
+    {
+      frontend::Painter painter(renderer);
+      const platform::ScreenFit fit = platform::fitScreen(w, h, w, h);
+      app->afterEachFrame([&] {
+        std::vector<platform::DrawOp> ops;
+        platform::buildDisplayList(app->root(), ops);
+        app->web().draw(ops);
+        painter.repaint(ops, w, h, fit);
+      });
+      for (cycles = 0; cycles < 200; ++cycles) {
+        app->tap("cmwind_btn");
+        if (!app->tap("albumBtn")) break;
+        app->wait(600);
+        app->tapAt(180, 290);  // the first boy's page
+        app->wait(600);
+        app->tap("backBtn");
+        app->wait(600);
+        app->tap("backBtn");
+        app->wait(600);
+        if (app->label() != "game") break;
+        if (cycles == 19) early = residentKb();
+      }
+      late = residentKb();
+      app->afterEachFrame({});
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  if (cycles < 200)
+    state.SkipWithError(
+        ("a cycle did not come back to the floor at cycle " + std::to_string(cycles)).c_str());
+  state.counters["cycles"] = cycles;
+  state.counters["rss_kb_20"] = early;
+  state.counters["rss_kb_200"] = late;
+  state.counters["growth"] = early > 0 ? late / early : 0;
+  state.counters["target_max"] = 1.1;
+}
+BENCHMARK(BM_MemoryOverScreenCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
