@@ -1,9 +1,9 @@
 // Screen changes as a player meets them, drawn as the window draws them: the road of
-// bench/roads/screen_changes.txt (title to floor, a first meeting and its story, visits, a shop, a
-// talk, the album and a story from it) played headless on a device of each size, every frame drawn by
-// the window's painter onto a software target of that size (only what changed, as the window does).
-// The gap between two drawn frames is the game's frame and its drawing; reported are its median, its
-// 99th percentile and the longest gap, against the bound of 50 ms for the longest. And the memory
+// tests/scripts/boys_visit_road.txt and bench/roads/album_story.txt (title to floor, a first meeting and its
+// story, visits, a shop, a talk, the album and a story from it) played headless on a device of each size,
+// every frame drawn by the window's painter onto a software target of that size (only what changed, as the
+// window does). The gap between two drawn frames is the game's frame and its drawing; reported are its
+// median, its 99th percentile and the longest gap, against the bound of 50 ms for the longest. And the memory
 // of many screen changes: the resident size over 200 cycles of the floor and the album.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -37,12 +37,17 @@ double percentile(std::vector<double> sample, double p) {
 
 void BM_ScreenChanges(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  frontend::ScriptPlayer road;
-  std::ifstream file(KC_SOURCE_DIR "/bench/roads/screen_changes.txt");
-  std::ostringstream problems;
-  if (!road.parse(file, "screen_changes.txt", problems)) {
-    state.SkipWithError(problems.str().c_str());
-    return;
+  // The road: a test script's visits and talk, then the album's part.
+  std::vector<frontend::ScriptPlayer> road(2);
+  const char* files[] = {KC_SOURCE_DIR "/tests/scripts/boys_visit_road.txt",
+                         KC_SOURCE_DIR "/bench/roads/album_story.txt"};
+  for (size_t i = 0; i < road.size(); ++i) {
+    std::ifstream file(files[i]);
+    std::ostringstream problems;
+    if (!road[i].parse(file, files[i], problems)) {
+      state.SkipWithError(problems.str().c_str());
+      return;
+    }
   }
   std::vector<double> gaps;
   int64_t rasterised = 0;
@@ -73,9 +78,11 @@ void BM_ScreenChanges(benchmark::State& state) {
         last = now;
       });
       std::ostringstream out, err;
-      if (road.play(app, out, err) != 0) {
-        state.SkipWithError(("the road did not play through: " + err.str()).c_str());
-        break;
+      for (frontend::ScriptPlayer& part : road) {
+        if (part.play(app, out, err) != 0) {
+          state.SkipWithError(("the road did not play through: " + err.str()).c_str());
+          break;
+        }
       }
       app.afterEachFrame({});
     }

@@ -3,8 +3,9 @@
 # way the game draws (software on the window's own framebuffer, only the changed rectangle sent: a
 # box crossing the screen), both under a virtual X server (Xvfb), each measured over 10 s from
 # /proc/PID/stat (user + system) with the X server's share over the same 10 s added. Prints the
-# figures and the ratio beside its bound (at most 2x). Needs Xvfb and xdotool (the start button is
-# clicked with it).
+# figures and the ratio beside its bound (at most 2x). First, the time from exec to a window that
+# shows, the game's against the bare window's. Needs Xvfb and xdotool (the start button is clicked
+# with it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build-release}"
@@ -50,6 +51,27 @@ cpu() {
 # A save on the floor (the first launch played headless), then the window on it: the title's start
 # clicked, and the floor left to fill with customers before the measure.
 "$build/kitchencar" --headless --script tests/scripts/relaunch/1-first-launch.txt --save "$work/save.sqlite" >/dev/null
+
+# Milliseconds from the start of a program to its window showing (the game shows its window once its
+# first frame is drawn), polled every few milliseconds; the median of five starts.
+shows_ms() {
+  local runs=() i pid start
+  for i in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do sleep 0.005; done
+    runs+=($((($(date +%s%N) - start) / 1000000)))
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+  done
+  printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p
+}
+game_start=$(shows_ms "$build/kitchencar" --save "$work/save.sqlite" --offline)
+bare_start=$(shows_ms "$build/kc_bare_window" 0 still)
+awk -v g="$game_start" -v b="$bare_start" 'BEGIN {
+  printf "window start: the game shows its first frame at %d ms, the bare window at %d ms: ratio %.2f (target: at most 2)\n", g, b, (b > 0 ? g / b : 0) }'
+
 "$build/kitchencar" --save "$work/save.sqlite" --offline >/dev/null 2>&1 &
 game=$!
 pids+=("$game")
