@@ -36,7 +36,7 @@ uint8_t blueOf(platform::Color c) {
 // How many pixels of rasters pictures not drawn in the last paint may keep: this many screens' worth
 // of the target (at least the pixels of a 640 x 960 one's), so going back to a screen seen recently
 // rasterises nothing while what is kept stays in proportion to the window.
-constexpr int64_t kRasterBudgetScreens = 6;
+constexpr int64_t kRasterBudgetScreens = 16;
 
 // A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
 constexpr float kLargestPicture = 1 << 20;
@@ -601,6 +601,12 @@ void Painter::prepareRasters(const std::vector<platform::DrawOp>& ops, size_t fi
     if (file.ok) jobs.push_back({at->key, &file});
   }
   if (jobs.size() < 2) return;  // one is made where it is drawn
+  // The largest first, so that none of them is left to start last.
+  const auto pixels = [](const Job& job) {
+    return static_cast<int64_t>(std::get<5>(job.key)) * std::get<6>(job.key);
+  };
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [&](const Job& a, const Job& b) { return pixels(a) > pixels(b); });
   std::atomic<size_t> next = 0;
   const auto work = [&] {
     for (size_t j = next++; j < jobs.size(); j = next++) {
