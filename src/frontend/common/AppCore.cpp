@@ -44,7 +44,8 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
   stores_ =
       device.savePath.empty()
           ? std::make_unique<platform::StoreHub>(platform::StoreHub::defaultDir(game_.config.storeFolder))
-          : platform::StoreHub::forFile(device.savePath);
+          : (device.throwawaySave ? platform::StoreHub::forThrowawayFile(device.savePath)
+                                  : platform::StoreHub::forFile(device.savePath));
   // A save that cannot be written would let the player play on and lose it all: stop here instead,
   // naming the file (throws platform::StoreError).
   stores_->openWritable(game_.config.appId);
