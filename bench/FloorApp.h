@@ -17,8 +17,8 @@ namespace bench_support {
 
 // The game on the floor: a new game's store with the extra keys, the title's start tapped.
 inline std::unique_ptr<frontend::HeadlessApp> floorApp(
-    const std::function<void(platform::Store&, int64_t)>& keys) {
-  auto app = std::make_unique<frontend::HeadlessApp>(program::gameModule());
+    const std::function<void(platform::Store&, int64_t)>& keys, frontend::DeviceOptions device = {}) {
+  auto app = std::make_unique<frontend::HeadlessApp>(program::gameModule(), std::move(device));
   app->frames(10);
   platform::Store& s = app->store();
   game::writeNewGame(s);

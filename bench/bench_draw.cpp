@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "frontend/common/FontLocator.h"
 #include "frontend/common/Painter.h"
 #include "frontend/common/Screenshot.h"
+#include "frontend/headless/HeadlessWebViews.h"
 #include "platform/Assets.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
@@ -218,24 +220,51 @@ void BM_FloorFrameDrawVsBareSdl(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorFrameDrawVsBareSdl)->Unit(benchmark::kMicrosecond);
 
-// A 640 x 960 screenshot of the floor at its cap, written to a file: the time of a shot once the
-// shots' painter has its fonts (the first shot of a size opens them) and the file's size; targets:
-// at most 15 ms and 100 KB.
+// A second of the floor at its cap as a screenshot shows it: the game's display list with the web
+// views (the advert panels) over it.
+std::vector<std::vector<platform::DrawOp>> floorShots() {
+  auto app = bench_support::floorAtCap();
+  std::vector<std::vector<platform::DrawOp>> frames(30);
+  for (auto& ops : frames) {
+    app->frames(1);
+    platform::buildDisplayList(app->root(), ops);
+    app->web().draw(ops);
+  }
+  return frames;
+}
+
+// A 640 x 960 screenshot of the floor at its cap with its advert panels, written to a file: the
+// first shot of a run (`first_ms`: on a thread of its own, so its painter opens the fonts and
+// rasterises every picture, as a run's first shot does; the median of five such), the median of the
+// later shots (`shot_ms`) and the largest file (`file_kb`); targets: a later shot at most 15 ms, the
+// first at most 60 ms, a file at most 100 KB.
 void BM_ScreenshotOfTheFloor(benchmark::State& state) {
-  const auto frames = floorFrames();
+  const auto frames = floorShots();
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("kc-bench-shot-" + std::to_string(getpid()) + ".png");
+  std::vector<double> first;
+  for (int i = 0; i < 5; ++i) {
+    std::thread([&] {
+      const Clock::time_point t = Clock::now();
+      frontend::Screenshot::write(path.string(), frames[0], 640, 960);
+      first.push_back(usSince(t));
+    }).join();
+  }
   frontend::Screenshot::write(path.string(), frames[0], 640, 960);
   std::vector<double> us;
+  std::uintmax_t largest = 0;
   size_t i = 0;
   for (auto _ : state) {
     const Clock::time_point t = Clock::now();
     frontend::Screenshot::write(path.string(), frames[i++ % frames.size()], 640, 960);
     us.push_back(usSince(t));
+    largest = std::max(largest, std::filesystem::file_size(path));
   }
+  state.counters["first_ms"] = medianUs(first) / 1000;
+  state.counters["target_first_ms_max"] = 60;
   state.counters["shot_ms"] = medianUs(us) / 1000;
   state.counters["target_ms_max"] = 15;
-  state.counters["file_kb"] = static_cast<double>(std::filesystem::file_size(path)) / 1000;
+  state.counters["file_kb"] = static_cast<double>(largest) / 1000;
   state.counters["target_kb_max"] = 100;
   std::filesystem::remove(path);
 }

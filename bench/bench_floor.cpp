@@ -25,12 +25,15 @@ void BM_FloorTickAtCap(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorTickAtCap)->Unit(benchmark::kMicrosecond);
 
-// An hour of floor play: customers arrive up to the cap, and a swipe across the crowd every five
-// seconds sends some to the counter to pay. Shop 3 at level 3 has no visiting boy to end the stay.
+// An hour of floor play as a player plays it: customers arrive up to the cap, and a swipe across the
+// crowd every five seconds sends some to the counter to pay; an advert panel that opens over the
+// floor is closed, and so is the interstitial screen, as the headless scripts close them. Shop 3 at
+// level 3 has no visiting boy to end the stay. Reports the coins earned and the panels closed beside
+// its time, so the hour's work cannot shrink unseen.
 void BM_FloorHourHeadless(benchmark::State& state) {
   constexpr int64_t kHourMs = 3'600'000;
   double ratio = 0;
-  int coins = 0;
+  int coins = 0, closed = 0, onFloor = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto app = floorApp([](platform::Store& s, int64_t) {
@@ -39,16 +42,23 @@ void BM_FloorHourHeadless(benchmark::State& state) {
     });
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const int before = floorOf(*app).coin;
+    closed = onFloor = 0;
     for (int64_t ms = 0; ms < kHourMs; ms += 5000) {
       app->wait(4500);
+      if (app->label() == "cm") closed += app->tap("interstitial.closebtn") ? 1 : 0;
+      closed += app->tap("cmwind_btn") ? 1 : 0;
+      onFloor += app->label() == "game" ? 1 : 0;
       app->swipe(20, 640, 620, 640, 500);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ratio = 3600.0 / seconds;
-    coins = floorOf(*app).coin;
+    coins = app->label() == "game" ? floorOf(*app).coin - before : 0;
   }
   state.counters["times_real_time"] = ratio;
   state.counters["coins_earned"] = coins;
+  state.counters["panels_closed"] = closed;
+  state.counters["swipes_on_floor"] = onFloor;
 }
 BENCHMARK(BM_FloorHourHeadless)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,7 +1,11 @@
-// The least a window of this game can cost: a bare SDL program that opens a window of the game's size
-// with SDL's accelerated renderer (the usual way to draw a window), and every frame (30 a second,
-// paced as the game paces them) clears it, copies one text and presents. scripts/idle_cpu.sh measures
-// the game's window on the shop floor against it.
+// The least a window of this game can cost, drawn the way the game's window draws: a bare SDL program
+// that opens a window of the game's size, draws with SDL's software renderer on the window's own
+// framebuffer (no OpenGL) and sends only the rectangles it changed, 30 frames a second paced as the
+// game paces them. scripts/idle_cpu.sh measures the game's window against it. What changes each frame
+// is given by its mode:
+//   moving  a box the size of a walking customer crosses the screen (the floor)
+//   typing  a line of text grows by a character every other frame, then starts again (a talk typing)
+//   still   nothing (a page that has finished typing): frames run and draw nothing
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -12,9 +16,15 @@
 #include "frontend/common/FontLocator.h"
 
 // Opens the window and draws until it is closed or the given number of seconds has passed (0: until
-// closed).
+// closed): kc_bare_window [SECONDS [MODE]].
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::stoi(argv[1]) : 0;
+  const std::string mode = argc > 2 ? argv[2] : "moving";
+  if (mode != "moving" && mode != "typing" && mode != "still") {
+    std::fprintf(stderr, "bare window: mode moving, typing or still, not %s\n", mode.c_str());
+    return 2;
+  }
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || TTF_Init() != 0) {
     std::fprintf(stderr, "bare window: %s\n", SDL_GetError());
     return 1;
@@ -26,27 +36,33 @@ int main(int argc, char** argv) {
   SDL_Window* window = SDL_CreateWindow("bare window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         static_cast<int>(640 * fit), static_cast<int>(960 * fit),
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  SDL_Surface* screen = window ? SDL_GetWindowSurface(window) : nullptr;
+  SDL_Renderer* renderer = screen ? SDL_CreateSoftwareRenderer(screen) : nullptr;
   if (!renderer) {
     std::fprintf(stderr, "bare window: %s\n", SDL_GetError());
     return 1;
   }
-  TTF_Font* font = TTF_OpenFont(frontend::FontLocator::japaneseFont().c_str(), 32);
-  SDL_Surface* surface =
-      font ? TTF_RenderUTF8_Blended(font, "いらっしゃいませ", SDL_Color{40, 30, 20, 255}) : nullptr;
-  SDL_Texture* text = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
-  if (!text) {
-    std::fprintf(stderr, "bare window: no text: %s\n", TTF_GetError());
+  const int px = static_cast<int>(32 * fit);
+  TTF_Font* font = TTF_OpenFont(frontend::FontLocator::japaneseFont().c_str(), px);
+  if (!font) {
+    std::fprintf(stderr, "bare window: no font: %s\n", TTF_GetError());
     return 1;
   }
-  const SDL_Rect at{40, 40, surface->w, surface->h};
-  SDL_FreeSurface(surface);
+  // Everything drawn once, whole.
+  SDL_SetRenderDrawColor(renderer, 250, 240, 225, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderFlush(renderer);
+  SDL_UpdateWindowSurface(window);
 
+  const std::string line = "いらっしゃいませ、今日も元気に営業中です。";
+  const SDL_Rect lineBox{static_cast<int>(40 * fit), static_cast<int>(700 * fit),
+                         screen->w - static_cast<int>(40 * fit), px * 2};
+  const int boxW = static_cast<int>(90 * fit), boxH = static_cast<int>(150 * fit);
   const Uint64 start = SDL_GetTicks64();
   Uint64 frame = 0;
   bool running = true;
   while (running && (seconds == 0 || SDL_GetTicks64() - start < static_cast<Uint64>(seconds) * 1000)) {
-    const Uint64 due = start + (frame + 1) * 1000 / 30;
+    const Uint64 due = start + frame * 1000 / 30;
     SDL_Event event;
     const Uint64 now = SDL_GetTicks64();
     if (now < due) {
@@ -57,13 +73,44 @@ int main(int argc, char** argv) {
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) running = false;
     }
-    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, text, nullptr, &at);
-    SDL_RenderPresent(renderer);
+    if (mode == "moving") {
+      // The box's old and new place, sent as one rectangle (within the window: X refuses any more).
+      const int span = screen->w + boxW;
+      const int x0 = static_cast<int>((frame * 3) % span) - boxW,
+                x1 = static_cast<int>((frame * 3 + 3) % span) - boxW;
+      const SDL_Rect swept{std::min(x0, x1), static_cast<int>(500 * fit), std::abs(x1 - x0) + boxW, boxH};
+      const SDL_Rect whole{0, 0, screen->w, screen->h};
+      SDL_Rect changed;
+      if (!SDL_IntersectRect(&swept, &whole, &changed)) {
+        ++frame;
+        continue;
+      }
+      SDL_SetRenderDrawColor(renderer, 250, 240, 225, 255);
+      SDL_RenderFillRect(renderer, &changed);
+      const SDL_Rect box{x1, changed.y, boxW, boxH};
+      SDL_SetRenderDrawColor(renderer, 200, 90, 60, 255);
+      SDL_RenderFillRect(renderer, &box);
+      SDL_RenderFlush(renderer);
+      SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+    } else if (mode == "typing" && frame % 2 == 0) {
+      // The line so far, drawn again over its box.
+      const size_t shown = (frame / 2) % 22 + 1;  // characters of three bytes each
+      const std::string part = line.substr(0, std::min(line.size(), shown * 3));
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, part.c_str(), SDL_Color{60, 40, 30, 255});
+      SDL_SetRenderDrawColor(renderer, 250, 240, 225, 255);
+      SDL_RenderFillRect(renderer, &lineBox);
+      if (glyphs) {
+        SDL_Texture* text = SDL_CreateTextureFromSurface(renderer, glyphs);
+        const SDL_Rect at{lineBox.x, lineBox.y, glyphs->w, glyphs->h};
+        SDL_RenderCopy(renderer, text, nullptr, &at);
+        SDL_DestroyTexture(text);
+        SDL_FreeSurface(glyphs);
+      }
+      SDL_RenderFlush(renderer);
+      SDL_UpdateWindowSurfaceRects(window, &lineBox, 1);
+    }
     ++frame;
   }
-  SDL_DestroyTexture(text);
   TTF_CloseFont(font);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);

@@ -5,6 +5,7 @@
 #include "game/album/AlbumTitles.h"
 #include "game/episodes/EpisodeSymbols.h"
 #include "game/shell/AppRoot.h"
+#include "game/text/HandOver.h"
 
 namespace game {
 
@@ -21,9 +22,11 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
 
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config) {
   const std::string dir = config.dataDir + "/episodes";
+  EpisodeBook book = EpisodeBook::load(dir);
   const PlaceBook places = PlaceBook::load(config.dataDir + "/" + kPlacesFile);
-  generateEpisodeSymbols(library, EpisodeBook::load(dir), places,
-                         BoyLabels::load(config.dataDir + "/text/boys.json"), dir + "/episodes.txt");
+  generateEpisodeSymbols(library, book, places, BoyLabels::load(config.dataDir + "/text/boys.json"),
+                         dir + "/episodes.txt");
+  HandOver<EpisodeBook>::keep(dir, std::move(book));  // for GameData::load, which follows
   generateTalkSymbols(library, config);
   titleAlbumEntries(library, places);
 }

@@ -2,6 +2,7 @@
 #include "game/GameData.h"
 
 #include "game/shell/AppRoot.h"
+#include "game/text/HandOver.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ std::shared_ptr<const GameData> GameData::load(Config config) {
   auto data = std::make_shared<GameData>();
   data->texts = ShellTexts::load(config.dataDir + "/text");
   data->boys = BoyLabels::load(config.dataDir + "/text/boys.json");
-  data->episodes = EpisodeBook::load(config.dataDir + "/episodes");
+  data->episodes = HandOver<EpisodeBook>::take(config.dataDir + "/episodes", EpisodeBook::load);
   data->config = std::move(config);
   return data;
 }

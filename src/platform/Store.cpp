@@ -255,7 +255,7 @@ constexpr size_t kNamedDrops = 100;
 // the file it had open is no longer at its path) and the prepared statement that writes a key.
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(std::string path) : path_(std::move(path)) { openDatabase(); }
+  SqliteStore(std::string path, bool synced) : path_(std::move(path)), synced_(synced) { openDatabase(); }
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
   ~SqliteStore() override { closeDatabase(); }
@@ -478,6 +478,7 @@ class SqliteStore final : public Store {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     keptCopy_.clear();
+    if (!synced_) exec(db_, "PRAGMA synchronous=OFF");  // from the first write on
     {
       Statement check;
       int rc = check.prepare(db_, "PRAGMA quick_check");
@@ -506,7 +507,7 @@ class SqliteStore final : public Store {
     // Write-ahead logging makes each flush one synced append; without it (a file system that
     // cannot share memory) the rollback journal with FULL sync is just as durable.
     exec(db_, "PRAGMA journal_mode=WAL");
-    exec(db_, "PRAGMA synchronous=FULL");
+    exec(db_, synced_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
     rc = upsert_.prepare(db_, "INSERT OR REPLACE INTO kv(key, kind, value) VALUES(?1, ?2, ?3)");
     return rc == SQLITE_OK ? OpenResult::Ok : classify(rc);
   }
@@ -728,6 +729,7 @@ class SqliteStore final : public Store {
   }
 
   std::string path_;
+  bool synced_ = true;  // commits are synced to the disk (all but a throwaway file's)
   sqlite3* db_ = nullptr;
   Statement upsert_;
   std::map<std::string, StoreValue, std::less<>> values_;
@@ -746,6 +748,7 @@ class SqliteStore final : public Store {
 struct StoreHub::Impl {
   std::string dir;
   std::optional<std::string> singleFile;
+  bool synced = true;
   std::map<std::string, std::unique_ptr<SqliteStore>, std::less<>> stores;
 };
 
@@ -761,7 +764,7 @@ Store& StoreHub::open(const std::string& appId) {
   auto it = impl_->stores.find(id);
   if (it == impl_->stores.end()) {
     std::string path = impl_->singleFile ? *impl_->singleFile : impl_->dir + "/" + appId + ".sqlite";
-    it = impl_->stores.emplace(id, std::make_unique<SqliteStore>(std::move(path))).first;
+    it = impl_->stores.emplace(id, std::make_unique<SqliteStore>(std::move(path), impl_->synced)).first;
   }
   return *it->second;
 }
@@ -779,6 +782,12 @@ Store& StoreHub::openWritable(const std::string& appId) {
 std::unique_ptr<StoreHub> StoreHub::forFile(std::string path) {
   auto hub = std::make_unique<StoreHub>(fs::path(path).parent_path().string());
   hub->impl_->singleFile = std::move(path);
+  return hub;
+}
+
+std::unique_ptr<StoreHub> StoreHub::forThrowawayFile(std::string path) {
+  auto hub = forFile(std::move(path));
+  hub->impl_->synced = false;
   return hub;
 }
 

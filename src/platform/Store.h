@@ -113,6 +113,9 @@ class StoreHub {
   Store& openWritable(const std::string& appId);
   // Uses exactly this file: every identifier opens the one store it holds (the --save flag).
   static std::unique_ptr<StoreHub> forFile(std::string path);
+  // The same for a file removed at the end of the run (the headless player's fresh save): its
+  // commits are not synced to the disk, since nothing of it is kept.
+  static std::unique_ptr<StoreHub> forThrowawayFile(std::string path);
   // The app's folder under the user's data directory: $XDG_DATA_HOME/<folder>, or
   // ~/.local/share/<folder> (created when missing). folder is one plain name (the configuration's);
   // throws std::invalid_argument when it is empty, ".", ".." or holds a slash.

@@ -335,8 +335,9 @@ class DataCopy : public ::testing::Test {
   // keeps the parsed image of an SVG whose size it finds unusable (16 bytes, once, as the game stops),
   // so a sanitizer build looks for no leaks in this run.
   int play(std::string& output) const {
-    const std::string cmd = "printf 'wait 0\\n' | ASAN_OPTIONS=detect_leaks=0 timeout 60 " +
-                            std::string(KC_BINARY) + " --headless --data " + dir + " 2>&1";
+    const std::string cmd = "printf 'wait 0\\n' | ASAN_OPTIONS=detect_leaks=0 XDG_CACHE_HOME=" + dir +
+                            "/cache timeout 60 " + std::string(KC_BINARY) + " --headless --data " + dir +
+                            " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return -1;
     char buffer[512];
@@ -367,6 +368,20 @@ TEST_F(DataCopy, APictureSdlImageCannotReadStopsTheGameAtStart) {
 
   write("pictures/probe/sign.svg", picture);
   EXPECT_EQ(play(output), 0) << output;
+
+  // The pictures read without a fault are kept in the cache folder, so the next start reads none
+  // of them; a file changed since (here damaged again, at the same size) is read again and stops it.
+  write("pictures/probe/sign.svg", std::string("<!-- damaged: _ -->\n") + picture);
+  EXPECT_EQ(play(output), 0) << output;
+  std::ifstream cache(dir + "/cache/kitchencar/pictures-read");
+  std::stringstream kept;
+  kept << cache.rdbuf();
+  EXPECT_NE(kept.str().find("/pictures/probe/sign.svg\n"), std::string::npos) << kept.str();
+  write("pictures/probe/sign.svg", std::string("<!-- damaged: \0 -->\n", 20) + picture);
+  fs::last_write_time(dir + "/pictures/probe/sign.svg",
+                      fs::last_write_time(dir + "/pictures/probe/sign.svg") + std::chrono::seconds(2));
+  EXPECT_EQ(play(output), 2) << output;
+  EXPECT_NE(output.find("/pictures/probe/sign.svg: SDL_image cannot read it"), std::string::npos) << output;
 }
 
 // A data folder is outside input: a file that is no file (a link to a device, a FIFO, a folder) or

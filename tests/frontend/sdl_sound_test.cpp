@@ -2,11 +2,14 @@
 // completions on the main loop, several streams at once, silent missing files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "FrontendFixture.h"
@@ -86,6 +89,61 @@ TEST_F(SdlSoundTest, RepeatsCompletesAndPlaysSeveralAtOnce) {
   sound->setVolume(0);
   EXPECT_DOUBLE_EQ(sound->volume(), 0);
   sound->playEffect("ClickSE");  // muted: nothing to hear, nothing fails
+}
+
+// The first track takes SDL_mixer's music stream and is decoded as it plays; one that starts beside
+// it is decoded on the worker and held only while it plays: once both stop, nothing decoded is left.
+TEST_F(SdlSoundTest, StreamsOneTrackAndDecodesOnlyWhatPlaysBesideIt) {
+  auto main = sound->playMusic("short.wav", 50, [] {});
+  EXPECT_TRUE(sound->held().streaming);
+  EXPECT_EQ(sound->held().decoded, 0);
+  auto rain = sound->playMusic("short.wav", 50, [] {});
+  run(150);
+  EXPECT_TRUE(rain->playing());
+  EXPECT_EQ(sound->held().decoded, 1);
+  EXPECT_GT(sound->held().decodedBytes, 0);
+  main->stop();
+  EXPECT_FALSE(sound->held().streaming);
+  // Restarted at once: the stream is free again, the decoded track goes on beside it.
+  main = sound->playMusic("short.wav", 50, [] {});
+  EXPECT_TRUE(sound->held().streaming);
+  rain->stop();
+  main->stop();
+  run(60);
+  EXPECT_EQ(sound->held().decoded, 0);
+  EXPECT_FALSE(sound->held().streaming);
+}
+
+// A music file that is no regular file of a sane size is refused before it is read, in either way
+// of playing (streamed, or decoded beside another track): the stream stays silent, never completes,
+// and the game goes on at once. Without the checks a link to /dev/zero decoded without end and a
+// FIFO blocked the frame that opened it.
+TEST_F(SdlSoundTest, RefusesFilesThatAreNoRegularFileOfASaneSize) {
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.mp3");
+  ASSERT_EQ(mkfifo((dir / "fifo.mp3").c_str(), 0600), 0);
+  {
+    std::ofstream big(dir / "big.mp3", std::ios::binary);  // sparse: nothing is written to disk
+  }
+  std::filesystem::resize_file(dir / "big.mp3", frontend::kMusicFileLimit + 1);
+  std::ofstream(dir / "junk.mp3") << "no audio in here";
+  for (const char* file : {"zero.mp3", "fifo.mp3", "big.mp3", "junk.mp3"}) {
+    SCOPED_TRACE(file);
+    std::string fault;
+    if (std::string(file) != "junk.mp3") {
+      SDL_RWops* in = frontend::openMusicFile((dir / file).string(), fault);
+      EXPECT_EQ(in, nullptr);
+      if (in) SDL_RWclose(in);
+      EXPECT_FALSE(fault.empty());
+    }
+    int completed = 0;
+    auto streamed = sound->playMusic(file, 1, [&] { ++completed; });
+    auto beside = sound->playMusic(file, 1, [&] { ++completed; });
+    run(100);
+    EXPECT_TRUE(streamed->playing());
+    EXPECT_TRUE(beside->playing());
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(sound->held().decoded, 0);
+  }
 }
 
 }  // namespace

@@ -34,8 +34,11 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
                                                   game_.generateSymbols(library, game_.config);
                                               })),
       random_(device.seed) {
-  // A picture SDL_image cannot read stops the run here, not when it is first drawn.
-  checkPictures(assets_);
+  // A picture SDL_image cannot read stops the run here, not when it is first drawn. The shipped
+  // pictures are all read by the tests, at every size they show at; those of a data folder given on
+  // the command line are read here, once for each version of each file (the cache keeps the ones
+  // read without a fault).
+  if (!device.dataDir.empty()) checkPictures(assets_, pictureCheckCache(game_.config.storeFolder));
   game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);
@@ -44,7 +47,8 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
   stores_ =
       device.savePath.empty()
           ? std::make_unique<platform::StoreHub>(platform::StoreHub::defaultDir(game_.config.storeFolder))
-          : platform::StoreHub::forFile(device.savePath);
+          : (device.throwawaySave ? platform::StoreHub::forThrowawayFile(device.savePath)
+                                  : platform::StoreHub::forFile(device.savePath));
   // A save that cannot be written would let the player play on and lose it all: stop here instead,
   // naming the file (throws platform::StoreError).
   stores_->openWritable(game_.config.appId);

@@ -26,6 +26,8 @@ struct DeviceOptions {
   VideoMode video = VideoMode::Available;  // --video ok|fail
   std::string dataDir;                     // --data DIR; empty: the game's configured data folder
   std::string shotsDir;                    // --shots DIR: where relative screenshot paths go
+  // Not a flag: the headless player sets it for the fresh save it removes at the end of the run.
+  bool throwawaySave = false;
 };
 
 }  // namespace frontend

@@ -2,6 +2,7 @@
 #include "frontend/common/Painter.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -40,9 +42,10 @@ uint8_t blueOf(platform::Color c) {
   return static_cast<uint8_t>(c);
 }
 
-// How many pixels of rasters pictures not drawn in the last paint may keep: a few screens' worth at
-// 1080 x 1920, so going back to a screen seen recently rasterises nothing.
-constexpr int64_t kRasterBudget = 32 << 20;
+// How many pixels of rasters pictures not drawn in the last paint may keep: this many screens' worth
+// of the target (at least the pixels of a 640 x 960 one's), so going back to a screen seen recently
+// rasterises nothing while what is kept stays in proportion to the window.
+constexpr int64_t kRasterBudgetScreens = 16;
 
 // A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
 constexpr float kLargestPicture = 1 << 20;
@@ -85,27 +88,24 @@ SDL_FRect frect(const platform::Rect& r) {
   return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
 }
 
-// The rows of one band of a large raster, and the size from which a raster is made in bands: each
-// band is a document of its own, rasterised a few at once, so a screen-sized picture takes a fraction
-// of the time. The bands depend on the size alone, so a raster comes out the same on every machine.
-constexpr int kBandRows = 128;
-constexpr int64_t kBandedPixels = 256 * 1024;
-constexpr unsigned kBandThreads = 4;
+// How many threads rasterise the new pictures of one paint at most: each picture is parsed once at
+// the size it is drawn at and rasterised whole on one of them, so a screen change takes about as long
+// as its largest picture.
+constexpr unsigned kRasterThreads = 4;
 
-// Rows of a picture rasterised by SDL_image: rows y0 to y0 + rows of the part (x, y, w, h in the
-// pixels of the picture at w x h) of a document, its area stretched over them one pixel for one, in
-// RGBA bytes. Null when SDL_image cannot.
-SDL_Surface* rasteriseRows(std::string_view text, const platform::svg::Root& root, int w, int h,
-                           const SDL_Rect& part, int y0, int rows) {
+// The part (x, y, w, h in the pixels of the picture at w x h) of a document rasterised by SDL_image,
+// its area stretched over it one pixel for one. Null when SDL_image cannot.
+SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, int w, int h,
+                       const SDL_Rect& part) {
   const double ux = root.w / w, uy = root.h / h;
   try {
     const std::string document = platform::svg::resized(
-        text, root, root.x + part.x * ux, root.y + (part.y + y0) * uy, part.w * ux, rows * uy, part.w, rows);
+        text, root, root.x + part.x * ux, root.y + part.y * uy, part.w * ux, part.h * uy, part.w, part.h);
     SDL_RWops* in = SDL_RWFromConstMem(document.data(), static_cast<int>(document.size()));
     if (!in) return nullptr;
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(in, part.w, rows);
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(in, part.w, part.h);
     SDL_RWclose(in);
-    if (surface && (surface->w != part.w || surface->h != rows)) {
+    if (surface && (surface->w != part.w || surface->h != part.h)) {
       SDL_FreeSurface(surface);
       return nullptr;
     }
@@ -113,48 +113,6 @@ SDL_Surface* rasteriseRows(std::string_view text, const platform::svg::Root& roo
   } catch (const std::exception&) {
     return nullptr;  // out of memory for the document: the picture is not drawn
   }
-}
-
-// The part of a picture at w x h pixels, rasterised: in one go, or when large in bands of rows on a
-// few threads, joined into one surface. Null when SDL_image cannot.
-SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, int w, int h,
-                       const SDL_Rect& part) {
-  if (static_cast<int64_t>(part.w) * part.h < kBandedPixels)
-    return rasteriseRows(text, root, w, h, part, 0, part.h);
-  const int bands = (part.h + kBandRows - 1) / kBandRows;
-  std::vector<SDL_Surface*> made(static_cast<size_t>(bands), nullptr);
-  std::atomic<int> next = 0;
-  const auto work = [&] {
-    for (int b = next++; b < bands; b = next++) {
-      made[static_cast<size_t>(b)] =
-          rasteriseRows(text, root, w, h, part, b * kBandRows, std::min(kBandRows, part.h - b * kBandRows));
-    }
-  };
-  std::vector<std::thread> helpers;
-  const unsigned threads = std::min(
-      {kBandThreads, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(bands)});
-  for (unsigned t = 1; t < threads; ++t) {
-    helpers.emplace_back([&work] {
-      work();
-      SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
-    });
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_RGBA32);
-  for (int b = 0; b < bands; ++b) {
-    SDL_Surface* band = made[static_cast<size_t>(b)];
-    if (whole && (!band || SDL_ConvertPixels(band->w, band->h, band->format->format, band->pixels,
-                                             band->pitch, SDL_PIXELFORMAT_RGBA32,
-                                             static_cast<uint8_t*>(whole->pixels) +
-                                                 static_cast<ptrdiff_t>(b) * kBandRows * whole->pitch,
-                                             whole->pitch) != 0)) {
-      SDL_FreeSurface(whole);
-      whole = nullptr;
-    }
-    if (band) SDL_FreeSurface(band);
-  }
-  return whole;
 }
 
 }  // namespace
@@ -191,8 +149,10 @@ void Painter::trimCaches() {
 void Painter::trimRasters() {
   // A picture this paint drew keeps only the rasters it drew: one of a size (or part) it no longer
   // has goes. The rasters of one file are neighbours in the map, so one pass finds them.
-  const auto drop = [this](std::map<RasterKey, Raster>::iterator it) {
+  bool dropped = false;
+  const auto drop = [this, &dropped](std::map<RasterKey, Raster>::iterator it) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    dropped = true;
     return rasters_.erase(it);
   };
   int64_t unusedPixels = 0;
@@ -216,7 +176,9 @@ void Painter::trimRasters() {
     first = end;
   }
   // The rest stay within the budget, the longest unused going first.
-  while (unusedPixels > kRasterBudget) {
+  const int64_t budget =
+      kRasterBudgetScreens * std::max<int64_t>(640 * 960, static_cast<int64_t>(screen_.w) * screen_.h);
+  while (unusedPixels > budget) {
     auto oldest = rasters_.end();
     for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
       if (it->second.usedIn != paints_ &&
@@ -227,6 +189,9 @@ void Painter::trimRasters() {
     unusedPixels -= static_cast<int64_t>(oldest->second.w) * oldest->second.h;
     drop(oldest);
   }
+  // The pixels let go go back to the system, not only to the allocator (which would keep the
+  // largest the run has seen).
+  if (dropped) malloc_trim(0);
 }
 
 Painter::Picture Painter::upload(SDL_Surface* surface) {
@@ -235,20 +200,25 @@ Painter::Picture Painter::upload(SDL_Surface* surface) {
   picture.h = surface->h;
   picture.src = {0, 0, surface->w, surface->h};
   ++counts_.made;
+  if (!atlas_) {
+    int tw = 0, th = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &tw, &th) == 0)
+      atlasSize_ = std::max(tw, th) <= 1024 ? 1024 : 2048;
+  }
   // Small pictures go on the atlas's shelves, a pixel apart; a full atlas starts over.
-  if (picture.w + 1 <= kAtlasSize / 2 && picture.h + 1 <= kAtlasSize / 4) {
+  if (picture.w + 1 <= atlasSize_ / 2 && picture.h + 1 <= atlasSize_ / 4) {
     if (!atlas_) {
-      atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlasSize,
-                                 kAtlasSize);
+      atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasSize_,
+                                 atlasSize_);
       if (atlas_) SDL_SetTextureBlendMode(atlas_, SDL_BLENDMODE_BLEND);
     }
     if (atlas_) {
-      if (shelfX_ + picture.w + 1 > kAtlasSize) {
+      if (shelfX_ + picture.w + 1 > atlasSize_) {
         shelfX_ = 0;
         shelfY_ += shelfH_;
         shelfH_ = 0;
       }
-      if (shelfY_ + picture.h + 1 > kAtlasSize) resetAtlas();
+      if (shelfY_ + picture.h + 1 > atlasSize_) resetAtlas();
       picture.src = {shelfX_, shelfY_, picture.w, picture.h};
       if (SDL_UpdateTexture(atlas_, &picture.src, surface->pixels, surface->pitch) == 0) {
         shelfX_ += picture.w + 1;
@@ -281,7 +251,7 @@ void Painter::quad(const Picture& picture, const SDL_FRect& dst, platform::Color
   if (picture.texture != batchTexture_) flush();
   batchTexture_ = picture.texture;
   int tw = picture.w, th = picture.h;
-  if (!picture.own) tw = th = kAtlasSize;
+  if (!picture.own) tw = th = atlasSize_;
   const float u0 = static_cast<float>(picture.src.x) / static_cast<float>(tw);
   const float v0 = static_cast<float>(picture.src.y) / static_cast<float>(th);
   const float u1 = static_cast<float>(picture.src.x + picture.src.w) / static_cast<float>(tw);
@@ -577,43 +547,48 @@ Painter::Raster& Painter::raster(const RasterKey& key) {
     return it->second;
   }
   const auto& [path, w, h, partX, partY, partW, partH] = key;
+  const Source& file = source(path);
+  SDL_Surface* surface =
+      file.ok ? rasterise(file.text, file.root, w, h, SDL_Rect{partX, partY, partW, partH}) : nullptr;
+  return rasters_.emplace(key, rasterOf(surface, file.ok)).first->second;
+}
+
+Painter::Raster Painter::rasterOf(SDL_Surface* surface, bool counted) {
   Raster made;
   made.usedIn = paints_;
-  const Source& file = source(path);
-  if (file.ok) {
-    SDL_Surface* surface = rasterise(file.text, file.root, w, h, SDL_Rect{partX, partY, partW, partH});
-    if (surface) {
-      made.w = surface->w;
-      made.h = surface->h;
-      // An opaque picture is copied without blending.
-      made.opaque = true;
-      const Uint32 alpha = surface->format->Amask;
-      if (surface->format->BytesPerPixel == 4 && alpha != 0) {
-        for (int y = 0; y < surface->h && made.opaque; ++y) {
-          const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                            static_cast<ptrdiff_t>(y) * surface->pitch);
-          for (int x = 0; x < surface->w; ++x) {
-            if ((row[x] & alpha) != alpha) {
-              made.opaque = false;
-              break;
-            }
+  if (surface) {
+    made.w = surface->w;
+    made.h = surface->h;
+    // An opaque picture is copied without blending.
+    made.opaque = true;
+    const Uint32 alpha = surface->format->Amask;
+    if (surface->format->BytesPerPixel == 4 && alpha != 0) {
+      for (int y = 0; y < surface->h && made.opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                          static_cast<ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+          if ((row[x] & alpha) != alpha) {
+            made.opaque = false;
+            break;
           }
         }
       }
-      made.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-      SDL_FreeSurface(surface);
     }
+    made.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+  }
+  if (counted) {
     ++counts_.made;
     ++counts_.rasterised;
   }
-  return rasters_.emplace(key, made).first->second;
+  return made;
 }
 
-void Painter::picture(const platform::DrawOp& op, const SDL_FRect& r) {
-  if (alphaOf(op.fill) == 0 || !(r.w >= 0.5f && r.h >= 0.5f)) return;
+std::optional<Painter::PictureAt> Painter::pictureAt(const platform::DrawOp& op, const SDL_FRect& r) const {
+  if (alphaOf(op.fill) == 0 || !(r.w >= 0.5f && r.h >= 0.5f)) return std::nullopt;
   if (!(std::fabs(r.x) < kLargestPicture && std::fabs(r.y) < kLargestPicture && r.w < kLargestPicture &&
         r.h < kLargestPicture)) {
-    return;
+    return std::nullopt;
   }
   // On the pixel grid, one pixel of the raster to one of the target: crisp, and the same raster
   // wherever the box moves, since its size alone sets the raster's.
@@ -621,7 +596,7 @@ void Painter::picture(const platform::DrawOp& op, const SDL_FRect& r) {
   const SDL_Rect whole{static_cast<int>(std::floor(r.x + 0.5f)), static_cast<int>(std::floor(r.y + 0.5f)), w,
                        h};
   SDL_Rect shown;
-  if (!SDL_IntersectRect(&whole, &screen_, &shown)) return;  // nothing of it is on the screen
+  if (!SDL_IntersectRect(&whole, &screen_, &shown)) return std::nullopt;  // nothing of it is on the screen
   SDL_Rect dst = whole, part{0, 0, w, h};
   if (static_cast<int64_t>(w) * h > 2 * static_cast<int64_t>(screen_.w) * screen_.h) {
     // Far larger than the screen: only what shows is rasterised, counted in the picture's own
@@ -630,7 +605,62 @@ void Painter::picture(const platform::DrawOp& op, const SDL_FRect& r) {
     part = {op.flipX ? whole.x + w - (shown.x + shown.w) : shown.x - whole.x,
             op.flipY ? whole.y + h - (shown.y + shown.h) : shown.y - whole.y, shown.w, shown.h};
   }
-  const RasterKey key{op.picture, w, h, part.x, part.y, part.w, part.h};
+  return PictureAt{RasterKey{op.picture, w, h, part.x, part.y, part.w, part.h}, dst};
+}
+
+void Painter::prepareRasters(const std::vector<platform::DrawOp>& ops, size_t first) {
+  // The pictures this paint shows that have no raster yet, each once, with their files read here:
+  // the threads below only parse and rasterise.
+  struct Job {
+    RasterKey key;
+    const Source* file = nullptr;
+    SDL_Surface* surface = nullptr;
+  };
+  std::vector<Job> jobs;
+  std::set<RasterKey> queued;
+  for (size_t i = first; i < ops.size(); ++i) {
+    const platform::DrawOp& op = ops[i];
+    if (op.kind != platform::DrawOp::Kind::Picture) continue;
+    const std::optional<PictureAt> at = pictureAt(op, frect(fit_.stage.toPixels(op.rect)));
+    if (!at || rasters_.contains(at->key) || !queued.insert(at->key).second) continue;
+    const Source& file = source(std::get<0>(at->key));
+    if (file.ok) jobs.push_back({at->key, &file});
+  }
+  if (jobs.size() < 2) return;  // one is made where it is drawn
+  // The largest first, so that none of them is left to start last.
+  const auto pixels = [](const Job& job) {
+    return static_cast<int64_t>(std::get<5>(job.key)) * std::get<6>(job.key);
+  };
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [&](const Job& a, const Job& b) { return pixels(a) > pixels(b); });
+  std::atomic<size_t> next = 0;
+  const auto work = [&] {
+    for (size_t j = next++; j < jobs.size(); j = next++) {
+      const auto& [path, w, h, partX, partY, partW, partH] = jobs[j].key;
+      jobs[j].surface =
+          rasterise(jobs[j].file->text, jobs[j].file->root, w, h, SDL_Rect{partX, partY, partW, partH});
+    }
+  };
+  const unsigned threads = std::min({kRasterThreads, std::max(1u, std::thread::hardware_concurrency()),
+                                     static_cast<unsigned>(jobs.size())});
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    helpers.emplace_back([&work] {
+      work();
+      SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
+    });
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  // Textures are made on the renderer's own thread.
+  for (Job& job : jobs) rasters_.emplace(job.key, rasterOf(job.surface, true));
+}
+
+void Painter::picture(const platform::DrawOp& op, const SDL_FRect& r) {
+  const std::optional<PictureAt> at = pictureAt(op, r);
+  if (!at) return;
+  const RasterKey& key = at->key;
+  const SDL_Rect& dst = at->dst;
   if (measuring_) {
     // Measured, not drawn: the raster is still the one this paint shows.
     if (const auto it = rasters_.find(key); it != rasters_.end()) it->second.usedIn = paints_;
@@ -787,6 +817,7 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   begin(fit);
   const Plan p = plan(ops, width, height);
   screen_ = p.screen;
+  prepareRasters(ops, p.first);
   drawPlanned(ops, p, nullptr, nullptr);
   trimRasters();
 }
@@ -820,6 +851,7 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
   std::vector<SDL_Rect> extents;
   extents.reserve(ops.size() - p.first);
   for (size_t i = p.first; i < ops.size(); ++i) extents.push_back(extent(ops[i]));
+  prepareRasters(ops, p.first);
   // The measure recorded every text and the caret, as a whole paint would; the passes below redraw some.
   std::vector<std::vector<std::string>> texts = std::move(lines_);
   const std::optional<SDL_Rect> caret = caret_;

@@ -36,8 +36,9 @@ namespace frontend {
 // as a texture of its own, keyed by the file, that size and the part rasterised: it is copied pixel
 // for pixel (crisp at any screen size, mirrored for flips) until its size changes, when the raster of
 // the old size is dropped. Only the part of a picture far larger than the screen that shows on the
-// screen is rasterised (a backdrop that bleeds beyond the stage), and nothing of one wholly off it;
-// a large raster is made in bands of rows on a few threads. The files are read once and kept.
+// screen is rasterised (a backdrop that bleeds beyond the stage), and nothing of one wholly off it.
+// Each raster parses its document once, at its size; the new pictures of a paint (a screen change)
+// are rasterised a few at once on worker threads before it draws. The files are read once and kept.
 //
 // A target that keeps its pixels between frames (the window's own framebuffer) is brought up to date
 // by repaint(): each operation is compared with the one at its place in the last list, and only the
@@ -180,6 +181,18 @@ class Painter {
   void picture(const platform::DrawOp& op, const SDL_FRect& r);
   // The raster of a picture at w x h pixels (the part given of it), rasterised on first use.
   Raster& raster(const RasterKey& key);
+  // The raster of a surface SDL_image made (null: a picture not drawn), which it takes; counted
+  // among the pictures made when counted.
+  Raster rasterOf(SDL_Surface* surface, bool counted);
+  // Where a picture operation over a pixel rectangle shows and the raster it is drawn from; nothing
+  // when none of it shows.
+  struct PictureAt {
+    RasterKey key;
+    SDL_Rect dst;
+  };
+  std::optional<PictureAt> pictureAt(const platform::DrawOp& op, const SDL_FRect& r) const;
+  // Rasterises, a few at once, the pictures of ops (from first on) that have no raster yet.
+  void prepareRasters(const std::vector<platform::DrawOp>& ops, size_t first);
   // A picture's file as read, read on first use (a fault is reported once on standard error).
   const Source& source(const std::string& path);
   // Draws a text operation in its pixel rectangle: laid out, aligned, with the composition
@@ -210,8 +223,9 @@ class Painter {
   uint64_t paints_ = 0;
   Counts counts_;
   SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;  // the renderer's draw blend mode, as last set
-  // The atlas every small picture is drawn from, filled shelf by shelf.
-  static constexpr int kAtlasSize = 2048;
+  // The atlas every small picture is drawn from, filled shelf by shelf: a side of 1,024 pixels for a
+  // target of up to 1,024 a side (4 MB rather than 16), 2,048 for a larger one.
+  int atlasSize_ = 2048;
   SDL_Texture* atlas_ = nullptr;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   // The quads queued for one geometry call, and their texture.

@@ -1,15 +1,22 @@
-// Reading the library's pictures once with SDL_image, at start, on a few threads.
+// Reading the library's pictures once with SDL_image, at start, on a few threads, remembering the
+// files read without a fault.
 #include "frontend/common/PictureCheck.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -37,7 +44,9 @@ std::optional<FileStamp> stampOf(const std::string& path) {
   if (ec) return std::nullopt;
   const auto time = std::filesystem::last_write_time(path, ec);
   if (ec) return std::nullopt;
-  return FileStamp{path, size, time.time_since_epoch().count()};
+  const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  if (ec) return std::nullopt;
+  return FileStamp{whole.lexically_normal().string(), size, time.time_since_epoch().count()};
 }
 
 // The files this process has read without a fault.
@@ -64,11 +73,90 @@ std::optional<std::string> readFault(const std::string& path) {
   return std::nullopt;
 }
 
+// The cache file is read up to this size, and holds at most this many files; past them it starts
+// again with the files of the library just checked.
+constexpr std::uintmax_t kCacheBytes = 4 << 20;
+constexpr size_t kCacheFiles = 20'000;
+
+// Adds the files a cache file names to readFiles. A line is "SIZE TIME PATH"; anything else (a
+// damaged or foreign file) is passed over: the pictures it would have vouched for are read again.
+void loadCache(const std::string& cacheFile) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(cacheFile, ec) ||
+      std::filesystem::file_size(cacheFile, ec) > kCacheBytes)
+    return;
+  std::ifstream in(cacheFile, std::ios::binary);
+  std::string line;
+  const std::lock_guard lock(readMutex);
+  while (std::getline(in, line)) {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type::rep time = 0;
+    const char* end = line.data() + line.size();
+    auto [p, e] = std::from_chars(line.data(), end, size);
+    if (e != std::errc() || p == end || *p != ' ') continue;
+    auto [q, f] = std::from_chars(p + 1, end, time);
+    if (f != std::errc() || q == end || *q != ' ' || q + 1 == end) continue;
+    readFiles.emplace(std::string(q + 1, end), size, time);
+  }
+}
+
+// Writes readFiles to the cache file (a new file put in place, so a reader never sees half of one).
+// A cache that cannot be written only costs the next start its reading.
+void saveCache(const std::string& cacheFile, const std::vector<std::string>& paths) {
+  std::ostringstream text;
+  {
+    const std::lock_guard lock(readMutex);
+    const bool all = readFiles.size() <= kCacheFiles;
+    const std::set<std::string> wanted(paths.begin(), paths.end());
+    for (const auto& [path, size, time] : readFiles) {
+      if (path.find('\n') != std::string::npos || (!all && !wanted.contains(path))) continue;
+      text << size << ' ' << time << ' ' << path << '\n';
+    }
+  }
+  std::error_code ec;
+  const std::filesystem::path target(cacheFile);
+  std::filesystem::create_directories(target.parent_path(), ec);
+  const std::filesystem::path temporary = target.string() + ".new-" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text.str();
+    if (!out.flush()) {
+      out.close();
+      std::filesystem::remove(temporary, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(temporary, target, ec);
+  if (ec) std::filesystem::remove(temporary, ec);
+}
+
 }  // namespace
 
-void checkPictures(const platform::AssetLibrary& library) {
+std::string pictureCheckCache(const std::string& folder) {
+  std::filesystem::path base;
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      const passwd* pw = getpwuid(getuid());
+      home = pw && pw->pw_dir ? pw->pw_dir : ".";
+    }
+    base = std::filesystem::path(home) / ".cache";
+  }
+  return (base / folder / "pictures-read").string();
+}
+
+void checkPictures(const platform::AssetLibrary& library, const std::string& cacheFile) {
   const std::vector<platform::PictureUse> uses = library.pictures();
   if (uses.empty()) return;
+  if (!cacheFile.empty()) loadCache(cacheFile);
+  const auto known = [] {
+    const std::lock_guard lock(readMutex);
+    return readFiles.size();
+  };
+  const size_t knownBefore = known();
   // Each thread takes the next picture; the fault reported is that of the first picture in the
   // list that has one, whichever thread found it.
   std::vector<std::optional<std::string>> faults(uses.size());
@@ -94,6 +182,13 @@ void checkPictures(const platform::AssetLibrary& library) {
     });
   }
   for (std::thread& helper : helpers) helper.join();
+  if (!cacheFile.empty() && known() != knownBefore) {
+    std::vector<std::string> paths;
+    for (const platform::PictureUse& use : uses) {
+      if (auto stamp = stampOf(library.picturePath(use.picture))) paths.push_back(std::get<0>(*stamp));
+    }
+    saveCache(cacheFile, paths);
+  }
   for (size_t i = 0; i < uses.size(); ++i) {
     if (!faults[i]) continue;
     // The loader's form of message: the file, the symbol and the field that name the picture.

@@ -91,8 +91,9 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
   h = std::max(1, static_cast<int>(h * fit));
 
   window_ = std::make_unique<Window>();
+  // Hidden until its first frame is drawn, so the first thing shown is the game, not a blank window.
   window_->window = SDL_CreateWindow("キッチンカー", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   window_->attach();
 
@@ -269,7 +270,8 @@ int DesktopApp::run() {
   int64_t frame = 0;
   bool running = true;
   while (running) {
-    const int64_t due = origin + platform::frameStartMs(frame + 1);
+    // The first frame runs at once; frame n (counted from 0) is due n frame periods after it.
+    const int64_t due = origin + platform::frameStartMs(frame);
     const int64_t now = clock_.runMs();
     SDL_Event event;
     if (now < due) {
@@ -285,6 +287,11 @@ int DesktopApp::run() {
     video_.update();
     stage.tick();
     draw();
+    if (frame == 0) {
+      // The first frame is drawn: the window shows it whole as it opens.
+      SDL_ShowWindow(window_->window);
+      SDL_UpdateWindowSurface(window_->window);
+    }
     ++frame;
     // After a long stall (a debugger, a suspended machine) carry on from now instead of racing.
     if (clock_.runMs() - (origin + platform::frameStartMs(frame)) > 500) {

@@ -2,8 +2,14 @@
 #include "frontend/desktop/SdlSound.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <numbers>
 
@@ -27,6 +33,33 @@ class SdlSound::Stream : public platform::MusicStream {
   int id_;
 };
 
+SDL_RWops* openMusicFile(const std::string& path, std::string& fault) {
+  // Opened without waiting (a FIFO would block the open) and checked on the open file itself, so
+  // what is read is what was checked.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    fault = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    fault = "not a regular file";
+  } else if (st.st_size > kMusicFileLimit) {
+    fault = "larger than " + std::to_string(kMusicFileLimit >> 20) + " MiB";
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    fault = std::strerror(errno);
+  } else if (FILE* file = ::fdopen(fd, "rb")) {
+    if (SDL_RWops* in = SDL_RWFromFP(file, SDL_TRUE)) return in;
+    fault = SDL_GetError();
+    std::fclose(file);
+    return nullptr;
+  } else {
+    fault = std::strerror(errno);
+  }
+  ::close(fd);
+  return nullptr;
+}
+
 SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::cerr << "sound: no audio device (" << SDL_GetError() << "): the game runs silently\n";
@@ -49,6 +82,7 @@ SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {
   Mix_AllocateChannels(kMusicChannels + 16);
   Mix_ReserveChannels(kMusicChannels);  // effects never take a music channel
   synthesiseEffects();
+  worker_ = std::thread([this] { decodeLoop(); });
 }
 
 SdlSound::~SdlSound() {
@@ -57,14 +91,48 @@ SdlSound::~SdlSound() {
     if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  Mix_HaltChannel(-1);
-  for (auto& [file, chunk] : music_) {
-    if (chunk) Mix_FreeChunk(chunk);
+  {
+    const std::lock_guard lock(mutex_);
+    quit_ = true;
+    queue_.clear();
   }
+  wake_.notify_all();
+  worker_.join();
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  for (auto& [id, p] : streams_) release(p);
+  for (Decoding& d : decoded_) {
+    if (d.chunk) Mix_FreeChunk(d.chunk);
+  }
+  for (Spare& spare : spares_) Mix_FreeChunk(spare.chunk);
   for (auto& [name, tone] : effects_) Mix_FreeChunk(tone.chunk);
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlSound::decodeLoop() {
+  for (;;) {
+    std::pair<int, std::string> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+      if (quit_) break;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    Decoding d;
+    d.id = job.first;
+    d.file = job.second;
+    if (SDL_RWops* in = openMusicFile(musicDir_ + "/" + d.file, d.fault)) {
+      d.chunk = Mix_LoadWAV_RW(in, 1);
+      if (!d.chunk) d.fault = Mix_GetError();
+    }
+    const std::lock_guard lock(mutex_);
+    decoded_.push_back(std::move(d));
+    --decoding_;
+  }
+  SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
 }
 
 void SdlSound::synthesiseEffects() {
@@ -99,17 +167,6 @@ void SdlSound::synthesiseEffects() {
   }
 }
 
-Mix_Chunk* SdlSound::music(const std::string& file) {
-  auto it = music_.find(file);
-  if (it != music_.end()) return it->second;
-  Mix_Chunk* chunk = nullptr;
-  if (open_ && !file.empty() && file.find("..") == std::string::npos) {
-    chunk = Mix_LoadWAV((musicDir_ + "/" + file).c_str());
-  }
-  music_[file] = chunk;
-  return chunk;
-}
-
 int SdlSound::freeChannel() const {
   for (int ch = 0; ch < kMusicChannels; ++ch) {
     bool taken = Mix_Playing(ch) != 0;
@@ -119,35 +176,144 @@ int SdlSound::freeChannel() const {
   return -1;
 }
 
+void SdlSound::skip(const std::string& file, const std::string& fault) {
+  // A track missing from the folder is silence, as a data folder without music is; any other fault
+  // is named once.
+  if (fault == std::strerror(ENOENT)) return;
+  if (skipped_.insert(file).second)
+    std::cerr << "sound: " << musicDir_ << "/" << file << ": " << fault << ": the track is skipped\n";
+}
+
 std::unique_ptr<platform::MusicStream> SdlSound::playMusic(const std::string& file, int repeatCount,
                                                            std::function<void()> onComplete) {
   const int id = nextId_++;
-  Playing p;
+  Playing& p = streams_[id];
+  p.file = file;
+  p.repeatCount = std::max(1, repeatCount);
   p.onComplete = std::move(onComplete);
-  if (Mix_Chunk* chunk = music(file)) {
-    int ch = freeChannel();
-    if (ch >= 0) p.channel = Mix_PlayChannel(ch, chunk, std::max(1, repeatCount) - 1);
+  p.silent = !open_ || file.empty() || file.find("..") != std::string::npos;
+  if (p.silent) return std::make_unique<Stream>(*this, id);
+  // A track that has just ended is still decoded: its repeat starts at once, without a gap.
+  for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+    if (it->file != file) continue;
+    p.way = Way::Decoded;
+    p.chunk = it->chunk;
+    spares_.erase(it);
+    const int ch = freeChannel();
+    p.channel = ch >= 0 ? Mix_PlayChannel(ch, p.chunk, p.repeatCount - 1) : -1;
+    p.started = true;
+    p.silent = p.channel < 0;
+    return std::make_unique<Stream>(*this, id);
   }
-  streams_[id] = std::move(p);
+  if (streamer_ == 0) {
+    // SDL_mixer's music stream is free: the track plays from its file, decoded as it plays.
+    std::string fault;
+    if (SDL_RWops* in = openMusicFile(musicDir_ + "/" + file, fault)) {
+      p.music = Mix_LoadMUS_RW(in, 1);
+      if (!p.music) fault = Mix_GetError();
+    }
+    if (p.music && Mix_PlayMusic(p.music, p.repeatCount) == 0) {
+      streamer_ = id;
+      p.started = true;
+    } else {
+      if (p.music) fault = Mix_GetError();
+      skip(file, fault);
+      release(p);
+      p.silent = true;
+    }
+    return std::make_unique<Stream>(*this, id);
+  }
+  // Another track holds the music stream: this one is decoded on the worker and starts once ready.
+  p.way = Way::Decoded;
+  {
+    const std::lock_guard lock(mutex_);
+    queue_.emplace_back(id, file);
+    ++decoding_;
+  }
+  wake_.notify_one();
   return std::make_unique<Stream>(*this, id);
+}
+
+void SdlSound::release(Playing& p) {
+  if (p.music) {
+    Mix_HaltMusic();
+    Mix_FreeMusic(p.music);
+    p.music = nullptr;
+  }
+  if (p.channel >= 0) Mix_HaltChannel(p.channel);
+  p.channel = -1;
+  if (p.chunk) Mix_FreeChunk(p.chunk);
+  p.chunk = nullptr;
 }
 
 void SdlSound::stopStream(int id) {
   pending_.erase(id);
   auto it = streams_.find(id);
   if (it == streams_.end()) return;
-  int ch = it->second.channel;
+  Playing p = std::move(it->second);
   streams_.erase(it);  // gone before the halt, so the halt is never taken for a completion
-  if (ch >= 0) Mix_HaltChannel(ch);
+  if (streamer_ == id) streamer_ = 0;
+  // A decoded track is kept for the frame after, so a stop and start of the same file in one
+  // frame (a restart) decodes nothing.
+  if (p.chunk) {
+    if (p.channel >= 0) Mix_HaltChannel(p.channel);
+    spares_.push_back({p.file, p.chunk, 0});
+    p.chunk = nullptr;
+    p.channel = -1;
+  }
+  release(p);
 }
 
 void SdlSound::update() {
+  // Tracks decoded on the worker start now, unless stopped meanwhile.
+  std::vector<Decoding> ready;
+  {
+    const std::lock_guard lock(mutex_);
+    ready.swap(decoded_);
+  }
+  for (Decoding& d : ready) {
+    auto it = streams_.find(d.id);
+    if (it == streams_.end()) {
+      if (d.chunk) spares_.push_back({d.file, d.chunk, 0});
+      continue;
+    }
+    Playing& p = it->second;
+    if (!d.chunk) {
+      skip(d.file, d.fault);
+      p.silent = true;
+      continue;
+    }
+    p.chunk = d.chunk;
+    const int ch = freeChannel();
+    p.channel = ch >= 0 ? Mix_PlayChannel(ch, p.chunk, p.repeatCount - 1) : -1;
+    p.started = true;
+    p.silent = p.channel < 0;
+  }
+  // A spare not taken by the next frame's start is freed.
+  for (auto it = spares_.begin(); it != spares_.end();) {
+    if (it->updates++ < 1) {
+      ++it;
+      continue;
+    }
+    Mix_FreeChunk(it->chunk);
+    it = spares_.erase(it);
+  }
   std::vector<int> done;
   for (const auto& [id, p] : streams_) {
-    if (p.channel >= 0 && Mix_Playing(p.channel) == 0) done.push_back(id);
+    if (!p.started || p.silent) continue;
+    const bool playing = p.way == Way::Streamed ? Mix_PlayingMusic() != 0 : Mix_Playing(p.channel) != 0;
+    if (!playing) done.push_back(id);
   }
   for (int id : done) {
-    pending_[id] = std::move(streams_[id].onComplete);
+    Playing& p = streams_[id];
+    pending_[id] = std::move(p.onComplete);
+    if (streamer_ == id) streamer_ = 0;
+    if (p.chunk) {
+      spares_.push_back({p.file, p.chunk, 0});
+      p.chunk = nullptr;
+      p.channel = -1;
+    }
+    release(p);
     streams_.erase(id);
     if (!stage_) continue;
     // A stop between now and the next frame cancels the completion: a stopped stream never calls back.
@@ -160,6 +326,22 @@ void SdlSound::update() {
       if (callback) callback();
     });
   }
+}
+
+SdlSound::Held SdlSound::held() const {
+  Held h;
+  h.streaming = streamer_ != 0;
+  const auto count = [&h](const Mix_Chunk* chunk) {
+    if (!chunk) return;
+    ++h.decoded;
+    h.decodedBytes += chunk->alen;
+  };
+  for (const auto& [id, p] : streams_) count(p.chunk);
+  for (const Spare& spare : spares_) count(spare.chunk);
+  const std::lock_guard lock(mutex_);
+  for (const Decoding& d : decoded_) count(d.chunk);
+  h.decoded += decoding_;
+  return h;
 }
 
 void SdlSound::playEffect(std::string_view name) {

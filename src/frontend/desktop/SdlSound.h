@@ -3,11 +3,16 @@
 
 #include <SDL_mixer.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Services.h"
@@ -18,10 +23,20 @@ class Stage;
 
 namespace frontend {
 
-// Owns the audio device, the decoded music files, the event-sound tones and the playing streams.
-// Each music stream plays on a channel of its own, so several play at once (rain over the main
-// music). Completions are found on the main loop (update) and delivered through Stage::post. A file
-// that is missing or cannot be decoded, or a machine without an audio device, plays silence.
+// A music file opened for reading after the checks every music file goes through: a regular file
+// (no device, FIFO or link to one) of at most kMusicFileLimit bytes. The stream owns the file; null
+// with the reason in `fault` when the file fails a check or cannot be opened.
+constexpr int64_t kMusicFileLimit = 8 << 20;
+SDL_RWops* openMusicFile(const std::string& path, std::string& fault);
+
+// Owns the audio device, the event-sound tones and the playing streams. Nothing is decoded on the
+// main loop: SDL_mixer's one music stream plays the first track that asks for it straight from its
+// file (opened in a millisecond or two, decoded as it plays), and a track that starts while another
+// holds that stream (rain over the main music) is decoded on a worker thread and plays on a channel
+// of its own once ready. Decoded audio lives as long as its playback, plus the frame after it ends
+// (so a repeat picks it up again without a gap). Completions are found on the main loop (update) and
+// delivered through Stage::post. A file that fails the checks or cannot be decoded is named once on
+// standard error and plays silence, and so does every track on a machine without an audio device.
 class SdlSound : public platform::Sound {
  public:
   // Opens the audio device (or runs silently) and builds the event tones.
@@ -46,20 +61,57 @@ class SdlSound : public platform::Sound {
   double volume() const override { return volume_; }
   void setAmbientMode() override {}  // a desktop mixes with other programs anyway
 
-  // Posts the completion of every stream whose channel has fallen silent by itself.
+  // Starts the tracks whose decoding has finished and posts the completion of every stream that
+  // has fallen silent by itself.
   void update();
+
+  // What the music holds now: decoded tracks (playing, being decoded or kept for a repeat) and
+  // whether SDL_mixer's music stream is taken.
+  struct Held {
+    int decoded = 0;
+    int64_t decodedBytes = 0;
+    bool streaming = false;
+  };
+  Held held() const;
+  // True when the audio device is open (tracks are heard).
+  bool open() const { return open_; }
 
  private:
   class Stream;
   friend class Stream;
-  // The decoded file, or nullptr when it cannot be played.
-  Mix_Chunk* music(const std::string& file);
+  // How a playback plays: from the file through SDL_mixer's one music stream, or decoded on the
+  // worker and played on a channel.
+  enum class Way { Streamed, Decoded };
+  struct Playing {
+    std::string file;
+    int repeatCount = 1;
+    Way way = Way::Streamed;
+    bool started = false;
+    bool silent = false;         // the file could not be played: no sound, no completion
+    Mix_Music* music = nullptr;  // Streamed
+    Mix_Chunk* chunk = nullptr;  // Decoded, once ready
+    int channel = -1;            // Decoded, once playing
+    std::function<void()> onComplete;
+  };
+  // A decoding finished on the worker: the chunk, or the fault.
+  struct Decoding {
+    int id = 0;
+    std::string file;
+    Mix_Chunk* chunk = nullptr;
+    std::string fault;
+  };
   // A music channel that is free now, or -1.
   int freeChannel() const;
   // Builds the short tones that stand in for the event sounds.
   void synthesiseEffects();
   // Halts a stream and cancels its completion.
   void stopStream(int id);
+  // Halts and frees what a playback holds.
+  void release(Playing& p);
+  // Reports a file that cannot be played, once per file.
+  void skip(const std::string& file, const std::string& fault);
+  // The worker: decodes the queued files one after another.
+  void decodeLoop();
 
   static constexpr int kMusicChannels = 8;
   std::string musicDir_;
@@ -67,19 +119,32 @@ class SdlSound : public platform::Sound {
   bool audioInit_ = false;  // SDL's audio subsystem was started (and is ended with the service)
   platform::Stage* stage_ = nullptr;
   double volume_ = 1;
-  std::map<std::string, Mix_Chunk*> music_;  // nullptr: not playable
   struct Tone {
     std::vector<int16_t> samples;
     Mix_Chunk* chunk = nullptr;
   };
   std::map<std::string, Tone, std::less<>> effects_;
-  struct Playing {
-    int channel = -1;  // -1: silent
-    std::function<void()> onComplete;
-  };
   std::map<int, Playing> streams_;                // by stream id
   std::map<int, std::function<void()>> pending_;  // completions posted, not yet delivered
   int nextId_ = 1;
+  int streamer_ = 0;  // the stream id that holds SDL_mixer's music stream, 0 when none
+  // Decoded tracks whose playback ended in the last update: a repeat of the file takes one at once.
+  struct Spare {
+    std::string file;
+    Mix_Chunk* chunk = nullptr;
+    int updates = 0;  // updates it has been spare
+  };
+  std::vector<Spare> spares_;
+  std::set<std::string> skipped_;  // files already reported as unplayable
+
+  // The decoding worker and what it shares with the main loop (under mutex_).
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::pair<int, std::string>> queue_;  // stream id, file
+  std::vector<Decoding> decoded_;
+  int decoding_ = 0;  // jobs queued or being decoded
+  bool quit_ = false;
+  std::thread worker_;
   // Read by streams that outlive the service.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

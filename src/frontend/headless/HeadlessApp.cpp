@@ -109,6 +109,7 @@ HeadlessApp::HeadlessApp(GameModule game, DeviceOptions device)
   }
   DeviceOptions onSave = options_;
   onSave.savePath = savePath_;
+  onSave.throwawaySave = !tempDir_.empty();
   try {
     core_ = std::make_unique<AppCore>(game_, onSave, clock_, sound_, &web_, video_, browser_);
   } catch (...) {
@@ -136,6 +137,7 @@ void HeadlessApp::step() {
   sound_.update();
   core_->stage().tick();
   framesRun_ = next;
+  if (afterFrame_) afterFrame_();
 }
 
 void HeadlessApp::checkMove(int64_t ms) const {

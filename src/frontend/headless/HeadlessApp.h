@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -81,6 +82,8 @@ class HeadlessApp {
   void activate();
   // The close of a window: a deactivate, so the game saves.
   void quit() { deactivate(); }
+  // Called after every frame has run (a benchmark draws each frame as the window would).
+  void afterEachFrame(std::function<void()> hook) { afterFrame_ = std::move(hook); }
 
   // --- looking ---
   // The root's current label ("title", "game", ...).
@@ -138,6 +141,7 @@ class HeadlessApp {
   HeadlessBrowser browser_;
   std::unique_ptr<AppCore> core_;
   int64_t framesRun_ = 0;
+  std::function<void()> afterFrame_;
 };
 
 }  // namespace frontend

@@ -13,6 +13,7 @@
 #include "game/shell/TypingTextBox.h"
 #include "game/talk/TalkBook.h"
 #include "game/talk/TalkScene.h"
+#include "game/text/HandOver.h"
 
 namespace game {
 
@@ -72,7 +73,7 @@ TalkRecord::Art sceneArt() {
 
 void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) {
   const std::string dir = config.dataDir + "/talks";
-  const TalkBook book = TalkBook::load(dir);
+  TalkBook book = TalkBook::load(dir);
   const PlaceBook places = PlaceBook::load(config.dataDir + "/" + kPlacesFile);
   std::vector<std::pair<int, int>> talks;
   for (const TalkScript& script : book.scenes()) talks.emplace_back(script.record.boy, script.record.topic);
@@ -102,10 +103,12 @@ void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) 
     }
     library.add(std::move(scene));
   }
+  HandOver<TalkBook>::keep(dir, std::move(book));  // for registerTalkClasses, which follows
 }
 
 void registerTalkClasses(platform::ClassRegistry& registry, const Config& config) {
-  auto book = std::make_shared<const TalkBook>(TalkBook::load(config.dataDir + "/talks"));
+  auto book =
+      std::make_shared<const TalkBook>(HandOver<TalkBook>::take(config.dataDir + "/talks", TalkBook::load));
   // Said once a run: which talks still wait for their writer.
   static bool told = false;
   if (!told && book->unwrittenScenes() > 0) {

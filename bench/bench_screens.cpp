@@ -1,0 +1,180 @@
+// Screen changes as a player meets them, drawn as the window draws them: the road of
+// tests/scripts/boys_visit_road.txt and bench/roads/album_story.txt (title to floor, a first meeting and its
+// story, visits, a shop, a talk, the album and a story from it) played headless on a device of each size,
+// every frame drawn by the window's painter onto a software target of that size (only what changed, as the
+// window does). The gap between two drawn frames is the game's frame and its drawing; reported are its
+// median, its 99th percentile and the longest gap, against the bound of 50 ms for the longest. And the memory
+// of many screen changes: the resident size over 200 cycles of the floor and the album.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FloorApp.h"
+#include "app/GameModule.h"
+#include "frontend/common/Painter.h"
+#include "frontend/headless/HeadlessApp.h"
+#include "frontend/headless/ScriptPlayer.h"
+#include "platform/Render.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> sample, double p) {
+  if (sample.empty()) return 0;
+  const auto at = static_cast<size_t>(p * static_cast<double>(sample.size() - 1));
+  std::nth_element(sample.begin(), sample.begin() + static_cast<ptrdiff_t>(at), sample.end());
+  return sample[at];
+}
+
+void BM_ScreenChanges(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  // The road: a test script's visits and talk, then the album's part.
+  std::vector<frontend::ScriptPlayer> road(2);
+  const char* files[] = {KC_SOURCE_DIR "/tests/scripts/boys_visit_road.txt",
+                         KC_SOURCE_DIR "/bench/roads/album_story.txt"};
+  for (size_t i = 0; i < road.size(); ++i) {
+    std::ifstream file(files[i]);
+    std::ostringstream problems;
+    if (!road[i].parse(file, files[i], problems)) {
+      state.SkipWithError(problems.str().c_str());
+      return;
+    }
+  }
+  std::vector<double> gaps;
+  int64_t rasterised = 0;
+  for (auto _ : state) {
+    frontend::DeviceOptions device;
+    device.screenWidth = w;
+    device.screenHeight = h;
+    frontend::HeadlessApp app(program::gameModule(), device);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+      state.SkipWithError(SDL_GetError());
+      return;
+    }
+    {
+      frontend::Painter painter(renderer);
+      const platform::ScreenFit fit = platform::fitScreen(w, h, w, h);
+      Clock::time_point last = Clock::now();
+      app.afterEachFrame([&] {
+        std::vector<platform::DrawOp> ops;
+        platform::buildDisplayList(app.root(), ops);
+        app.web().draw(ops);
+        painter.repaint(ops, w, h, fit);
+        SDL_RenderFlush(renderer);
+        rasterised += painter.counts().rasterised;
+        const Clock::time_point now = Clock::now();
+        gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+      });
+      std::ostringstream out, err;
+      for (frontend::ScriptPlayer& part : road) {
+        if (part.play(app, out, err) != 0) {
+          state.SkipWithError(("the road did not play through: " + err.str()).c_str());
+          break;
+        }
+      }
+      app.afterEachFrame({});
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  state.counters["frames"] = static_cast<double>(gaps.size()) / static_cast<double>(state.iterations());
+  state.counters["rasterised"] = static_cast<double>(rasterised) / static_cast<double>(state.iterations());
+  state.counters["p50_ms"] = percentile(gaps, 0.5);
+  state.counters["p99_ms"] = percentile(gaps, 0.99);
+  state.counters["longest_ms"] = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
+  state.counters["target_longest_ms_max"] = 50;
+}
+BENCHMARK(BM_ScreenChanges)
+    ->Args({640, 960})
+    ->Args({1080, 1920})
+    ->Args({1536, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+// The resident size of this process, in kilobytes.
+double residentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+// 200 cycles of the floor, the album and a boy's page of it and back, every frame drawn at 1080 x 1920
+// as the window draws it: the resident size after the first 20 cycles against after all 200
+// (`growth`, target: at most 1.1, what a cycle makes is given back).
+void BM_MemoryOverScreenCycles(benchmark::State& state) {
+  constexpr int w = 1080, h = 1920;
+  double early = 0, late = 0;
+  int cycles = 0;
+  for (auto _ : state) {
+    frontend::DeviceOptions device;
+    device.screenWidth = w;
+    device.screenHeight = h;
+    auto app = bench_support::floorApp(
+        [](platform::Store& s, int64_t) {
+          s.setInt("car", 3);
+          s.setInt("car3lev", 3);
+        },
+        device);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+      state.SkipWithError(SDL_GetError());
+      return;
+    }
+    {
+      frontend::Painter painter(renderer);
+      const platform::ScreenFit fit = platform::fitScreen(w, h, w, h);
+      app->afterEachFrame([&] {
+        std::vector<platform::DrawOp> ops;
+        platform::buildDisplayList(app->root(), ops);
+        app->web().draw(ops);
+        painter.repaint(ops, w, h, fit);
+      });
+      for (cycles = 0; cycles < 200; ++cycles) {
+        app->tap("cmwind_btn");
+        if (!app->tap("albumBtn")) break;
+        app->wait(600);
+        app->tapAt(180, 290);  // the first boy's page
+        app->wait(600);
+        app->tap("backBtn");
+        app->wait(600);
+        app->tap("backBtn");
+        app->wait(600);
+        if (app->label() != "game") break;
+        if (cycles == 19) early = residentKb();
+      }
+      late = residentKb();
+      app->afterEachFrame({});
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  if (cycles < 200)
+    state.SkipWithError(
+        ("a cycle did not come back to the floor at cycle " + std::to_string(cycles)).c_str());
+  state.counters["cycles"] = cycles;
+  state.counters["rss_kb_20"] = early;
+  state.counters["rss_kb_200"] = late;
+  state.counters["growth"] = early > 0 ? late / early : 0;
+  state.counters["target_max"] = 1.1;
+}
+BENCHMARK(BM_MemoryOverScreenCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
