@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "FloorApp.h"
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "frontend/common/Painter.h"
 #include "frontend/headless/HeadlessApp.h"
 #include "frontend/headless/ScriptPlayer.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameModule.h"
+#include "app/KitchenCarGame.h"
 #include "frontend/desktop/SdlSound.h"
 #include "game/shell/MusicPlayer.h"
 
