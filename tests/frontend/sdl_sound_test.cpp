@@ -126,11 +126,15 @@ TEST_F(SdlSoundTest, RefusesFilesThatAreNoRegularFileOfASaneSize) {
   }
   std::filesystem::resize_file(dir / "big.mp3", frontend::kMusicFileLimit + 1);
   std::ofstream(dir / "junk.mp3") << "no audio in here";
-  for (const char* file : {"zero.mp3", "fifo.mp3", "big.mp3", "junk.mp3"}) {
+  // A link to a file that lies outside the music folder.
+  const std::filesystem::path outside = dir.string() + "-outside.mp3";
+  std::ofstream(outside) << "ID3";
+  std::filesystem::create_symlink(outside, dir / "out.mp3");
+  for (const char* file : {"zero.mp3", "fifo.mp3", "big.mp3", "out.mp3", "junk.mp3"}) {
     SCOPED_TRACE(file);
     std::string fault;
     if (std::string(file) != "junk.mp3") {
-      SDL_RWops* in = frontend::openMusicFile((dir / file).string(), fault);
+      SDL_RWops* in = frontend::openMusicFile(dir.string(), file, fault);
       EXPECT_EQ(in, nullptr);
       if (in) SDL_RWclose(in);
       EXPECT_FALSE(fault.empty());
@@ -144,6 +148,7 @@ TEST_F(SdlSoundTest, RefusesFilesThatAreNoRegularFileOfASaneSize) {
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(sound->held().decoded, 0);
   }
+  std::filesystem::remove(outside);
 }
 
 }  // namespace

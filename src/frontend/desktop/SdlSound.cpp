@@ -13,6 +13,7 @@
 #include <iostream>
 #include <numbers>
 
+#include "platform/DataFile.h"
 #include "platform/Stage.h"
 
 namespace frontend {
@@ -33,7 +34,11 @@ class SdlSound::Stream : public platform::MusicStream {
   int id_;
 };
 
-SDL_RWops* openMusicFile(const std::string& path, std::string& fault) {
+SDL_RWops* openMusicFile(const std::string& folder, const std::string& file, std::string& fault) {
+  const std::string path = folder + "/" + file;
+  // The data files' own check first (inside the folder, a regular file, its size); it opens nothing.
+  fault = platform::dataFileFault(path, folder, kMusicFileLimit);
+  if (!fault.empty()) return nullptr;
   // Opened without waiting (a FIFO would block the open) and checked on the open file itself, so
   // what is read is what was checked.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -124,7 +129,7 @@ void SdlSound::decodeLoop() {
     Decoding d;
     d.id = job.first;
     d.file = job.second;
-    if (SDL_RWops* in = openMusicFile(musicDir_ + "/" + d.file, d.fault)) {
+    if (SDL_RWops* in = openMusicFile(musicDir_, d.file, d.fault)) {
       d.chunk = Mix_LoadWAV_RW(in, 1);
       if (!d.chunk) d.fault = Mix_GetError();
     }
@@ -208,7 +213,7 @@ std::unique_ptr<platform::MusicStream> SdlSound::playMusic(const std::string& fi
   if (streamer_ == 0) {
     // SDL_mixer's music stream is free: the track plays from its file, decoded as it plays.
     std::string fault;
-    if (SDL_RWops* in = openMusicFile(musicDir_ + "/" + file, fault)) {
+    if (SDL_RWops* in = openMusicFile(musicDir_, file, fault)) {
       p.music = Mix_LoadMUS_RW(in, 1);
       if (!p.music) fault = Mix_GetError();
     }

@@ -23,11 +23,12 @@ class Stage;
 
 namespace frontend {
 
-// A music file opened for reading after the checks every music file goes through: a regular file
-// (no device, FIFO or link to one) of at most kMusicFileLimit bytes. The stream owns the file; null
-// with the reason in `fault` when the file fails a check or cannot be opened.
+// A music file of the music folder `folder` opened for reading after the checks every data file goes
+// through: a regular file (no device, FIFO or link to one) of at most kMusicFileLimit bytes that lies
+// inside the folder once links are resolved. The stream owns the file; null with the reason in
+// `fault` when the file fails a check or cannot be opened.
 constexpr int64_t kMusicFileLimit = 8 << 20;
-SDL_RWops* openMusicFile(const std::string& path, std::string& fault);
+SDL_RWops* openMusicFile(const std::string& folder, const std::string& file, std::string& fault);
 
 // Owns the audio device, the event-sound tones and the playing streams. Nothing is decoded on the
 // main loop: SDL_mixer's one music stream plays the first track that asks for it straight from its
