@@ -5,9 +5,9 @@
 // replaces it, any other is added, and "{}" stands for a file taken away), so that one fuzzed file
 // is loaded with the rest of the real library. The folder is loaded as the game loads its library:
 // every *.json of the folder, merged, the symbols the game generates from its real talk and episode
-// records added, and the whole checked. The load either succeeds or throws AssetError naming a file
-// of the folder (or the folder, or a real record file for a generated symbol); anything else is a
-// finding.
+// records added (the real pictures beside it, for the stills the episodes name), and the whole checked. The
+// load either succeeds or throws AssetError naming a file of the folder (or the folder, or a real record file
+// for a generated symbol); anything else is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -28,6 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return files;
   }();
   const fuzz::fs::path dir = fuzz::scratch().fresh("assets");
+  // The generated episodes name their stills in the folder's pictures/, as a data folder has them:
+  // the real pictures stand beside the fuzzed assets.
+  const fuzz::fs::path pictures = dir.parent_path() / "pictures";
+  if (!fuzz::fs::exists(pictures)) {
+    fuzz::fs::create_directory_symlink(fuzz::fs::path(KC_DATA_DIR) / "pictures", pictures);
+  }
   std::map<std::string, std::string> files;
   if (fuzz::overReal(data, size)) files = real;
   for (const fuzz::Section& file : fuzz::sections(data, size, "a.json")) files[file.name] = file.text;
