@@ -179,14 +179,14 @@ TEST(LineSetting, ALineNeverStartsWithTheSpaceItsBreakFellOn) {
   }
   // And at every width from one em to the whole text, half an em apart: a line that does not open
   // a paragraph starts with neither.
-  for (const std::string text :
+  for (const std::string_view text :
        {"He plays soccer. Me too.", "なら、He plays soccer. ね？", "失礼ね！　ふつうだったわよ、ふつう！",
         "た、たまたま……！？　毎日勉強しているからだよ！", "えっ？　うそ、ほんと？　ほんとに？"}) {
     for (double ems = 1; ems <= 30; ems += 0.5) {
       const frontend::TextLayout layout = frontend::layoutText(text, 10, ems * 10, 0, false, fixedAdvance);
       for (const frontend::TextLine& l : layout.lines) {
         if (l.begin == 0 || text[l.begin - 1] == '\n') continue;
-        const std::string_view start = std::string_view(text).substr(l.begin);
+        const std::string_view start = text.substr(l.begin);
         EXPECT_FALSE(start.starts_with(' ') || start.starts_with("\u3000"))
             << text << " at " << ems << " ems: a line starts with a space at byte " << l.begin;
       }
