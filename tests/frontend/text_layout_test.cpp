@@ -137,6 +137,63 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+struct LineStartCase {
+  const char* what;
+  const char* text;
+  double ems;
+  std::vector<std::string> lines;
+};
+
+// A line a break starts never starts with the space the break fell on: Latin spaces between words,
+// and the full-width space written after ！ or ？ when the sentence goes on, which stays at the end of
+// its line when the break comes after it and is left out when a line too narrow for the sentence is
+// cut just before it. A line feed is no break: a space the writer puts after one (the floor's
+// two-line captions indent so) is theirs and stays.
+TEST(LineSetting, ALineNeverStartsWithTheSpaceItsBreakFellOn) {
+  const LineStartCase cases[] = {
+      {"Latin, between words", "He plays soccer.", 5, {"He plays", "soccer."}},
+      {"Latin, a word a line", "He plays soccer.", 3.5, {"He", "plays", "soccer."}},
+      {"Latin, spaces in a row", "He   plays soccer.", 3.5, {"He", "plays", "soccer."}},
+      {"Latin, a phrase in Japanese",
+       "なら、He plays soccer. ね？",
+       5,
+       {"なら、He", "plays", "soccer.", "ね？"}},
+      {"after ！, the space ends its line",
+       "失礼ね！　ふつうだったわよ。",
+       5,
+       {"失礼ね！　", "ふつうだっ", "たわよ。"}},
+      {"after ？, the space ends its line",
+       "たまたま……！？　毎日勉強しているからだよ！",
+       8,
+       {"たまた", "ま……！？　", "毎日勉強している", "からだよ！"}},
+      {"after ！, a line cut before the space", "ね！　ふつう", 2, {"ね！", "ふつ", "う"}},
+      {"after ？, a line cut before the space", "えっ？　うそ、ほんと", 3, {"えっ？", "うそ、", "ほんと"}},
+      {"after a line feed, the writer's own",
+       "\u3000ラッシュ\n\u3000動画",
+       5,
+       {"\u3000ラッシュ", "\u3000動画"}},
+  };
+  for (const LineStartCase& c : cases) {
+    const std::vector<std::string> lines = breaks(c.text, c.ems);
+    EXPECT_EQ(lines, c.lines) << c.what;
+  }
+  // And at every width from one em to the whole text, half an em apart: a line that does not open
+  // a paragraph starts with neither.
+  for (const std::string_view text :
+       {"He plays soccer. Me too.", "なら、He plays soccer. ね？", "失礼ね！　ふつうだったわよ、ふつう！",
+        "た、たまたま……！？　毎日勉強しているからだよ！", "えっ？　うそ、ほんと？　ほんとに？"}) {
+    for (double ems = 1; ems <= 30; ems += 0.5) {
+      const frontend::TextLayout layout = frontend::layoutText(text, 10, ems * 10, 0, false, fixedAdvance);
+      for (const frontend::TextLine& l : layout.lines) {
+        if (l.begin == 0 || text[l.begin - 1] == '\n') continue;
+        const std::string_view start = text.substr(l.begin);
+        EXPECT_FALSE(start.starts_with(' ') || start.starts_with("\u3000"))
+            << text << " at " << ems << " ems: a line starts with a space at byte " << l.begin;
+      }
+    }
+  }
+}
+
 // The break opportunities are byte offsets between whole characters, ending at the text's end.
 TEST(LineBreaker, OpportunitiesAreWholeCharacterOffsets) {
   const std::string text = "お店で😀ください。";

@@ -69,7 +69,7 @@ TEST(AdsPlaces, EveryPlaceLoadsItsPageForTheDeviceAtItsRectangleOnEveryScreenSha
     ASSERT_TRUE(g.game.tap("launch.cmwind_btn"));
     frontend::WebViewRecord* icon = lastOf(g, "ad9.html");
     address(*icon, "ad9.html", g.game.clock().wallMs());
-    const double iconY = m.pad < 1.5 ? 15 : std::trunc(-(m.hhhh - 15));
+    const double iconY = m.pad < 1.5 ? 15 : std::trunc(-(m.marginAbove - 15));
     expectViewport(*icon, {455, iconY, 160, 120});
 
     // The cadence's panel.

@@ -130,7 +130,7 @@ TEST(BoysVisit, TheTopicIsDrawnFromTheLevelsRangeAndNeverRepeatsTheLastDraw) {
 
 TEST(BoysVisit, ButtonsAndBarFollowTheBottomRule) {
   struct Case {
-    double pad, ssh, hhhhh;
+    double pad, ssh, bottomEdgeY;
     double buttonsY, barY;
   };
   for (const Case& c : {Case{1.33, 960, 1000, 793, 660}, Case{2.1, 960, 1122, 955, 822}}) {
@@ -139,7 +139,7 @@ TEST(BoysVisit, ButtonsAndBarFollowTheBottomRule) {
     g.enter();
     g.store().setReal("pad", c.pad);
     g.store().setInt("ssh", static_cast<int64_t>(c.ssh));
-    g.store().setReal("hhhhh", c.hhhhh);
+    g.store().setReal("hhhhh", c.bottomEdgeY);
     g.visitBoy(3, 2, 2);
     EXPECT_DOUBLE_EQ(g.visit()->child("bmae")->y, c.buttonsY);
     EXPECT_DOUBLE_EQ(g.visit()->child("bato")->y, c.buttonsY);

@@ -142,7 +142,7 @@ TEST(EpisodePlayer, Boy1sEpisodesShowEveryPageComposedWithTheNames) {
 
 TEST(EpisodePlayer, TheSetUpFramePlacesTheBoxByTheScreensShape) {
   struct Case {
-    double pad, ssh, hhhhh, y;
+    double pad, ssh, bottomEdgeY, y;
   } cases[] = {{1.33, 960, 1000, 835}, {1.5, 960, 1100, 975}, {2.17, 960, 1180, 1055}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pad);
@@ -151,7 +151,7 @@ TEST(EpisodePlayer, TheSetUpFramePlacesTheBoxByTheScreensShape) {
     // As the start-up would have measured them on such a screen.
     g.store().setReal("pad", c.pad);
     g.store().setReal("ssh", c.ssh);
-    g.store().setReal("hhhhh", c.hhhhh);
+    g.store().setReal("hhhhh", c.bottomEdgeY);
     g.start(g.record(1, Kind::LevelStory, 3));
     ASSERT_TRUE(g.waitFor(2));
     EXPECT_EQ(g.box()->y, c.y);

@@ -166,7 +166,7 @@ TEST(TutorialReplay, TheFloorAfterItIsRebuiltFromTheStoreWithTheArrivals) {
 // a screen at least one and a half times as tall as wide; it keeps that place on the later pages.
 TEST(TutorialReplay, TheBoxIsPlacedByTheScreensShape) {
   struct Case {
-    double pad, ssh, hhhhh, y;
+    double pad, ssh, bottomEdgeY, y;
   } cases[] = {{1.49, 960, 1000, 835}, {1.5, 960, 1100, 975}, {2.0, 960, 1140, 1015}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pad);
@@ -175,12 +175,12 @@ TEST(TutorialReplay, TheBoxIsPlacedByTheScreensShape) {
     // As the start-up would have measured them on such a screen.
     g.game.store().setReal("pad", c.pad);
     g.game.store().setReal("ssh", c.ssh);
-    g.game.store().setReal("hhhhh", c.hhhhh);
+    g.game.store().setReal("hhhhh", c.bottomEdgeY);
     g.toTutorial();
     EXPECT_EQ(g.box()->y, c.y);
     EXPECT_EQ(g.scene()->pad, c.pad);
     EXPECT_EQ(g.scene()->ssh, c.ssh);
-    EXPECT_EQ(g.scene()->hhhhh, c.hhhhh);
+    EXPECT_EQ(g.scene()->bottomEdgeY, c.bottomEdgeY);
     g.release();
     g.release();
     ASSERT_EQ(g.frame(), 2);

@@ -289,9 +289,9 @@ TEST(ShellOpening, TheTextBoxFollowsTheLayoutRule) {
     double y;
   } cases[] = {
       {"squarer screen: ssh - 125", 720, 960, 960, 960 - 125},
-      {"taller screen: hhhhh - 125", 600, 960, 960, 992 - 125},
-      // pad exactly 1.5 takes the hhhhh branch: with a 900-high stage hhhhh is 930.
-      {"pad exactly 1.5: hhhhh - 125", 640, 960, 900, 930 - 125},
+      {"taller screen: bottomEdgeY - 125", 600, 960, 960, 992 - 125},
+      // pad exactly 1.5 takes the bottomEdgeY branch: with a 900-high stage bottomEdgeY is 930.
+      {"pad exactly 1.5: bottomEdgeY - 125", 640, 960, 900, 930 - 125},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -77,7 +77,7 @@ struct MetricsCase {
   const char* what;
   double visibleW, visibleH, resolutionX, resolutionY, stageW, stageH;
   int sw, sh;
-  double ssw, ssh, hhhh, hhhhh, pad, ps;
+  double ssw, ssh, marginAbove, bottomEdgeY, pad, ps;
 };
 
 TEST(ShellStartup, RouterStoresTheScreenMetrics) {
@@ -108,8 +108,8 @@ TEST(ShellStartup, RouterStoresTheScreenMetrics) {
     EXPECT_EQ(store.getInt("sh"), c.sh);
     EXPECT_DOUBLE_EQ(store.getReal("ssw"), c.ssw);
     EXPECT_DOUBLE_EQ(store.getReal("ssh"), c.ssh);
-    EXPECT_NEAR(store.getReal("hhhh"), c.hhhh, 1e-9);
-    EXPECT_NEAR(store.getReal("hhhhh"), c.hhhhh, 1e-9);
+    EXPECT_NEAR(store.getReal("hhhh"), c.marginAbove, 1e-9);
+    EXPECT_NEAR(store.getReal("hhhhh"), c.bottomEdgeY, 1e-9);
     EXPECT_NEAR(store.getReal("pad"), c.pad, 1e-12);
     EXPECT_DOUBLE_EQ(store.getReal("ps"), c.ps);
     // Stored with the types the screens read them with: sizes in pixels whole, the rest real.

@@ -61,6 +61,11 @@ TEST(SvgRoot, RefusesWhatIsNoPictureOfAUsableSize) {
       {R"(<svg viewBox="0 0 10"/>)", "viewBox \"0 0 10\": expected four numbers"},
       {R"(<svg viewBox="0 0 10 10 10"/>)", "expected four numbers"},
       {R"(<svg viewBox="0 0 -1 10"/>)", "its width and height must be above 0"},
+      // A zero-size area would be stretched over a box by a scale of infinity.
+      {R"(<svg viewBox="0 0 0 0"/>)", "viewBox \"0 0 0 0\": its width and height must be above 0"},
+      {R"(<svg width="10" height="10" viewBox="0 0 0 10"/>)", "its width and height must be above 0"},
+      {R"(<svg width="10" height="10" viewBox="0 0 10 0"/>)", "its width and height must be above 0"},
+      {R"(<svg width="10" height="0"/>)", "height \"0\": it must be above 0"},
       {R"(<svg width="10" height="10")", "the root <svg> tag is broken: it never ends"},
       {R"(<svg width=10 height="10">)", "a value is not in quotes"},
       {R"(<svg width="10"height="10">)", "not separated by spaces"},
@@ -161,7 +166,8 @@ struct BadPictureCase {
 };
 
 // A bad picture stops the load naming the file, the symbol and the field: a path that would leave
-// pictures/ or is no .svg, a look without a box, and a file that is missing or no SVG picture.
+// pictures/ or is no .svg, a look without a box, and a file that is missing, no SVG picture or one
+// whose area is empty.
 TEST_F(PictureDirTest, BadPicturesNameTheFileTheSymbolAndTheField) {
   const BadPictureCase cases[] = {
       {R"({"box": {"w": 10, "h": 10}, "picture": "none.svg"})",
@@ -208,6 +214,14 @@ TEST_F(PictureDirTest, BadPicturesNameTheFileTheSymbolAndTheField) {
        {{"pictures/sizeless.svg",
          "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>"}},
        "picture: DIR/pictures/sizeless.svg: the root <svg> has no usable size"},
+      {R"({"box": {"w": 10, "h": 10}, "picture": "flat.svg"})",
+       {{"pictures/flat.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 0 0"/>)"}},
+       "picture: DIR/pictures/flat.svg: the root <svg> has the viewBox \"0 0 0 0\": its width and height "
+       "must be above 0"},
+      {R"({"box": {"w": 10, "h": 10}, "looks": [{"frames": 1, "picture": "thin.svg"}]})",
+       {{"pictures/thin.svg",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="5" height="5" viewBox="0 0 5 0"/>)"}},
+       "looks[0].picture: DIR/pictures/thin.svg: the root <svg> has the viewBox \"0 0 5 0\""},
       {R"({"box": {"w": 10, "h": 10}, "picture": "folder.svg"})",
        {{"pictures/folder.svg/inside.svg", kPicture}},
        "picture: DIR/pictures/folder.svg: a folder, not a file"},

@@ -106,9 +106,19 @@ class Paragraph {
   }
   double lineWidth(size_t from, size_t to) const { return width(from, trimmed(text_, from, to)); }
 
-  // Where the line after a break at `at` starts: blanks a line ended with do not start the next.
+  // Where the line after a break at `at` starts: the spaces the break fell on do not start the next,
+  // blanks and the full-width space written after ！ or ？ (a line too narrow for its stretch can be
+  // cut just before that space).
   size_t startAfter(size_t at) const {
-    while (at < end_ && blank(text_[at])) ++at;
+    while (at < end_) {
+      if (blank(text_[at])) {
+        ++at;
+      } else if (text_.substr(at, kFullWidth.size()) == kFullWidth) {
+        at += kFullWidth.size();
+      } else {
+        break;
+      }
+    }
     return at;
   }
 

@@ -39,15 +39,15 @@ IconAd::IconAd() {
   frameScript(2, [this] { hide(); });
 }
 
-double IconAd::top(double hhhh, double pad) {
+double IconAd::top(double marginAbove, double pad) {
   if (pad < 1.5) return 15;
-  return std::trunc(-(hhhh - 15));
+  return std::trunc(-(marginAbove - 15));
 }
 
 void IconAd::show() {
   stop();
   const ScreenMetrics metrics = ScreenMetrics::read(SaveStore(*this));
-  const double top = IconAd::top(metrics.hhhh, metrics.pad);
+  const double top = IconAd::top(metrics.marginAbove, metrics.pad);
   y = std::isfinite(top) ? static_cast<int>(top) : 15;
   if (platform::Clip* old = Adm.get()) removeChild(old);
   if (platform::Clip* picture = addChild(kPicture, kPicture)) {

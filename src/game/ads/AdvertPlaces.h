@@ -29,7 +29,7 @@ class IconAd : public platform::Clip {
   IconAd();
 
   // The icon's top on a screen of these metrics.
-  static double top(double hhhh, double pad);
+  static double top(double marginAbove, double pad);
 
   int y = 0;             // the icon's top, as last shown
   WebAdvert swv{*this};  // the view over the picture

@@ -40,7 +40,7 @@ std::string WebAdvert::address(const platform::Clip& host, std::string_view fold
 WebAdvert::Place WebAdvert::banner(const ScreenMetrics& m, std::string folder) {
   if (!(m.pad < 1.5)) {
     // A tall screen shows the stage's full width: the banner spans it at the visible bottom edge.
-    return {"ad.html", std::move(folder), {0, m.hhhhh - kBannerHeight, m.ssw, kBannerHeight}, true};
+    return {"ad.html", std::move(folder), {0, m.bottomEdgeY - kBannerHeight, m.ssw, kBannerHeight}, true};
   }
   // A squarer screen shows the whole stage height with margins at the sides: the banner spans the
   // visible width (screen pixels turned into stage units), from the left margin's edge, at the

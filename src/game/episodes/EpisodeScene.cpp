@@ -62,7 +62,7 @@ void EpisodeScene::setUp() {
   mname = readSavedName(store, "mname").value_or("");
   const ScreenMetrics metrics = ScreenMetrics::read(store);
   ssh = metrics.ssh;
-  hhhhh = metrics.hhhhh;
+  bottomEdgeY = metrics.bottomEdgeY;
   pad = metrics.pad;
   boyLabel_ = GameData::of(*this).boys.of(record_.boy);
   if (TypingTextBox* textBox = box()) {

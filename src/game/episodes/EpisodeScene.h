@@ -34,10 +34,10 @@ class EpisodeScene : public platform::Clip, public PageHost {
 
   const EpisodeRecord& record() const { return record_; }
 
-  std::string mname;  // the heroine's given name, read on the set-up frame
-  double ssh = 0;     // stage height
-  double hhhhh = 0;   // stage y of the visible bottom edge
-  double pad = 0;     // screen height over width
+  std::string mname;       // the heroine's given name, read on the set-up frame
+  double ssh = 0;          // stage height
+  double bottomEdgeY = 0;  // hhhhh: stage y of the visible bottom edge
+  double pad = 0;          // screen height over width
 
  private:
   // Frame 2: the store's values, the box's place and the first page.

@@ -30,7 +30,7 @@ void TutorialScene::setUp() {
   stop();
   const ScreenMetrics metrics = ScreenMetrics::read(SaveStore(*this));
   ssh = metrics.ssh;
-  hhhhh = metrics.hhhhh;
+  bottomEdgeY = metrics.bottomEdgeY;
   pad = metrics.pad;
   if (TypingTextBox* textBox = box()) textBox->y = metrics.bottomY(kBoxLift);
   showPage(1);

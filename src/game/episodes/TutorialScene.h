@@ -29,9 +29,9 @@ class TutorialScene : public platform::Clip, public PageHost {
   // A scene of the tutorial's pages (page K on frame K); registers the script of every frame.
   explicit TutorialScene(const std::vector<PageRecord>& pages);
 
-  double ssh = 0;    // stage height, read on frame 1
-  double hhhhh = 0;  // stage y of the visible bottom edge, read on frame 1
-  double pad = 0;    // screen height over width, read on frame 1
+  double ssh = 0;          // stage height, read on frame 1
+  double bottomEdgeY = 0;  // hhhhh: stage y of the visible bottom edge, read on frame 1
+  double pad = 0;          // screen height over width, read on frame 1
 
  private:
   // Frame 1: the metrics read, the box placed, the first page shown.

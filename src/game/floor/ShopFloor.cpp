@@ -215,7 +215,7 @@ void ShopFloor::enter() {
 
 void ShopFloor::SetUP() {
   // Layout: the coin display at the top, the three bottom buttons above the visible bottom edge.
-  if (bar1_) bar1_->y = metrics.pad < 1.5 ? 45 : -(metrics.hhhh - 45);
+  if (bar1_) bar1_->y = metrics.pad < 1.5 ? 45 : -(metrics.marginAbove - 45);
   for (const char* name : {"cusBtn", "albumBtn", "setupBtn"}) {
     if (platform::Clip* button = rootInstance(name)) button->y = metrics.bottomY(167);
   }

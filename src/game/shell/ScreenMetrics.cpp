@@ -18,10 +18,10 @@ ScreenMetrics ScreenMetrics::measure(const platform::ScreenInfo& screen) {
   if (m.ssw == 0) m.ssw = 640;
   if (m.ssh == 0) m.ssh = 960;
   m.ss = m.ssw / m.sw;
-  m.hh = m.sh * m.ss;
-  m.hhh = m.hh - m.ssh;
-  m.hhhh = m.hhh / 2;
-  m.hhhhh = m.ssh + m.hhhh;
+  m.visibleHeight = m.sh * m.ss;
+  m.beyondStage = m.visibleHeight - m.ssh;
+  m.marginAbove = m.beyondStage / 2;
+  m.bottomEdgeY = m.ssh + m.marginAbove;
   m.pad = static_cast<double>(m.sh) / m.sw;
   m.ps = (m.sw - m.ssw) / 2;
   return m;
@@ -33,8 +33,8 @@ ScreenMetrics ScreenMetrics::read(platform::Store& store) {
   m.sw = static_cast<int>(readSavedInt(store, "sw"));
   m.ssh = readSavedReal(store, "ssh");
   m.ssw = readSavedReal(store, "ssw");
-  m.hhhh = readSavedReal(store, "hhhh");
-  m.hhhhh = readSavedReal(store, "hhhhh");
+  m.marginAbove = readSavedReal(store, "hhhh");
+  m.bottomEdgeY = readSavedReal(store, "hhhhh");
   m.pad = readSavedReal(store, "pad");
   m.ps = readSavedReal(store, "ps");
   return m;
@@ -45,8 +45,8 @@ void ScreenMetrics::store(platform::Store& store) const {
   store.setInt("sw", sw);
   store.setReal("ssh", ssh);
   store.setReal("ssw", ssw);
-  store.setReal("hhhh", hhhh);
-  store.setReal("hhhhh", hhhhh);
+  store.setReal("hhhh", marginAbove);
+  store.setReal("hhhhh", bottomEdgeY);
   store.setReal("pad", pad);
   store.setReal("ps", ps);
 }

@@ -66,7 +66,7 @@ void TalkScene::start() {
   mname = readSavedName(store, "mname").value_or("");
   const ScreenMetrics metrics = ScreenMetrics::read(store);
   ssh = metrics.ssh;
-  hhhhh = metrics.hhhhh;
+  bottomEdgeY = metrics.bottomEdgeY;
   pad = metrics.pad;
   // The visit screen stored the spent charge before its talk button could be tapped: 0 means this
   // visit used the last one. An absent key reads as not-a-number, which is not 0.

@@ -42,7 +42,7 @@ class TalkScene : public platform::Clip, public PageHost {
 
   // What frame 1 reads.
   std::string mname;
-  double ssh = 0, hhhhh = 0, pad = 0;
+  double ssh = 0, bottomEdgeY = 0, pad = 0;  // bottomEdgeY is the stored hhhhh
   double kpkp = 0;  // the visit charges left after this visit (NaN when the save has none)
   // The bar's tints.
   platform::ColorTransform color_p, color_n, color_b;
