@@ -14,6 +14,7 @@
 #include "game/text/BoyLabels.h"
 #include "game/text/PageRecord.h"
 #include "game/text/TextFile.h"
+#include "support/CpuTime.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST(TextPages, AnObjectOfManyKeysIsReadInLinearTime) {
     return text + "}";
   };
   const auto seconds = [](const std::string& text) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = test_support::threadCpuSeconds();
     try {
       TextFile::parse(text, kFile, entries());
       ADD_FAILURE() << "loaded";
@@ -262,13 +263,13 @@ TEST(TextPages, AnObjectOfManyKeysIsReadInLinearTime) {
       EXPECT_EQ(std::string(e.what()),
                 std::string(kFile) + ": k0: unknown entry (the file holds pages, notice)");
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return test_support::threadCpuSeconds() - start;
   };
   // Eight times the keys: about eight times the time when linear, sixty-four when quadratic (the best
-  // of interleaved runs, so a busy machine does not decide it).
+  // of interleaved runs in the thread's processor time, so a busy machine does not decide it).
   const std::string fewKeys = manyKeys(5000), moreKeys = manyKeys(40000);
   double few = 1e9, more = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     few = std::min(few, seconds(fewKeys));
     more = std::min(more, seconds(moreKeys));
   }
@@ -285,13 +286,13 @@ TEST(TextPages, AnObjectOfManyKeysIsReadInLinearTime) {
     return file;
   };
   const auto loads = [](const std::pair<std::string, std::vector<TextEntry>>& file) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = test_support::threadCpuSeconds();
     EXPECT_EQ(TextFile::parse(file.first, kFile, file.second).page("k0").line.source(), "一");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return test_support::threadCpuSeconds() - start;
   };
   const auto fewEntries = wantedEntries(5000), moreEntries = wantedEntries(40000);
   few = more = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     few = std::min(few, loads(fewEntries));
     more = std::min(more, loads(moreEntries));
   }

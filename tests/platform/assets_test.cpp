@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/CpuTime.h"
+
 namespace platform {
 namespace {
 
@@ -88,15 +90,16 @@ TEST(FrameSetTest, ALongItemIsReadInLinearTime) {
   EXPECT_LE(longest, size_t{256});
 
   // A long run of digits before the dashes, with no labels at all: four times the length takes
-  // about four times as long when linear, sixteen times when quadratic (best of interleaved runs).
+  // about four times as long when linear, sixteen times when quadratic (best of interleaved runs, in the
+  // thread's processor time).
   const auto seconds = [](const std::string& text) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = test_support::threadCpuSeconds();
     EXPECT_THROW(FrameSet::parse(text), std::invalid_argument);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return test_support::threadCpuSeconds() - start;
   };
   const std::string shortText = item(20000, '1'), longText = item(80000, '1');
   double fast = 1e9, slow = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     fast = std::min(fast, seconds(shortText));
     slow = std::min(slow, seconds(longText));
   }
@@ -438,15 +441,16 @@ TEST(AssetLibraryTest, ManyLabelsAndPlacementsLoadInLinearTime) {
            placements + "]}}}";
   };
   const auto seconds = [](const std::string& text, int count) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = test_support::threadCpuSeconds();
     const AssetLibrary loaded = AssetLibrary::loadText(text, "many.json");
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double took = test_support::threadCpuSeconds() - start;
     EXPECT_EQ(loaded.get("Many").frameOf("l" + std::to_string(count - 1)), count);
     EXPECT_EQ(loaded.get("Wide").placements.size(), static_cast<size_t>(count));
     return took;
   };
   // Eight times the entries: about eight times the time when loading is linear, sixty-four when it is
-  // quadratic. The best of interleaved runs keeps a busy machine from deciding it.
+  // quadratic. The best of interleaved runs, in the thread's processor time, keeps a busy machine from
+  // deciding it.
   constexpr int kSmall = 4000, kLarge = 32000;
   const std::string smallText = library(kSmall), largeText = library(kLarge);
   double small = 1e9, large = 1e9;
