@@ -29,35 +29,28 @@ void Ink::setBlend(SDL_BlendMode mode) {
   blend_ = mode;
 }
 
-void Ink::fill(const SDL_FRect& r, platform::Color c) {
-  if (alphaOf(c) == 0) return;
+bool Ink::plain(const SDL_FRect& r, platform::Color c) {
+  if (alphaOf(c) == 0) return false;
   touch(r);
-  if (measuring_) return;
+  if (measuring_) return false;
   setBlend(alphaOf(c) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, redOf(c), greenOf(c), blueOf(c), alphaOf(c));
-  SDL_RenderFillRectF(renderer_, &r);
   ++counts_.fills;
+  return true;
+}
+
+void Ink::fill(const SDL_FRect& r, platform::Color c) {
+  if (plain(r, c)) SDL_RenderFillRectF(renderer_, &r);
 }
 
 void Ink::fill(const SDL_Rect& r, platform::Color c) {
-  if (alphaOf(c) == 0) return;
-  touch(SDL_FRect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
-                  static_cast<float>(r.h)});
-  if (measuring_) return;
-  setBlend(alphaOf(c) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, redOf(c), greenOf(c), blueOf(c), alphaOf(c));
-  SDL_RenderFillRect(renderer_, &r);
-  ++counts_.fills;
+  const SDL_FRect at{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                     static_cast<float>(r.h)};
+  if (plain(at, c)) SDL_RenderFillRect(renderer_, &r);
 }
 
 void Ink::stroke(const SDL_FRect& r, platform::Color c) {
-  if (alphaOf(c) == 0) return;
-  touch(r);
-  if (measuring_) return;
-  setBlend(alphaOf(c) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, redOf(c), greenOf(c), blueOf(c), alphaOf(c));
-  SDL_RenderDrawRectF(renderer_, &r);
-  ++counts_.fills;
+  if (plain(r, c)) SDL_RenderDrawRectF(renderer_, &r);
 }
 
 void Ink::quad(const Picture& picture, const SDL_FRect& dst, platform::Color tint) {

@@ -105,6 +105,9 @@ class Ink {
 
  private:
   void touch(const SDL_FRect& r);
+  // A plain fill or outline of a colour over r reported; true when it is to be drawn, the blend and
+  // colour set for it.
+  bool plain(const SDL_FRect& r, platform::Color c);
   // Sends the queued quads and sets the renderer's draw blend mode unless it is already set.
   void setBlend(SDL_BlendMode mode);
   void copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, platform::Color tint, int flip);
