@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CanvasFixture.h"
 #include "FrontendFixture.h"
 #include "frontend/common/Painter.h"
 #include "frontend/common/Screenshot.h"
@@ -72,34 +73,7 @@ DrawOp grid(platform::Rect rect, platform::Color fill = 0xFFFFFFFF, bool flipX =
   return op;
 }
 
-// A software canvas of w x h pixels with its own painter, as the window has; pixels as 0xRRGGBB.
-struct Canvas {
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-  std::unique_ptr<frontend::Painter> painter;
-  Canvas(int w, int h)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
-        renderer(SDL_CreateSoftwareRenderer(surface)),
-        painter(std::make_unique<frontend::Painter>(renderer)) {}
-  ~Canvas() {
-    painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  // Paints the list on the whole canvas (the device screen itself).
-  void paint(const std::vector<DrawOp>& ops) {
-    painter->paint(ops, surface->w, surface->h);
-    SDL_RenderFlush(renderer);
-  }
-  // The pixel at (x, y).
-  uint32_t at(int x, int y) const {
-    const auto* row =
-        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
-    return row[x] & 0xFFFFFF;
-  }
-};
+using frontend_test::Canvas;
 
 // A picture look draws its picture in place of its shape, over the box as the containers place it
 // (a negative scale mirrors it), tinted by the fades on the way; its caption comes on top, and a look

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CanvasFixture.h"
 #include "FrontendFixture.h"
 #include "frontend/common/Painter.h"
 #include "frontend/common/Screenshot.h"
@@ -204,46 +205,7 @@ TEST(Screenshot, DrawsJapaneseText) {
   EXPECT_GT(dark, 500);
 }
 
-// A software canvas of w x h pixels with its own painter, read back as 0xRRGGBB pixels.
-struct Canvas {
-  SDL_Surface* surface;
-  SDL_Renderer* renderer;
-  std::unique_ptr<frontend::Painter> painter;
-  Canvas(int w, int h)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
-        renderer(SDL_CreateSoftwareRenderer(surface)),
-        painter(std::make_unique<frontend::Painter>(renderer)) {}
-  ~Canvas() {
-    painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  // Paints the list with the device screen placed "show all" in the canvas, and returns the pixels.
-  std::vector<uint32_t> paint(const std::vector<DrawOp>& ops) {
-    painter->paint(ops, surface->w, surface->h, platform::fitScreen(surface->w, surface->h, 640, 960));
-    SDL_RenderPresent(renderer);
-    return pixels();
-  }
-  // Brings the canvas up to date with the list as the window does; returns the regions redrawn.
-  std::vector<SDL_Rect> repaint(const std::vector<DrawOp>& ops) {
-    std::vector<SDL_Rect> regions =
-        painter->repaint(ops, surface->w, surface->h, platform::fitScreen(surface->w, surface->h, 640, 960));
-    SDL_RenderFlush(renderer);
-    return regions;
-  }
-  // The canvas's pixels as they stand.
-  std::vector<uint32_t> pixels() const {
-    std::vector<uint32_t> out(static_cast<size_t>(surface->w) * surface->h);
-    for (int y = 0; y < surface->h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                          y * surface->pitch);
-      for (int x = 0; x < surface->w; ++x) out[static_cast<size_t>(y) * surface->w + x] = row[x] & 0xFFFFFF;
-    }
-    return out;
-  }
-};
+using frontend_test::Canvas;
 
 // A box of a fill and outline over stage units.
 DrawOp box(platform::Rect rect, platform::Color fill, platform::Color stroke = 0) {
@@ -442,6 +404,16 @@ std::vector<DrawOp> changed(Edit edit) {
   return ops;
 }
 
+// The scene with a name field over the truck, before the translucent band: its box (outlined blue
+// when focused, as the display list marks the focused field) and its text, with the caret when focused.
+std::vector<DrawOp> withField(bool focused, const std::string& typed) {
+  std::vector<DrawOp> ops = scene();
+  DrawOp field = text({180, 390, 280, 40}, typed);
+  field.caret = focused;
+  ops.insert(ops.end() - 1, {box({170, 385, 300, 50}, 0xFFFFFFFF, focused ? 0xFF2060E0 : 0xFF808080), field});
+  return ops;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, Repainting,
     ::testing::Values(
@@ -468,6 +440,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ops[4].caret = true;
                       ops[4].composition = "です";
                     }),
+                    false},
+        // Focus and caret: the caret stands past the text's own picture (alone in an empty field),
+        // so a repaint that leaves it out of the regions keeps a stale caret or misses a new one.
+        RepaintCase{"anEmptyFieldTakesTheFocus", 628, 942, withField(false, ""), withField(true, ""), false},
+        RepaintCase{"aFieldLosesTheFocus", 628, 942, withField(true, "はな"), withField(false, "はな"),
+                    false},
+        RepaintCase{"theFirstCharacterIsTyped", 628, 942, withField(true, ""), withField(true, "は"), false},
+        RepaintCase{"theCaretFollowsTheTyping", 628, 942, withField(true, "はな"), withField(true, "はなこ"),
+                    false},
+        RepaintCase{"aCharacterIsDeleted", 628, 942, withField(true, "はなこ"), withField(true, "はな"),
                     false},
         RepaintCase{"aPictureWalksIntoAnother", 628, 942, scene(),
                     changed([](auto& ops) { ops[6].rect.x += 47.5; }), false},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CanvasFixture.h"
 #include "FrontendFixture.h"
 #include "frontend/common/FontSet.h"
 #include "frontend/common/LineBreaker.h"
@@ -252,27 +253,7 @@ TEST(LineSpacing, ReadableAndInsideTheBox) {
   EXPECT_DOUBLE_EQ(middle.top, (100 - 20 * frontend::kLeading) / 2);
 }
 
-// A software renderer over a surface, with a painter, for drawing at a screen size.
-struct Canvas {
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<frontend::Painter> painter;
-  Canvas(int w, int h) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    renderer = SDL_CreateSoftwareRenderer(surface);
-    painter = std::make_unique<frontend::Painter>(renderer);
-  }
-  ~Canvas() {
-    painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  // The colour of a pixel as 0xRRGGBB.
-  uint32_t at(int x, int y) const {
-    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
-    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-  }
-};
+using frontend_test::Canvas;
 
 // The dialogue box's text op (580 x 190 stage units, size 28) holding a page.
 DrawOp dialogue(const std::string& page) {

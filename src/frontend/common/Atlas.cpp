@@ -1,0 +1,120 @@
+// The shared atlas of small pictures, and the ellipses drawn from it.
+#include "frontend/common/Atlas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace frontend {
+
+Atlas::~Atlas() {
+  if (texture_) SDL_DestroyTexture(texture_);
+}
+
+Picture Atlas::upload(SDL_Surface* surface) {
+  Picture picture;
+  picture.w = surface->w;
+  picture.h = surface->h;
+  picture.src = {0, 0, surface->w, surface->h};
+  ++ink_.counts().made;
+  SDL_Renderer* renderer = ink_.renderer();
+  if (!texture_) {
+    int tw = 0, th = 0;
+    if (SDL_GetRendererOutputSize(renderer, &tw, &th) == 0) size_ = std::max(tw, th) <= 1024 ? 1024 : 2048;
+  }
+  // Small pictures go on the shelves, a pixel apart; a full atlas starts over.
+  if (picture.w + 1 <= size_ / 2 && picture.h + 1 <= size_ / 4) {
+    if (!texture_) {
+      texture_ =
+          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size_, size_);
+      if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    }
+    if (texture_) {
+      if (shelfX_ + picture.w + 1 > size_) {
+        shelfX_ = 0;
+        shelfY_ += shelfH_;
+        shelfH_ = 0;
+      }
+      if (shelfY_ + picture.h + 1 > size_) reset();
+      picture.src = {shelfX_, shelfY_, picture.w, picture.h};
+      if (SDL_UpdateTexture(texture_, &picture.src, surface->pixels, surface->pitch) == 0) {
+        shelfX_ += picture.w + 1;
+        shelfH_ = std::max(shelfH_, picture.h + 1);
+        picture.texture = texture_;
+        picture.textureW = picture.textureH = size_;
+        SDL_FreeSurface(surface);
+        return picture;
+      }
+      picture.src = {0, 0, surface->w, surface->h};
+    }
+  }
+  picture.texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_FreeSurface(surface);
+  picture.textureW = picture.w;
+  picture.textureH = picture.h;
+  if (picture.texture) {
+    SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+    picture.own = true;
+  }
+  return picture;
+}
+
+void Atlas::reset() {
+  ink_.flush();  // the quads queued still read the old shelves
+  for (const auto& forget : forgets_) forget();
+  shelfX_ = shelfY_ = shelfH_ = 0;
+}
+
+Ellipses::Ellipses(Ink& ink, Atlas& atlas) : ink_(ink), atlas_(atlas) {
+  atlas_.onReset([this] { std::erase_if(pictures_, [](const auto& entry) { return !entry.second.own; }); });
+}
+
+Ellipses::~Ellipses() {
+  for (const auto& [key, picture] : pictures_) Atlas::release(picture);
+}
+
+void Ellipses::trim() {
+  // Whatever the last paint drew is kept, so a steady screen never makes anything again.
+  if (pictures_.size() < 256) return;
+  std::erase_if(pictures_, [this](const auto& entry) {
+    if (entry.second.usedIn + 1 >= ink_.paint()) return false;
+    Atlas::release(entry.second);
+    return true;
+  });
+}
+
+void Ellipses::draw(const SDL_FRect& r, platform::Color c) {
+  if (alphaOf(c) == 0 || r.w <= 0 || r.h <= 0) return;
+  const int w = std::max(1, static_cast<int>(std::ceil(r.w - 0.001f)));
+  const int h = std::max(1, static_cast<int>(std::ceil(r.h - 0.001f)));
+  auto key = std::make_tuple(w, h, c);
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    // The ellipse filling w x h pixels, its edge smoothed by 4 x 4 samples a pixel.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    const uint32_t rgb = c & 0xFFFFFF;
+    const double rx = w / 2.0, ry = h / 2.0;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < w; ++x) {
+        int inside = 0;
+        for (int sy = 0; sy < 4; ++sy) {
+          const double dy = (y + (sy + 0.5) / 4 - ry) / ry;
+          for (int sx = 0; sx < 4; ++sx) {
+            const double dx = (x + (sx + 0.5) / 4 - rx) / rx;
+            if (dx * dx + dy * dy <= 1) ++inside;
+          }
+        }
+        row[x] = (static_cast<uint32_t>(alphaOf(c) * inside / 16) << 24) | rgb;
+      }
+    }
+    Picture made = atlas_.upload(surface);
+    it = pictures_.emplace(key, made).first;
+  }
+  Picture& picture = it->second;
+  picture.usedIn = ink_.paint();
+  if (!picture.texture) return;
+  ink_.quad(picture, SDL_FRect{r.x, r.y, static_cast<float>(w), static_cast<float>(h)}, 0xFFFFFFFF);
+}
+
+}  // namespace frontend

@@ -1,0 +1,127 @@
+// The one way the painter's parts put pixels on an SDL renderer: every mark (a fill, an outline, a
+// quad of a picture, a copy of a raster) reports the pixels it touches in the same call that draws
+// it, so what a repaint measures is what a paint draws.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/Render.h"
+
+namespace frontend {
+
+// The channels of an ARGB colour.
+inline uint8_t alphaOf(platform::Color c) {
+  return static_cast<uint8_t>(c >> 24);
+}
+inline uint8_t redOf(platform::Color c) {
+  return static_cast<uint8_t>(c >> 16);
+}
+inline uint8_t greenOf(platform::Color c) {
+  return static_cast<uint8_t>(c >> 8);
+}
+inline uint8_t blueOf(platform::Color c) {
+  return static_cast<uint8_t>(c);
+}
+
+// What a paint cost: the draw calls it sent and the pictures it had to make.
+struct PaintCounts {
+  int quads = 0;       // textured quads (ellipses, texts and pictures)
+  int fills = 0;       // filled and outlined rectangles
+  int made = 0;        // pictures rendered because their look or text was new
+  int batches = 0;     // geometry calls the quads went out in
+  int rasterised = 0;  // SVG pictures rasterised (also counted in made)
+};
+
+// A picture made once and placed many times: a region of a texture (the atlas's, or its own when too
+// large for the atlas), and the paint that last used it.
+struct Picture {
+  SDL_Texture* texture = nullptr;
+  SDL_Rect src{};
+  bool own = false;  // its own texture, freed with it
+  int w = 0, h = 0;
+  int textureW = 0, textureH = 0;  // the texture's size, for the quad's texture coordinates
+  uint64_t usedIn = 0;
+};
+
+// Draws onto one renderer, queueing the quads of one texture in a row for a single geometry call.
+// A measure runs drawing code with nothing drawn: the marks only report where they would go.
+class Ink {
+ public:
+  explicit Ink(SDL_Renderer* renderer) : renderer_(renderer) {}
+  Ink(const Ink&) = delete;
+  Ink& operator=(const Ink&) = delete;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  // Starts a paint: the counts start again and the paint number moves on.
+  void begin();
+  // The number of the current paint (what the caches stamp a picture used with).
+  uint64_t paint() const { return paints_; }
+  PaintCounts& counts() { return counts_; }
+  const PaintCounts& counts() const { return counts_; }
+
+  // The target pixels the marks of draw() would touch (a margin of a pixel round), nothing drawn.
+  template <typename Draw>
+  SDL_Rect measure(Draw&& draw) {
+    measuring_ = true;
+    touched_ = {};
+    std::forward<Draw>(draw)();
+    measuring_ = false;
+    return touched_;
+  }
+
+  // The marks. Each reports its rectangle, then draws unless measuring.
+  // Fills a pixel rectangle, blending only when the colour is translucent.
+  void fill(const SDL_FRect& r, platform::Color c);
+  // The same on whole pixels.
+  void fill(const SDL_Rect& r, platform::Color c);
+  // Outlines a pixel rectangle.
+  void stroke(const SDL_FRect& r, platform::Color c);
+  // Queues a quad of a picture, tinted, at a pixel rectangle; quads of one texture in a row go to the
+  // renderer together.
+  void quad(const Picture& picture, const SDL_FRect& dst, platform::Color tint);
+  // Copies a whole texture pixel for pixel onto dst, tinted and mirrored by flip (SDL_RendererFlip
+  // bits); made() gives the texture and whether it is opaque, and is asked only when drawing. No
+  // texture: nothing is drawn.
+  template <typename Made>
+  void copy(const SDL_Rect& dst, Made&& made, platform::Color tint, int flip) {
+    touch(SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                    static_cast<float>(dst.h)});
+    if (measuring_) return;
+    const std::pair<SDL_Texture*, bool> texture = std::forward<Made>(made)();
+    copyTexture(texture.first, texture.second, dst, tint, flip);
+  }
+  // Sends the queued quads.
+  void flush();
+
+  // The frame around the marks, not part of any operation: the clip, and opaque fills of the target
+  // beneath everything.
+  void clip(const SDL_Rect* r);
+  void clear(platform::Color c);
+  void ground(const SDL_Rect& r, platform::Color c);
+
+ private:
+  void touch(const SDL_FRect& r);
+  // A plain fill or outline of a colour over r reported; true when it is to be drawn, the blend and
+  // colour set for it.
+  bool plain(const SDL_FRect& r, platform::Color c);
+  // Sends the queued quads and sets the renderer's draw blend mode unless it is already set.
+  void setBlend(SDL_BlendMode mode);
+  void copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, platform::Color tint, int flip);
+
+  SDL_Renderer* renderer_;
+  uint64_t paints_ = 0;
+  PaintCounts counts_;
+  SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;  // the renderer's draw blend mode, as last set
+  // The quads queued for one geometry call, and their texture.
+  SDL_Texture* batchTexture_ = nullptr;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  bool measuring_ = false;
+  SDL_Rect touched_{};
+};
+
+}  // namespace frontend
