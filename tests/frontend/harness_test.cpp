@@ -1,7 +1,9 @@
 // The game harness boots the real game: its screen, device and store options reach the game.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "support/GameHarness.h"
 
@@ -32,7 +34,8 @@ TEST(GameHarness, BootsTheGameOnTheScreenAsked) {
 // A harness on a given save keeps the file; another harness on it reads what the first flushed. The
 // fresh store of a harness without a save goes away with it.
 TEST(GameHarness, RelaunchOnTheSameSave) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kc-harness-relaunch";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kc-harness-relaunch-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   HarnessOptions o;
