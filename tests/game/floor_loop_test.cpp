@@ -163,7 +163,7 @@ TEST(FloorLoop, TheShopInUseAndItsLevelSetTheBackgroundCapAndPay) {
   EXPECT_EQ(floor.child("bg")->currentLabel(), "shop2");
   EXPECT_EQ(floor.child("bg")->child("shopMc")->currentLabel(), "level3");
   EXPECT_EQ(floor.maxFruitCount, 20);
-  EXPECT_EQ(floor.eee, 20);
+  EXPECT_EQ(floor.coinsPerCustomer, 20);
 
   // The shop window's close re-reads the shop in use: new background and cap, the same pay.
   g.game.store().setInt("car", 1);
@@ -172,7 +172,7 @@ TEST(FloorLoop, TheShopInUseAndItsLevelSetTheBackgroundCapAndPay) {
   EXPECT_EQ(floor.child("bg")->currentLabel(), "shop1");
   EXPECT_EQ(floor.child("bg")->child("shopMc")->currentLabel(), "level2");
   EXPECT_EQ(floor.maxFruitCount, 15);
-  EXPECT_EQ(floor.eee, 20);
+  EXPECT_EQ(floor.coinsPerCustomer, 20);
 }
 
 TEST(FloorLoop, ActorsAreSortedByYBehindTheCounterAndInFrontOfTheBackground) {

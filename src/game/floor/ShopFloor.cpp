@@ -225,7 +225,7 @@ void ShopFloor::SetUP() {
   carlev = 0;
   readShop();
   maxFruitCount = ShopLevel::cap(carlev);
-  eee = ShopLevel::pay(carlev);
+  coinsPerCustomer = ShopLevel::pay(carlev);
 
   if (oldt1 == 0) {
     // The first entry ever: the floor opens full.
@@ -605,6 +605,12 @@ void ShopFloor::addCoins(int coins) {
   coin = addWithin(coin, coins, kMaxCoins);
 }
 
+bool ShopFloor::pay(int price) {
+  if (coin < price) return false;
+  coin -= price;
+  return true;
+}
+
 void ShopFloor::countServed() {
   cp = addWithin(cp, 1, kMaxCount);
 }
@@ -613,7 +619,7 @@ int ShopFloor::coinsInFlight() const {
   int coins = 0;
   for (int i = 0; i < numChildren(); ++i) {
     auto* pop = dynamic_cast<CoinPop*>(childAt(i));
-    if (pop != nullptr && !pop->credited && !pop->discarded()) coins += eee;
+    if (pop != nullptr && !pop->credited && !pop->discarded()) coins += coinsPerCustomer;
   }
   return coins;
 }

@@ -70,6 +70,11 @@ class ShopFloor : public platform::Clip {
   // The balance every save stores: the live balance with the coins of the coin pops still in
   // flight, at most kMaxCoins (the shop button and the shop panels store it too).
   int savedCoins() const;
+  // The live balance.
+  int coins() const { return coin; }
+  // Takes price from the live balance when it holds that much (a shop panel's purchase calls it);
+  // false, the balance unchanged, when it does not.
+  bool pay(int price);
   // Counts one more served customer in `cp`, which stops at kMaxCount (a customer paying calls it).
   void countServed();
   // True while the floor is paused: the app is in the background, or the floor is being left.
@@ -103,7 +108,7 @@ class ShopFloor : public platform::Clip {
   int cmc = 0;            // the interstitial cadence counter
   int car = 0;            // the shop in use, 1 to 3
   int carlev = 0;         // the level of the shop in use
-  int eee = 0;            // coins per served customer: 10, 15 or 20
+  int coinsPerCustomer = 0;  // `eee`: coins per served customer, 10, 15 or 20 by the shop's level
   int kpc = 0;            // seconds per visit charge, 300
   int kpkp = 0;           // visit charges held, 0 to 3
   int64_t coldt = 0;      // the recharge clock: start of the running period, as last read
@@ -142,7 +147,9 @@ class ShopFloor : public platform::Clip {
   void enter();
   // Rebuilds the floor from SaveStore.
   void SetUP();
-  // The per-frame main loop.
+  // The per-frame main loop (its enter-frame handler keeps the design's name): the nine steps below,
+  // the floor's status (rush, boys, spawn, requests, charges, cadence, coin display) as well as the
+  // depth order the name speaks of.
   void displayListDepthOrder();
   // The spawn tick: one more spawn tick counted.
   void fruitTimerHandler() { ++count; }
