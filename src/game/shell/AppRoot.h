@@ -39,6 +39,9 @@ class AppRoot : public platform::Clip {
 
   // Moves to a label and halts there.
   void moveTo(std::string_view label) { gotoAndStop(label); }
+  // Shows or hides, together, its floor buttons on "game" (albumBtn, setupBtn, cusBtn, dayBtn,
+  // movead) and the coin display bar1; the floor asks for it as panels open and close over it.
+  void showFloorButtons(bool shown);
 
   // One shared draw in 1..range (range >= 2), never the same number twice in a row app-wide.
   int RandGetInt(int range);
