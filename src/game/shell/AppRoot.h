@@ -19,6 +19,9 @@ namespace game {
 
 struct GameData;
 
+// The symbol of the outermost clip.
+inline constexpr const char* kRootSymbol = "AppRoot";
+
 // The root of the game. It owns the start-up step (run each time it enters "title"), the flags that
 // screens leave for one another during a run (never stored), and the shared random draw. The screens
 // themselves are placed on its labelled frames by the asset library.
