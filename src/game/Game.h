@@ -8,15 +8,22 @@
 #include <vector>
 
 #include "game/Config.h"
+// Each area's bindings (the talks' symbols too); the root symbol; the places table's file.
+#include "game/ads/AdsClasses.h"
+#include "game/album/AlbumClasses.h"
+#include "game/boys/BoysClasses.h"
+#include "game/episodes/EpisodeClasses.h"
+#include "game/floor/FloorClasses.h"
+#include "game/shell/AppRoot.h"
+#include "game/shell/ShellClasses.h"
+#include "game/talk/TalkClasses.h"
+#include "game/text/PlaceBook.h"
 #include "platform/Assets.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clip.h"
 #include "platform/ShownText.h"
 
 namespace game {
-
-// The symbol of the outermost clip.
-inline constexpr const char* kRootSymbol = "AppRoot";
 
 struct GameData;
 
@@ -25,29 +32,12 @@ struct GameData;
 // file and entry.
 void registerGameClasses(platform::ClassRegistry& registry, const Config& config);
 
-// Each area binds its own classes. The shell's AppRoot holds the game's data.
-void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
-void registerFloorClasses(platform::ClassRegistry& registry);
-void registerBoysClasses(platform::ClassRegistry& registry);
-void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
-void registerAlbumClasses(platform::ClassRegistry& registry);
-
-// The talks load their book from config.dataDir; every scene symbol runs the one talk player.
-void registerTalkClasses(platform::ClassRegistry& registry, const Config& config);
-
-// The table of the story scenes' places and titles, inside config.dataDir.
-inline constexpr const char* kPlacesFile = "places.txt";
-
 // Adds the symbols the game generates from its records (the talk scenes and the story episodes, with
 // the episodes' places on their routers, each over its place of the places table; the album entries'
 // titles from that table) to a library loaded from config.dataDir, before the bindings
 // are checked against it; throws naming the file and the entry. The caller checks the library
 // afterwards.
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config);
-// Each area's part of it (the talks read the places table from config.dataDir too).
-void generateTalkSymbols(platform::AssetLibrary& library, const Config& config);
-// The adverts also load their request lines from config.dataDir; throws naming the file and entry.
-void registerAdsClasses(platform::ClassRegistry& registry, const Config& config);
 
 // Every page and caption of the data files, composed with the widest names, with the text field that
 // shows it (for the front end to measure at start); throws naming the file and entry.

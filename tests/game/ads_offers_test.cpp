@@ -50,7 +50,7 @@ TEST(AdsOffers, EachFrameShowsTheStateOfTheCooldownTheVideoAndTheCharges) {
     const char* name;
     bool rush;
     int64_t sinceStart;  // seconds since the cool-down's start (below 0: it lies ahead of the clock)
-    int kpkp;
+    int charges;
     bool video;
     int status;
     const char* text;
@@ -76,7 +76,7 @@ TEST(AdsOffers, EachFrameShowsTheStateOfTheCooldownTheVideoAndTheCharges) {
     OfferGame o(
         c.rush,
         [&](platform::Store& s, int64_t now) {
-          s.setInt("kpkp", c.kpkp);
+          s.setInt("kpkp", c.charges);
           s.setInt("coldt", now - 10);
           if (c.sinceStart != kNewGame)
             s.setReal(c.rush ? "ct" : "dayold", static_cast<double>(now - c.sinceStart));
@@ -89,7 +89,7 @@ TEST(AdsOffers, EachFrameShowsTheStateOfTheCooldownTheVideoAndTheCharges) {
     EXPECT_EQ(o.watchHooked(), c.status == kReady);
     // Not available says why: visits still left today for the day skip, else no video.
     if (c.status == kNoVideo) {
-      EXPECT_EQ(o.panel()->child("ttc")->child("why")->currentFrame(), !c.rush && c.kpkp != 0 ? 2 : 1);
+      EXPECT_EQ(o.panel()->child("ttc")->child("why")->currentFrame(), !c.rush && c.charges != 0 ? 2 : 1);
     }
   }
 }
@@ -164,7 +164,7 @@ TEST(AdsOffers, AWatchTapStartsTheVideoStoresTheCooldownAndTheFinishGrantsTheRew
       EXPECT_FALSE(o.g.floor()->flagad);
       EXPECT_FALSE(o.g.app().m2flag);
     } else {
-      EXPECT_EQ(o.g.floor()->kpkp, 3);
+      EXPECT_EQ(o.g.floor()->charges, 3);
       EXPECT_FALSE(o.g.app().m1flag);
       EXPECT_FALSE(buttonsShown(o.g));
       o.g.game.wait(1100);  // the effect's 31 frames
@@ -198,7 +198,7 @@ TEST(AdsOffers, AWatchTapWithNoVideoKeepsTheRequestButBringsTheFloorsButtonsBack
     o.g.game.frames(1);
     o.g.game.video().finish();
     o.g.game.frames(1);
-    EXPECT_EQ(rush ? o.g.floor()->flagad : o.g.floor()->kpkp == 3, true);
+    EXPECT_EQ(rush ? o.g.floor()->flagad : o.g.floor()->charges == 3, true);
   }
 }
 
@@ -211,7 +211,7 @@ TEST(AdsOffers, OneFinishGrantsEveryRaisedRequest) {
   ASSERT_TRUE(o.g.game.tap("dayw.movep"));
   o.g.game.video().finish();
   o.g.game.frames(1);
-  EXPECT_EQ(o.g.floor()->kpkp, 3);
+  EXPECT_EQ(o.g.floor()->charges, 3);
   EXPECT_TRUE(o.g.floor()->flagad);
   EXPECT_FALSE(o.g.app().m1flag);
   EXPECT_TRUE(o.g.app().m2flag);  // until the rush ends

@@ -61,7 +61,7 @@ TEST(BoysVisit, EntryStoresTheSpentChargeBeforeTheTalkReadsIt) {
     ASSERT_EQ(g.game.label(), "k2a");
     ASSERT_NE(g.visit(), nullptr);
     EXPECT_EQ(g.visit()->currentFrame(), 2);
-    EXPECT_EQ(g.visit()->kpkp, c.held);
+    EXPECT_EQ(g.visit()->charges, c.held);
     EXPECT_EQ(g.store().getInt("kpkp"), c.left);
     // The screen's entry ran within the visit's first frames, in this second or the one before.
     if (c.clockStarts) {

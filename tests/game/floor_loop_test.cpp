@@ -14,13 +14,13 @@ namespace {
 using floor_test::FloorGame;
 
 // A floor that opens empty: nothing saved on it, saved just now.
-auto emptyFloor(FloorGame& g, int car = 1, int kpkp = 3) {
-  return [&g, car, kpkp](platform::Store& s) {
+auto emptyFloor(FloorGame& g, int car = 1, int charges = 3) {
+  return [&g, car, charges](platform::Store& s) {
     s.setInt("oldtime", g.now());
     s.setInt("num", 0);
     s.setInt("car", car);
-    s.setInt("kpkp", kpkp);
-    if (kpkp < 3) s.setInt("coldt", g.now());  // no charge comes back soon
+    s.setInt("kpkp", charges);
+    if (charges < 3) s.setInt("coldt", g.now());  // no charge comes back soon
   };
 }
 
@@ -129,7 +129,7 @@ TEST(FloorLoop, NoBoyComesDuringARushAndTheRushEndsWithTheNoChargeInterval) {
   g.app().m2flag = true;
   g.game.video().finish();
   g.game.frames(1);
-  g.floor()->kpkp = 0;  // a visit screen would have spent it; the rush's end looks at the field
+  g.floor()->charges = 0;  // a visit screen would have spent it; the rush's end looks at the field
   g.game.wait(8000);
   EXPECT_EQ(g.boy(), nullptr);
   ASSERT_TRUE(g.stepUntil([&] { return !g.floor()->flagad; }, 30 * 5));
@@ -163,7 +163,7 @@ TEST(FloorLoop, TheShopInUseAndItsLevelSetTheBackgroundCapAndPay) {
   EXPECT_EQ(floor.child("bg")->currentLabel(), "shop2");
   EXPECT_EQ(floor.child("bg")->child("shopMc")->currentLabel(), "level3");
   EXPECT_EQ(floor.maxFruitCount, 20);
-  EXPECT_EQ(floor.eee, 20);
+  EXPECT_EQ(floor.coinsPerCustomer, 20);
 
   // The shop window's close re-reads the shop in use: new background and cap, the same pay.
   g.game.store().setInt("car", 1);
@@ -172,7 +172,7 @@ TEST(FloorLoop, TheShopInUseAndItsLevelSetTheBackgroundCapAndPay) {
   EXPECT_EQ(floor.child("bg")->currentLabel(), "shop1");
   EXPECT_EQ(floor.child("bg")->child("shopMc")->currentLabel(), "level2");
   EXPECT_EQ(floor.maxFruitCount, 15);
-  EXPECT_EQ(floor.eee, 20);
+  EXPECT_EQ(floor.coinsPerCustomer, 20);
 }
 
 TEST(FloorLoop, ActorsAreSortedByYBehindTheCounterAndInFrontOfTheBackground) {

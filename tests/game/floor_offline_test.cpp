@@ -13,7 +13,7 @@ TEST(FloorOffline, TheFirstEntryEverFillsTheFloorAndStoresTheTime) {
   g.enter([](platform::Store& s) { s.setInt("kpkp", 1); });
   EXPECT_EQ(g.actorCount(), 10);
   EXPECT_EQ(g.game.store().getInt("oldtime"), g.now());
-  EXPECT_EQ(g.floor()->kpkp, 1);  // no recount on the first entry
+  EXPECT_EQ(g.floor()->charges, 1);  // no recount on the first entry
   EXPECT_EQ(g.floor()->cmc, 4);
 }
 
@@ -122,7 +122,7 @@ TEST(FloorOffline, AReturnFromTheBackgroundAddsTheChargesEarnedMeanwhile) {
     g.game.deactivate();
     g.game.away(c.away);
     g.game.activate();
-    EXPECT_EQ(g.floor()->kpkp, c.charges);
+    EXPECT_EQ(g.floor()->charges, c.charges);
     EXPECT_EQ(g.game.store().getInt("kpkp"), c.charges);
     EXPECT_EQ(g.game.store().getInt("coldt"), clock + c.clockMovedBy);
     EXPECT_EQ(g.actorCount(), c.actors);

@@ -41,7 +41,7 @@ TEST(FloorRules, RecountAddsWholePeriodsAndMovesTheClockByThem) {
   for (const RecountCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "held " << c.held << ", elapsed " << c.now - c.coldt);
     const game::ChargeRecount r = VisitCharges::recount(c.held, c.coldt, c.now);
-    EXPECT_EQ(r.kpkp, c.charges);
+    EXPECT_EQ(r.charges, c.charges);
     EXPECT_EQ(r.coldt, c.storedClock);
     EXPECT_EQ(r.clockMoved, c.moved);
   }
@@ -49,8 +49,8 @@ TEST(FloorRules, RecountAddsWholePeriodsAndMovesTheClockByThem) {
 
 TEST(FloorRules, ARecountRightAfterARecountChangesNothing) {
   const game::ChargeRecount first = VisitCharges::recount(1, T, T + 650);
-  const game::ChargeRecount second = VisitCharges::recount(first.kpkp, first.coldt, T + 650);
-  EXPECT_EQ(second.kpkp, first.kpkp);
+  const game::ChargeRecount second = VisitCharges::recount(first.charges, first.coldt, T + 650);
+  EXPECT_EQ(second.charges, first.charges);
   EXPECT_FALSE(second.clockMoved);
 }
 

@@ -110,9 +110,9 @@ TEST(FloorSavedValues, ARechargeClockOutsideItsWindowStartsAtTheEntry) {
     EXPECT_EQ(linesNaming(err, "coldt"), 1) << err;
     EXPECT_NE(err.find(std::to_string(clock)), std::string::npos) << err;
     EXPECT_EQ(g.game.store().getInt("coldt"), entered);
-    EXPECT_EQ(g.floor()->kpkp, 0);
+    EXPECT_EQ(g.floor()->charges, 0);
     // The charges come back one period after the entry, as from a clock set then.
-    ASSERT_TRUE(g.stepUntil([&] { return g.floor()->kpkp == 1; }, 30 * 302));
+    ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges == 1; }, 30 * 302));
     EXPECT_EQ(g.game.store().getInt("coldt"), entered + 300);
   }
 }
@@ -169,7 +169,7 @@ TEST(FloorSavedValues, HostileValuesOfEveryStoredKeyAreReadIntoRange) {
       {"car", [](ShopFloor& f) { return f.car; }, 0, 3, false},
       {"coin", [](ShopFloor& f) { return f.coin; }, 0, kMaxCoins, false},
       {"cmc", [](ShopFloor& f) { return f.cmc; }, 0, kMaxCount, false},
-      {"kpkp", [](ShopFloor& f) { return f.kpkp; }, 0, 3, false},
+      {"kpkp", [](ShopFloor& f) { return f.charges; }, 0, 3, false},
   };
   struct Hostile {
     const char* what;

@@ -253,7 +253,7 @@ TEST(FloorShops, UpgradingTheShopInUseStoresLevelAndCoinsBeforeTheFloorIsRebuilt
     ASSERT_TRUE(s.g.stepUntil([&] { return s.g.game.label() == "game" && s.g.entered(); }, 30));
     EXPECT_EQ(s.g.floor()->coin, c.coins - c.price);
     EXPECT_EQ(s.g.floor()->maxFruitCount, game::ShopLevel::cap(c.levelAfter));
-    EXPECT_EQ(s.g.floor()->eee, game::ShopLevel::pay(c.levelAfter));
+    EXPECT_EQ(s.g.floor()->coinsPerCustomer, game::ShopLevel::pay(c.levelAfter));
     EXPECT_EQ(s.window()->currentFrame(), 1);
     EXPECT_TRUE(s.g.app().child("cusBtn")->visible);
     platform::Clip* bg = s.g.floor()->child("bg");

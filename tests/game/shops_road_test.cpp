@@ -43,7 +43,7 @@ TEST(ShopsRoad, CoinsEarnedOnTheFloorBuyAnUpgradeTheSecondTruckAndBoy1sFirstPres
   FloorGame g;
   // Boy1 has been met and his talks have raised him to level 2.
   g.enter([](platform::Store& s) { s.setInt("k1lev", 2); });
-  ASSERT_EQ(g.floor()->eee, 10);
+  ASSERT_EQ(g.floor()->coinsPerCustomer, 10);
   // The floor's shared draw then brings Boy1 rather than Boy2 as the next boy of the first truck.
   g.app().rand_old = 2;
 
@@ -56,7 +56,7 @@ TEST(ShopsRoad, CoinsEarnedOnTheFloorBuyAnUpgradeTheSecondTruckAndBoy1sFirstPres
   ASSERT_TRUE(g.stepUntil([&] { return g.game.label() == "game" && g.entered(); }, 30));
   EXPECT_EQ(g.game.store().getInt("car1lev"), 2);
   EXPECT_EQ(g.floor()->coin, before - 2000);
-  EXPECT_EQ(g.floor()->eee, 15);
+  EXPECT_EQ(g.floor()->coinsPerCustomer, 15);
   EXPECT_EQ(g.floor()->child("bg")->child("shopMc")->currentLabel(), "level2");
   g.app().rand_old = 2;
 

@@ -1,14 +1,16 @@
 // Binds the adverts' classes to their symbols in the asset library (data/assets/ads.json), each with
 // the wiring its code relies on: the icon advert, the interstitial panels and screen, the two video
 // offers with the day skip's effect, the two request panels, and the press art of their buttons.
+#include "game/ads/AdsClasses.h"
+
 #include <memory>
 #include <string>
 
 #include "game/Config.h"
-#include "game/Game.h"
 #include "game/ads/AdvertPlaces.h"
 #include "game/ads/RequestPanel.h"
 #include "game/ads/VideoOffer.h"
+#include "game/shell/AppRoot.h"
 #include "game/shell/HaltingClip.h"
 #include "game/shell/PressButton.h"
 

@@ -54,10 +54,10 @@ VideoOffer::VideoOffer(const Member& member) : m_(member) {
   frameScript(2, [this] { open(); });
 }
 
-VideoOffer::Status VideoOffer::status(const Member& m, bool available, int kpkp, int64_t elapsed,
+VideoOffer::Status VideoOffer::status(const Member& m, bool available, int charges, int64_t elapsed,
                                       int64_t& left) {
   left = 0;
-  if (!available || (m.needsNoCharge && kpkp != 0)) return Status::NoVideo;
+  if (!available || (m.needsNoCharge && charges != 0)) return Status::NoVideo;
   if (elapsed <= m.tc) {
     // The lock's real time left: a start ahead of the clock (the clock set back) adds the time until
     // the clock reaches it, so the countdown runs from above the whole period and keeps moving.
@@ -89,15 +89,15 @@ void VideoOffer::playListDepthOrder() {
   platform::VideoAds* video = stage().services().video;
   available = video != nullptr && video->isAvailable();
   const ShopFloor* floor = shownFloor(*this);
-  const int kpkp = floor != nullptr ? floor->kpkp : 0;
+  const int charges = floor != nullptr ? floor->charges : 0;
   const double start =
       m_.readOnOpen ? ct : static_cast<double>(readSavedInt(*so, m_.coolKey, stage().clock().nowSeconds()));
   const int64_t elapsed = secondsSince(start, stage().clock().nowSeconds());
-  const Status now = status(m_, available, kpkp, elapsed, ctime);
+  const Status now = status(m_, available, charges, elapsed, ctime);
   platform::Clip* ttc = instance("ttc");
   platform::Clip* movep = instance("movep");
   if (ttc != nullptr) ttc->gotoAndStop(static_cast<int>(now));
-  if (now == Status::NoVideo && ttc != nullptr) showWhy(*ttc, m_.needsNoCharge && kpkp != 0);
+  if (now == Status::NoVideo && ttc != nullptr) showWhy(*ttc, m_.needsNoCharge && charges != 0);
   // The countdown's text shows on the countdown only.
   str = now == Status::Countdown ? TimeGetTimeString(ctime) : "";
   if (ttc != nullptr) {

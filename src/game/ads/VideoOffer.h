@@ -47,7 +47,7 @@ class VideoOffer : public platform::Clip {
 
   // The status for a moment: a video available or not, the charges (for the day skip), the
   // seconds since the cool-down's start. Returns the countdown's seconds left in `left`.
-  static Status status(const Member& m, bool available, int kpkp, int64_t elapsed, int64_t& left);
+  static Status status(const Member& m, bool available, int charges, int64_t elapsed, int64_t& left);
 
   bool available = false;  // whether a video is available, as last asked
   int tc = 0;              // the cool-down, seconds

@@ -1,16 +1,18 @@
 // Binds the album's classes to their symbols in the asset library (data/assets/album.json), each with
 // the wiring its code relies on: the album top, the page router, the six pages, the two story
 // pagers, the six story menus and the four present menus, with their button art.
+#include "game/album/AlbumClasses.h"
+
 #include <memory>
 #include <string>
 
-#include "game/Game.h"
 #include "game/album/AlbumPage.h"
 #include "game/album/AlbumPageRouter.h"
 #include "game/album/AlbumPresentMenu.h"
 #include "game/album/AlbumStoryMenu.h"
 #include "game/album/AlbumTop.h"
 #include "game/album/StoryPager.h"
+#include "game/shell/AppRoot.h"
 #include "game/shell/HaltingClip.h"
 #include "game/shell/PressButton.h"
 

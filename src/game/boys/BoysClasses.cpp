@@ -2,11 +2,12 @@
 // presents.json): visit screens, affection bars, present shops with their offers and badges, and
 // episode routers. The talks on the visit screens' topic frames are bound by the talk player
 // (game/talk/), the episodes on the routers' frames by the episode player (game/episodes/).
+#include "game/boys/BoysClasses.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "game/Game.h"
 #include "game/boys/AffectionBar.h"
 #include "game/boys/EpisodeRouter.h"
 #include "game/boys/PresentOffer.h"

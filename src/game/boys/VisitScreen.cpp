@@ -99,7 +99,7 @@ void VisitScreen::enter() {
   // What follows counts as live play, not as an album replay; the video request asks for this boy.
   root.visitStarted(member_.boy);
   level = readSavedInt(store, member_.levelKey);
-  kpkp = readSavedInt(store, "kpkp");
+  charges = readSavedInt(store, "kpkp");
   spendCharge(store, stage().clock().nowSeconds());
 
   const ScreenMetrics metrics = ScreenMetrics::read(store);

@@ -50,7 +50,7 @@ class VisitScreen : public platform::Clip {
 
   const Member& member() const { return member_; }
   int64_t level = 0;  // his level key, read at entry
-  int64_t kpkp = 0;   // the visit charges, read at entry
+  int64_t charges = 0;  // `kpkp`: the visit charges, read at entry
 
   // The talk button: draws the topic and moves to its frame.
   void bmaeClick();

@@ -1,12 +1,14 @@
 // Binds the episode player to every episode's symbol, one record each, and the tutorial replay to
 // its symbol over the tutorial's page list.
+#include "game/episodes/EpisodeClasses.h"
+
 #include <memory>
 #include <string>
 
-#include "game/Game.h"
 #include "game/GameData.h"
 #include "game/episodes/EpisodeScene.h"
 #include "game/episodes/TutorialScene.h"
+#include "game/shell/AppRoot.h"
 #include "game/shell/Bust.h"
 #include "game/text/TextFile.h"
 

@@ -16,8 +16,8 @@ DayButton::DayButton() {
   frameScript(2, [this] { setUp(); });
 }
 
-double DayButton::gaugeX(int kpkp) {
-  switch (kpkp) {
+double DayButton::gaugeX(int charges) {
+  switch (charges) {
     case 2:
       return -25;
     case 1:
@@ -40,7 +40,7 @@ void DayButton::setUp() {
 
 void DayButton::playListDepthOrder() {
   ShopFloor* floor = floor_.get();
-  if (platform::Clip* ten = instance("ten")) ten->x = gaugeX(floor != nullptr ? floor->kpkp : 3);
+  if (platform::Clip* ten = instance("ten")) ten->x = gaugeX(floor != nullptr ? floor->charges : 3);
   // A damaged save may hold any clock until the floor repairs it; kept within a far bound of now, the
   // countdown's arithmetic can't overflow (such a clock shows as done, or as a long wait).
   constexpr int64_t kFar = 1'000'000'000'000;

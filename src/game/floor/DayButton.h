@@ -28,7 +28,7 @@ class DayButton : public platform::Clip {
   std::string str;    // the countdown text, as last shown
 
   // The gauge's x for a number of charges.
-  static double gaugeX(int kpkp);
+  static double gaugeX(int charges);
   // Stops the per-frame work.
   void end();
 

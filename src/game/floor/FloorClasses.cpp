@@ -1,10 +1,11 @@
 // Binds the shop floor's classes to their symbols in the asset library (data/assets/floor.json), each
 // with the wiring its code relies on: the instances it reaches on which frames, and the labels it moves
 // clips to. The start-up check holds these against the library.
+#include "game/floor/FloorClasses.h"
+
 #include <memory>
 #include <string>
 
-#include "game/Game.h"
 #include "game/floor/CoinPop.h"
 #include "game/floor/Customer.h"
 #include "game/floor/DayButton.h"
@@ -14,6 +15,7 @@
 #include "game/floor/ShopLevel.h"
 #include "game/floor/ShopWindow.h"
 #include "game/floor/VisitingBoy.h"
+#include "game/shell/AppRoot.h"
 #include "game/shell/HaltingClip.h"
 #include "game/shell/PressButton.h"
 

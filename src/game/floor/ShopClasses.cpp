@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "game/Game.h"
 #include "game/floor/ShopPanel.h"
 #include "game/floor/ShopWindow.h"
+#include "game/shell/AppRoot.h"
 #include "game/shell/HaltingClip.h"
 #include "game/shell/PressButton.h"
 

@@ -40,8 +40,6 @@ constexpr int kRushTicks = 10;
 constexpr int kSpawnNormal = 60, kSpawnNoCharge = 120, kSpawnRush = 3;
 // The video request waits this long after the last day-skip video.
 constexpr int64_t kDaySkipCooldown = 1800;
-// The floor's buttons, coin display and rush button, shown and hidden together.
-constexpr const char* kButtons[] = {"albumBtn", "setupBtn", "cusBtn", "dayBtn", "bar1", "movead"};
 // AppRoot's panels over the floor, each closed on its frame 1.
 constexpr const char* kPanels[] = {"shopwin", "setup", "movew", "dayw", "movedou", "rebdou", "launch", "cm1"};
 
@@ -96,7 +94,7 @@ const StoredField kStoredFields[] = {
     {"car", &ShopFloor::car, Saved::Never, 0, 3, kZero},
     {"coin", &ShopFloor::coin, Saved::Earned, 0, kCoins, kNearest},
     {"cmc", &ShopFloor::cmc, Saved::Field, 0, kCounts, kNearest},
-    {"kpkp", &ShopFloor::kpkp, Saved::Field, 0, VisitCharges::kMax, kNearest},
+    {"kpkp", &ShopFloor::charges, Saved::Field, 0, VisitCharges::kMax, kNearest},
 };
 
 // The row of a key of kStoredFields.
@@ -225,7 +223,7 @@ void ShopFloor::SetUP() {
   carlev = 0;
   readShop();
   maxFruitCount = ShopLevel::cap(carlev);
-  eee = ShopLevel::pay(carlev);
+  coinsPerCustomer = ShopLevel::pay(carlev);
 
   if (oldt1 == 0) {
     // The first entry ever: the floor opens full.
@@ -237,7 +235,7 @@ void ShopFloor::SetUP() {
     cuSet();
   }
 
-  if (kpkp >= 1) {
+  if (charges >= 1) {
     tint(color);
   } else {
     esp = kSpawnNoCharge;
@@ -342,13 +340,13 @@ void ShopFloor::carset() {
 
 void ShopFloor::cuSet() {
   coldt = reread("coldt");
-  const ChargeRecount recount = VisitCharges::recount(kpkp, coldt, now(), kpc);
-  kpkp = recount.kpkp;
+  const ChargeRecount recount = VisitCharges::recount(charges, coldt, now(), kpc);
+  charges = recount.charges;
   if (recount.clockMoved) {
     so->setInt("coldt", recount.coldt);
     so->flushOrRetryLater();
   }
-  so->setInt("kpkp", kpkp);
+  so->setInt("kpkp", charges);
   so->flushOrRetryLater();
 }
 
@@ -367,9 +365,9 @@ void ShopFloor::recharge() {
   if (VisitCharges::chargeDue(tt, chaflag, kpc)) {
     // The charge goes with its clock in one flush: stored apart, a kill between the two would move
     // the clock and lose the charge.
-    kpkp += 1;
+    charges += 1;
     so->setInt("coldt", coldt + kpc);
-    so->setInt("kpkp", kpkp);
+    so->setInt("kpkp", charges);
     so->flushOrRetryLater();
     chaflag = 1;
   }
@@ -390,7 +388,7 @@ void ShopFloor::displayListDepthOrder() {
   videoRequest();
   reviewRequest();
   // 6. The recharge, while the stock is not full.
-  if (kpkp < VisitCharges::kMax) recharge();
+  if (charges < VisitCharges::kMax) recharge();
   // 7. The interstitial panel on its cadence of emptyings.
   interstitialCadence();
   // 8. The coin display.
@@ -409,7 +407,7 @@ void ShopFloor::rushOrBoys() {
     if (platform::Clip* bgmc3 = rootInstance("bgmc3")) bgmc3->gotoAndStop(2);
     return;
   }
-  if (kpkp < 1) return;  // no charge: kcount keeps counting
+  if (charges < 1) return;  // no charge: kcount keeps counting
   tint(color);
   if (kcount >= kBoyTicks) {
     if (!cflag) {
@@ -428,7 +426,7 @@ void ShopFloor::rushEnd() {
   bst_timer->onTick(nullptr);
   if (auto* bgmc3 = root().instanceAs<MusicPlayer>("bgmc3")) bgmc3->Reset();
   if (platform::Clip* bgmc = rootInstance("bgmc")) bgmc->gotoAndStop(1);
-  esp = kpkp >= 1 ? kSpawnNormal : kSpawnNoCharge;
+  esp = charges >= 1 ? kSpawnNormal : kSpawnNoCharge;
   root().rushEnded();
   bstcount = 0;
   flagad = false;
@@ -605,6 +603,12 @@ void ShopFloor::addCoins(int coins) {
   coin = addWithin(coin, coins, kMaxCoins);
 }
 
+bool ShopFloor::pay(int price) {
+  if (coin < price) return false;
+  coin -= price;
+  return true;
+}
+
 void ShopFloor::countServed() {
   cp = addWithin(cp, 1, kMaxCount);
 }
@@ -613,7 +617,7 @@ int ShopFloor::coinsInFlight() const {
   int coins = 0;
   for (int i = 0; i < numChildren(); ++i) {
     auto* pop = dynamic_cast<CoinPop*>(childAt(i));
-    if (pop != nullptr && !pop->credited && !pop->discarded()) coins += eee;
+    if (pop != nullptr && !pop->credited && !pop->discarded()) coins += coinsPerCustomer;
   }
   return coins;
 }
@@ -683,9 +687,7 @@ void ShopFloor::btoff() {
 }
 
 void ShopFloor::showButtons(bool shown) {
-  for (const char* name : kButtons) {
-    if (platform::Clip* clip = rootInstance(name)) clip->visible = shown;
-  }
+  root().showFloorButtons(shown);
   // The icon advert loads on its frame 1 and is disposed on its frame 2.
   if (platform::Clip* iconad = instance("iconad")) iconad->gotoAndStop(shown ? 1 : 2);
 }
@@ -794,7 +796,7 @@ void ShopFloor::onAdFinished() {
   if (app.m1flag) {
     // The day skip: all three charges, and the clock moved three periods back.
     if (platform::Clip* eff2 = rootInstance("eff2")) eff2->gotoAndPlay(2);
-    kpkp = VisitCharges::kMax;
+    charges = VisitCharges::kMax;
     so->setInt("coldt", coldt - VisitCharges::kMax * kpc);
     so->flushOrRetryLater();
     app.daySkipGranted();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/ads/WebAdvert.h"
+#include "game/shell/FloorControls.h"
 #include "game/shell/ScreenMetrics.h"
 #include "platform/Clip.h"
 #include "platform/Timer.h"
@@ -34,7 +35,7 @@ class FloorActor;
 // pauses at once. Its placed children are the background `bg`, the counter `dBox` and the icon advert
 // `iconad`; actors and coin pops are added in front of them. One panel at a time lies over it: the
 // interstitial panel due on the cadence waits while another panel is open.
-class ShopFloor : public platform::Clip {
+class ShopFloor : public platform::Clip, public FloorControls {
  public:
   // The largest balance the floor keeps: earnings stop there, and a save holding more reads as this.
   static constexpr int kMaxCoins = 999'999'999;
@@ -46,11 +47,11 @@ class ShopFloor : public platform::Clip {
 
   // --- operations other clips call ---
   // Shows AppRoot's floor buttons, coin display and icon advert.
-  void bton();
+  void bton() override;
   // Hides them.
   void btoff();
   // Leaves the floor: unhooks everything, disposes the banner, saves and pauses.
-  void Reset();
+  void Reset() override;
   // Re-reads the shop in use (the shop window calls it when it closes).
   void carset();
   // Puts a coin pop at the counter (a customer reaching it calls it).
@@ -70,6 +71,11 @@ class ShopFloor : public platform::Clip {
   // The balance every save stores: the live balance with the coins of the coin pops still in
   // flight, at most kMaxCoins (the shop button and the shop panels store it too).
   int savedCoins() const;
+  // The live balance.
+  int coins() const { return coin; }
+  // Takes price from the live balance when it holds that much (a shop panel's purchase calls it);
+  // false, the balance unchanged, when it does not.
+  bool pay(int price);
   // Counts one more served customer in `cp`, which stops at kMaxCount (a customer paying calls it).
   void countServed();
   // True while the floor is paused: the app is in the background, or the floor is being left.
@@ -103,9 +109,9 @@ class ShopFloor : public platform::Clip {
   int cmc = 0;            // the interstitial cadence counter
   int car = 0;            // the shop in use, 1 to 3
   int carlev = 0;         // the level of the shop in use
-  int eee = 0;            // coins per served customer: 10, 15 or 20
+  int coinsPerCustomer = 0;  // `eee`: coins per served customer, 10, 15 or 20 by the shop's level
   int kpc = 0;            // seconds per visit charge, 300
-  int kpkp = 0;           // visit charges held, 0 to 3
+  int charges = 0;        // `kpkp`: visit charges held, 0 to 3
   int64_t coldt = 0;      // the recharge clock: start of the running period, as last read
   int chaflag = 0;        // the recharge latch: a charge was added in the current second
   bool cflag = false;     // a visiting boy is on the floor
@@ -142,7 +148,9 @@ class ShopFloor : public platform::Clip {
   void enter();
   // Rebuilds the floor from SaveStore.
   void SetUP();
-  // The per-frame main loop.
+  // The per-frame main loop (its enter-frame handler keeps the design's name): the nine steps below,
+  // the floor's status (rush, boys, spawn, requests, charges, cadence, coin display) as well as the
+  // depth order the name speaks of.
   void displayListDepthOrder();
   // The spawn tick: one more spawn tick counted.
   void fruitTimerHandler() { ++count; }

@@ -202,12 +202,11 @@ void ShopPanel::levupBtnClick() {
   ShopFloor* shopFloor = floor();
   if (shopFloor == nullptr) return;
   // The live balance pays: coins earned since the panel was set up are not lost.
-  coin = shopFloor->coin;
-  if (coin < price) {
+  coin = shopFloor->coins();
+  if (!shopFloor->pay(price)) {
     refuse();
     return;
   }
-  shopFloor->coin = coin - price;
   storePurchase(SaveStore(*this), member_, level + 1, shopFloor->savedCoins());
   sound("tyaSE");
   if (car == member_.car) {
@@ -224,13 +223,12 @@ void ShopPanel::buyBtnClick() {
   if (refusing_ || member_.kind != Kind::Sold || currentFrame() != 1) return;
   ShopFloor* shopFloor = floor();
   if (shopFloor == nullptr) return;
-  coin = shopFloor->coin;
-  if (coin < price) {
+  coin = shopFloor->coins();
+  if (!shopFloor->pay(price)) {
     refuse();
     return;
   }
   sound("tyaSE");
-  shopFloor->coin = coin - price;
   storePurchase(SaveStore(*this), member_, 1, shopFloor->savedCoins());
   unhookAll();
   gotoAndStop("buy");

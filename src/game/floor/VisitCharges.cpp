@@ -5,12 +5,12 @@
 
 namespace game {
 
-ChargeRecount VisitCharges::recount(int kpkp, int64_t coldt, int64_t now, int kpc) {
+ChargeRecount VisitCharges::recount(int charges, int64_t coldt, int64_t now, int kpc) {
   const int64_t e = now - coldt;
   if (e >= 3 * static_cast<int64_t>(kpc)) return {kMax, coldt, false};
-  if (e >= 2 * static_cast<int64_t>(kpc)) return {std::min(kMax, kpkp + 2), coldt + 2 * kpc, true};
-  if (e >= kpc) return {std::min(kMax, kpkp + 1), coldt + kpc, true};
-  return {kpkp, coldt, false};
+  if (e >= 2 * static_cast<int64_t>(kpc)) return {std::min(kMax, charges + 2), coldt + 2 * kpc, true};
+  if (e >= kpc) return {std::min(kMax, charges + 1), coldt + kpc, true};
+  return {charges, coldt, false};
 }
 
 int64_t VisitCharges::secondsToNext(int64_t tt, int kpc) {

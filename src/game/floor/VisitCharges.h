@@ -9,7 +9,7 @@ namespace game {
 // What a recomputation of the charges from the clock gives: the charges, and the stored clock, which
 // moves on by the whole periods it used (one or two) and stays put when the stock fills outright.
 struct ChargeRecount {
-  int kpkp = 0;             // the charges
+  int charges = 0;          // the charges (`kpkp`)
   int64_t coldt = 0;        // the clock to store
   bool clockMoved = false;  // the clock moved and is to be stored
 };
@@ -24,7 +24,7 @@ class VisitCharges {
 
   // The charges after the time since the clock (`cuSet`): three or more periods fill the stock, two
   // or one add that many (up to three) and move the clock by them, less than one changes nothing.
-  static ChargeRecount recount(int kpkp, int64_t coldt, int64_t now, int kpc = kPeriod);
+  static ChargeRecount recount(int charges, int64_t coldt, int64_t now, int kpc = kPeriod);
 
   // Seconds to the next charge when tt seconds have passed since the clock (the recharge's ctime).
   static int64_t secondsToNext(int64_t tt, int kpc = kPeriod);

@@ -76,4 +76,10 @@ platform::Store& SaveStore(const platform::Clip& clip) {
   return services.stores->open(services.appId);
 }
 
+void AppRoot::showFloorButtons(bool shown) {
+  for (const char* name : {"albumBtn", "setupBtn", "cusBtn", "dayBtn", "bar1", "movead"}) {
+    if (platform::Clip* clip = instance(name)) clip->visible = shown;
+  }
+}
+
 }  // namespace game

@@ -19,6 +19,9 @@ namespace game {
 
 struct GameData;
 
+// The symbol of the outermost clip.
+inline constexpr const char* kRootSymbol = "AppRoot";
+
 // The root of the game. It owns the start-up step (run each time it enters "title"), the flags that
 // screens leave for one another during a run (never stored), and the shared random draw. The screens
 // themselves are placed on its labelled frames by the asset library.
@@ -39,6 +42,9 @@ class AppRoot : public platform::Clip {
 
   // Moves to a label and halts there.
   void moveTo(std::string_view label) { gotoAndStop(label); }
+  // Shows or hides, together, its floor buttons on "game" (albumBtn, setupBtn, cusBtn, dayBtn,
+  // movead) and the coin display bar1; the floor asks for it as panels open and close over it.
+  void showFloorButtons(bool shown);
 
   // One shared draw in 1..range (range >= 2), never the same number twice in a row app-wide.
   int RandGetInt(int range);

@@ -3,8 +3,8 @@
 #include "game/shell/SettingsPanel.h"
 
 #include "game/GameData.h"
-#include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/FloorControls.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/shell/NameEntry.h"
 #include "game/shell/TapHook.h"
@@ -68,8 +68,8 @@ void SettingsPanel::openPage(const std::string& url) {
   if (platform::Browser* browser = stage().services().browser) static_cast<void>(browser->open(url));
 }
 
-ShopFloor* SettingsPanel::floor() const {
-  return AppRoot::of(*this).instanceAs<ShopFloor>("game");
+FloorControls* SettingsPanel::floor() const {
+  return AppRoot::of(*this).instanceAs<FloorControls>("game");
 }
 
 void SettingsPanel::myuBtnClick() {
@@ -105,7 +105,7 @@ void SettingsPanel::nameBtnClick() {
 
 void SettingsPanel::backBtnClick() {
   press("backBtn");
-  if (ShopFloor* shop = floor()) shop->bton();
+  if (FloorControls* shop = floor()) shop->bton();
   listenMenu(false);
   gotoAndStop(kClosedFrame);
 }
@@ -113,14 +113,14 @@ void SettingsPanel::backBtnClick() {
 void SettingsPanel::tyutBtnClick() {
   press("tyutBtn");
   listenMenu(false);
-  if (ShopFloor* shop = floor()) shop->Reset();
+  if (FloorControls* shop = floor()) shop->Reset();
   AppRoot::of(*this).moveTo("tyut");
 }
 
 void SettingsPanel::titleBtnClick() {
   press("titleBtn");
   listenMenu(false);
-  if (ShopFloor* shop = floor()) shop->Reset();
+  if (FloorControls* shop = floor()) shop->Reset();
   AppRoot& root = AppRoot::of(*this);
   if (platform::Clip* bgmc = root.instance("bgmc")) bgmc->gotoAndStop(2);
   root.moveTo("title");

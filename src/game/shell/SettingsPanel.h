@@ -10,7 +10,7 @@
 
 namespace game {
 
-class ShopFloor;
+class FloorControls;
 
 // SettingsPanel (シンボル859_66), AppRoot's `setup` on the floor's frame: closed on frame 1, its menu
 // on frame 2 (the floor's settings button sends it there), the rename page on frame 3. It holds the
@@ -75,7 +75,7 @@ class SettingsPanel : public platform::Clip {
   // Opens an address in the system browser; the game carries on under it whatever happens.
   void openPage(const std::string& url);
   // The shop floor this panel lies over (a defect when AppRoot shows none).
-  ShopFloor* floor() const;
+  FloorControls* floor() const;
 };
 
 }  // namespace game

@@ -1,7 +1,8 @@
 // Binds the shell's classes to their symbols, each with the wiring it relies on in the library.
+#include "game/shell/ShellClasses.h"
+
 #include <memory>
 
-#include "game/Game.h"
 #include "game/GameData.h"
 #include "game/shell/AdvanceClip.h"
 #include "game/shell/AppRoot.h"

@@ -1,9 +1,10 @@
 // Binds the talk scenes: the book is loaded once, each record generates its scene's timeline for the
 // asset library, and every scene symbol is run by the one TalkScene player.
+#include "game/talk/TalkClasses.h"
+
 #include <iostream>
 #include <memory>
 
-#include "game/Game.h"
 #include "game/boys/AffectionBar.h"
 #include "game/boys/VisitScreen.h"
 #include "game/episodes/EpisodeSymbols.h"
@@ -14,6 +15,7 @@
 #include "game/talk/TalkBook.h"
 #include "game/talk/TalkScene.h"
 #include "game/text/HandOver.h"
+#include "game/text/PlaceBook.h"
 
 namespace game {
 

@@ -23,6 +23,9 @@
 
 namespace game {
 
+// The table of the story scenes' places and titles, inside the data folder.
+inline constexpr const char* kPlacesFile = "places.txt";
+
 enum class TimeOfDay { Day, Evening, Night };
 
 struct PlaceRecord {
