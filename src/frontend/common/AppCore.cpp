@@ -42,8 +42,10 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
   game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);
-  // A page or caption longer than its box can hold stops the run here, measured as it is drawn.
-  if (game_.shownTexts) checkShownTexts(game_.shownTexts(assets_, game_.config));
+  // A page or caption longer than its box can hold stops the run here, measured as it is drawn (the
+  // cache keeps the texts found to fit, for as long as the program and its fonts stay the same).
+  if (game_.shownTexts)
+    checkShownTexts(game_.shownTexts(assets_, game_.config), textCheckCache(game_.config.storeFolder));
   stores_ =
       device.savePath.empty()
           ? std::make_unique<platform::StoreHub>(platform::StoreHub::defaultDir(game_.config.storeFolder))
