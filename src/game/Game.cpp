@@ -5,12 +5,14 @@
 #include "game/album/AlbumTitles.h"
 #include "game/episodes/EpisodeSymbols.h"
 #include "game/shell/AppRoot.h"
+#include "game/talk/TalkBook.h"
 #include "game/text/HandOver.h"
 
 namespace game {
 
 void registerGameClasses(platform::ClassRegistry& registry, const Config& config) {
   const std::shared_ptr<const GameData> data = GameData::load(config);
+  HandOver<std::shared_ptr<const GameData>>::keep(config.dataDir, data);  // for shownTexts, which follows
   registerShellClasses(registry, data);
   registerFloorClasses(registry);
   registerBoysClasses(registry);
@@ -21,6 +23,9 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
 }
 
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config) {
+  // What an earlier start bound and no check took is not this start's.
+  HandOver<std::shared_ptr<const GameData>>::drop();
+  HandOver<std::shared_ptr<const TalkBook>>::drop();
   const std::string dir = config.dataDir + "/episodes";
   EpisodeBook book = EpisodeBook::load(dir);
   const PlaceBook places = PlaceBook::load(config.dataDir + "/" + kPlacesFile);

@@ -40,7 +40,11 @@ struct Fnv {
     value *= 1099511628211ull;
     return *this;
   }
-  Fnv& add(double number) { return add(std::to_string(number)); }
+  Fnv& add(double number) {
+    char digits[32];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    return add(std::string_view(digits, error == std::errc() ? static_cast<size_t>(end - digits) : 0));
+  }
 };
 
 // A text in its box, as a key.
@@ -91,15 +95,11 @@ std::string fontconfigState() {
 }
 
 // What a measurement depends on besides the text and its box: the program (its layout rules), the
-// Japanese font, the Latin face (the file a cache names, as fontconfig chose it) and what
-// fontconfig's choice rests on, each file as a stamp.
-uint64_t measuringIdentity(const std::string& latin) {
-  static const uint64_t known = Fnv()
-                                    .add(stampOf("/proc/self/exe"))
-                                    .add(stampOf(FontLocator::japaneseFont()))
-                                    .add(fontconfigState())
-                                    .value;
-  return Fnv().add(std::to_string(known)).add(stampOf(latin)).value;
+// Japanese and Latin faces (the files a cache names, as fontconfig chose them; "" for none) and what
+// fontconfig's choice rests on, each file as a stamp. Fontconfig itself is not started for it.
+uint64_t measuringIdentity(const std::string& japanese, const std::string& latin) {
+  static const uint64_t known = Fnv().add(stampOf("/proc/self/exe")).add(fontconfigState()).value;
+  return Fnv().add(std::to_string(known)).add(stampOf(japanese)).add(stampOf(latin)).value;
 }
 
 // True when every character of a text is drawn by the Japanese or the Latin face: no fallback font
@@ -127,8 +127,8 @@ std::unordered_set<uint64_t> cacheable;  // those of them a cache file may keep
 std::unordered_set<std::string> cachesRead;
 
 // Adds the keys a cache file keeps to fitting, when it was written with the same program and fonts.
-// The first line is the identity in hex, the second the Latin face's file ("-" for none), then a key
-// in hex a line; a damaged or foreign file is passed over.
+// The first line is the identity in hex, the next two the Japanese and the Latin face's files ("-" for
+// none), then a key in hex a line; a damaged or foreign file is passed over.
 void loadCache(const std::string& cacheFile) {
   if (!cachesRead.insert(cacheFile).second) return;
   std::error_code ec;
@@ -136,13 +136,16 @@ void loadCache(const std::string& cacheFile) {
       std::filesystem::file_size(cacheFile, ec) > kCacheBytes)
     return;
   std::ifstream in(cacheFile, std::ios::binary);
-  std::string line, latin;
+  std::string line, japanese, latin;
   uint64_t identity = 0;
   if (!std::getline(in, line)) return;
   auto [p, e] = std::from_chars(line.data(), line.data() + line.size(), identity, 16);
-  if (e != std::errc() || p != line.data() + line.size() || !std::getline(in, latin)) return;
+  if (e != std::errc() || p != line.data() + line.size() || !std::getline(in, japanese) ||
+      !std::getline(in, latin))
+    return;
+  if (japanese == "-") japanese.clear();
   if (latin == "-") latin.clear();
-  if (identity != measuringIdentity(latin)) return;
+  if (identity != measuringIdentity(japanese, latin)) return;
   while (std::getline(in, line)) {
     uint64_t key = 0;
     const char* end = line.data() + line.size();
@@ -158,9 +161,11 @@ void loadCache(const std::string& cacheFile) {
 // start its measuring.
 void saveCache(const std::string& cacheFile, const std::vector<uint64_t>& keys) {
   std::ostringstream text;
-  const std::string latin = FontLocator::latinFont();
-  if (latin.find('\n') != std::string::npos) return;
-  text << std::hex << measuringIdentity(latin) << '\n' << (latin.empty() ? "-" : latin) << '\n';
+  const std::string japanese = FontLocator::japaneseFont(), latin = FontLocator::latinFont();
+  if (japanese.find('\n') != std::string::npos || latin.find('\n') != std::string::npos) return;
+  text << std::hex << measuringIdentity(japanese, latin) << '\n'
+       << (japanese.empty() ? "-" : japanese) << '\n'
+       << (latin.empty() ? "-" : latin) << '\n';
   for (size_t i = 0; i < keys.size() && i < kCacheTexts; ++i) text << keys[i] << '\n';
   std::error_code ec;
   const std::filesystem::path target(cacheFile);

@@ -13,7 +13,8 @@ namespace frontend {
 // fit (the same text in a box of the same size) is not laid out again: in this process, or in an
 // earlier one when cacheFile names the file that keeps them (empty: none). That file vouches for its
 // texts only while the program and the fonts that measured them are the same files (path, size and
-// modification time), and only for texts drawn entirely in the Japanese and Latin faces.
+// modification time), fontconfig's folders have not changed, and only for texts drawn entirely in
+// the Japanese and Latin faces.
 void checkShownTexts(const std::vector<platform::ShownText>& texts, const std::string& cacheFile = {});
 
 // Where the texts found to fit are kept between runs: FOLDER/texts-fit in the user's cache folder

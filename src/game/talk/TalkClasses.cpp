@@ -109,6 +109,7 @@ void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) 
 void registerTalkClasses(platform::ClassRegistry& registry, const Config& config) {
   auto book =
       std::make_shared<const TalkBook>(HandOver<TalkBook>::take(config.dataDir + "/talks", TalkBook::load));
+  HandOver<std::shared_ptr<const TalkBook>>::keep(config.dataDir + "/talks", book);  // for shownTexts
   // Said once a run: which talks still wait for their writer.
   static bool told = false;
   if (!told && book->unwrittenScenes() > 0) {
