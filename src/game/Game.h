@@ -44,6 +44,10 @@ inline constexpr const char* kPlacesFile = "places.txt";
 // are checked against it; throws naming the file and the entry. The caller checks the library
 // afterwards.
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config);
+// Starts reading the episode and talk books of config.dataDir on worker threads, for the
+// generateGameSymbols of the same folder that follows on this thread (which reads them itself when
+// none was started); a fault in them is thrown there.
+void readBooksAhead(const Config& config);
 // Each area's part of it (the talks read the places table from config.dataDir too).
 void generateTalkSymbols(platform::AssetLibrary& library, const Config& config);
 // The adverts also load their request lines from config.dataDir; throws naming the file and entry.

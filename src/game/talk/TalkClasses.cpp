@@ -1,5 +1,6 @@
 // Binds the talk scenes: the book is loaded once, each record generates its scene's timeline for the
 // asset library, and every scene symbol is run by the one TalkScene player.
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -73,7 +74,9 @@ TalkRecord::Art sceneArt() {
 
 void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) {
   const std::string dir = config.dataDir + "/talks";
-  TalkBook book = TalkBook::load(dir);
+  TalkBook book = HandOver<std::future<TalkBook>>::take(dir, [](const std::string& d) {
+                    return std::async(std::launch::deferred, TalkBook::load, d);
+                  }).get();  // read ahead by readBooksAhead, else here
   const PlaceBook places = PlaceBook::load(config.dataDir + "/" + kPlacesFile);
   std::vector<std::pair<int, int>> talks;
   for (const TalkScript& script : book.scenes()) talks.emplace_back(script.record.boy, script.record.topic);
