@@ -434,10 +434,13 @@ TEST_F(DataCopy, DataFilesThatAreNoFilesStopTheGameNamingThem) {
 // The cache of the texts found to fit, warmed by a first start, vouches for none of the changed ones,
 // and a damaged cache is passed over.
 TEST_F(DataCopy, ATextLongerThanItsBoxCanHoldStopsTheGameNamingIt) {
-  const std::string cache = dir + "/cache/kitchencar/texts-fit";
+  std::string cache;
   {
     std::string output;
     ASSERT_EQ(play(output), 0) << output;
+    for (const auto& entry : fs::directory_iterator(dir + "/cache/kitchencar")) {
+      if (entry.path().filename().string().starts_with("texts-fit-")) cache = entry.path().string();
+    }
     ASSERT_TRUE(fs::is_regular_file(cache));
   }
   std::string page, caption;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,7 +188,13 @@ void saveCache(const std::string& cacheFile, const std::vector<uint64_t>& keys) 
 }  // namespace
 
 std::string textCheckCache(const std::string& folder) {
-  return std::filesystem::path(pictureCheckCache(folder)).replace_filename("texts-fit").string();
+  // One file for each program file, so two builds of the game on one machine keep theirs.
+  std::error_code ec;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  char name[32];
+  std::snprintf(name, sizeof name, "texts-fit-%016llx",
+                static_cast<unsigned long long>(Fnv().add(program).value));
+  return std::filesystem::path(pictureCheckCache(folder)).replace_filename(name).string();
 }
 
 void checkShownTexts(const std::vector<platform::ShownText>& texts, const std::string& cacheFile) {

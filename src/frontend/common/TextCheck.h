@@ -17,8 +17,8 @@ namespace frontend {
 // the Japanese and Latin faces.
 void checkShownTexts(const std::vector<platform::ShownText>& texts, const std::string& cacheFile = {});
 
-// Where the texts found to fit are kept between runs: FOLDER/texts-fit in the user's cache folder
-// ($XDG_CACHE_HOME, default ~/.cache).
+// Where the texts found to fit are kept between runs: FOLDER/texts-fit-HASH in the user's cache
+// folder ($XDG_CACHE_HOME, default ~/.cache), HASH naming the program file, so each build keeps its own.
 std::string textCheckCache(const std::string& folder);
 
 }  // namespace frontend
