@@ -22,6 +22,7 @@ frontend::GameModule gameModule(const game::Config& config) {
   module.generateSymbols = [bound](platform::AssetLibrary& library, const frontend::GameConfig& resolved) {
     game::generateGameSymbols(library, bound(resolved));
   };
+  module.readAhead = [bound](const frontend::GameConfig& resolved) { game::readBooksAhead(bound(resolved)); };
   module.shownTexts = [bound](const platform::AssetLibrary& library, const frontend::GameConfig& resolved) {
     return game::shownTexts(library, bound(resolved));
   };

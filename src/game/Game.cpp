@@ -1,16 +1,20 @@
 // Binds the classes of every area of the game to their symbols, and reads AppRoot's flags for dumps.
 #include "game/Game.h"
 
+#include <future>
+
 #include "game/GameData.h"
 #include "game/album/AlbumTitles.h"
 #include "game/episodes/EpisodeSymbols.h"
 #include "game/shell/AppRoot.h"
+#include "game/talk/TalkBook.h"
 #include "game/text/HandOver.h"
 
 namespace game {
 
 void registerGameClasses(platform::ClassRegistry& registry, const Config& config) {
   const std::shared_ptr<const GameData> data = GameData::load(config);
+  HandOver<std::shared_ptr<const GameData>>::keep(config.dataDir, data);  // for shownTexts, which follows
   registerShellClasses(registry, data);
   registerFloorClasses(registry);
   registerBoysClasses(registry);
@@ -20,9 +24,21 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
   registerAlbumClasses(registry);
 }
 
+void readBooksAhead(const Config& config) {
+  const std::string episodes = config.dataDir + "/episodes", talks = config.dataDir + "/talks";
+  HandOver<std::future<EpisodeBook>>::keep(episodes,
+                                           std::async(std::launch::async, EpisodeBook::load, episodes));
+  HandOver<std::future<TalkBook>>::keep(talks, std::async(std::launch::async, TalkBook::load, talks));
+}
+
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config) {
+  // What an earlier start bound and no check took is not this start's.
+  HandOver<std::shared_ptr<const GameData>>::drop();
+  HandOver<std::shared_ptr<const TalkBook>>::drop();
   const std::string dir = config.dataDir + "/episodes";
-  EpisodeBook book = EpisodeBook::load(dir);
+  EpisodeBook book = HandOver<std::future<EpisodeBook>>::take(dir, [](const std::string& d) {
+                       return std::async(std::launch::deferred, EpisodeBook::load, d);
+                     }).get();
   const PlaceBook places = PlaceBook::load(config.dataDir + "/" + kPlacesFile);
   generateEpisodeSymbols(library, book, places, BoyLabels::load(config.dataDir + "/text/boys.json"),
                          dir + "/episodes.txt");

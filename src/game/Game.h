@@ -38,6 +38,10 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
 // are checked against it; throws naming the file and the entry. The caller checks the library
 // afterwards.
 void generateGameSymbols(platform::AssetLibrary& library, const Config& config);
+// Starts reading the episode and talk books of config.dataDir on worker threads, for the
+// generateGameSymbols of the same folder that follows on this thread (which reads them itself when
+// none was started); a fault in them is thrown there.
+void readBooksAhead(const Config& config);
 
 // Every page and caption of the data files, composed with the widest names, with the text field that
 // shows it (for the front end to measure at start); throws naming the file and entry.

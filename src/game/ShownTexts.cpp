@@ -6,6 +6,7 @@
 #include "game/GameData.h"
 #include "game/ads/RequestPanel.h"
 #include "game/talk/TalkBook.h"
+#include "game/text/HandOver.h"
 #include "platform/ShownText.h"
 
 namespace game {
@@ -28,8 +29,13 @@ platform::TextFieldDef fieldOf(const platform::AssetLibrary& assets, const std::
 }  // namespace
 
 std::vector<platform::ShownText> shownTexts(const platform::AssetLibrary& assets, const Config& config) {
-  const std::shared_ptr<const GameData> data = GameData::load(config);
-  const TalkBook talks = TalkBook::load(config.dataDir + "/talks");
+  // The data and the talks the classes were just bound with, else read again.
+  const std::shared_ptr<const GameData> data = HandOver<std::shared_ptr<const GameData>>::take(
+      config.dataDir, [&config](const std::string&) { return GameData::load(config); });
+  const std::shared_ptr<const TalkBook> talkBook = HandOver<std::shared_ptr<const TalkBook>>::take(
+      config.dataDir + "/talks",
+      [](const std::string& dir) { return std::make_shared<const TalkBook>(TalkBook::load(dir)); });
+  const TalkBook& talks = *talkBook;
   const RequestTexts requests = RequestTexts::load(config.dataDir + "/text/requests.json");
   const platform::TextFieldDef story = fieldOf(assets, kStoryBox, "myField");
   const platform::TextFieldDef request = fieldOf(assets, kRequestBox, "myField");

@@ -6,6 +6,8 @@
 // cross checks (AssetChecks.cpp) run once the whole folder is merged. Every message reads
 // "FILE: symbol NAME: FIELD: what".
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -449,16 +453,43 @@ struct AssetLoader {
   // Each file's extends, in file order, for applyExtends().
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, Json>>>> extends;
 
+  // One file's text parsed: its symbols and extends in file order, and the fault that ended the
+  // parse, if one did.
+  struct ParsedFile {
+    std::vector<std::tuple<bool, std::string, Json>> members;  // extends?, name, value
+    Json root;
+    std::exception_ptr fault;
+  };
+
+  // Parses one file's text; touches nothing shared, so files are parsed on several threads.
+  static ParsedFile parseFile(std::string_view text, const std::string& file) {
+    ParsedFile parsed;
+    try {
+      parsed.root = parseJson(text, file, [&](bool isExtends, const std::string& name, Json& value) {
+        parsed.members.emplace_back(isExtends, name, std::move(value));
+      });
+    } catch (...) {
+      parsed.fault = std::current_exception();
+    }
+    return parsed;
+  }
+
   // Parses one file's text and defines its symbols; its extends wait for applyExtends().
-  void addFile(std::string_view text, const std::string& file) {
+  void addFile(std::string_view text, const std::string& file) { addParsed(parseFile(text, file), file); }
+
+  // Defines the symbols of a parsed file in file order, then reports the fault that ended its parse:
+  // the faults come in the order a parse that defines each symbol as it ends finds them.
+  void addParsed(ParsedFile parsed, const std::string& file) {
     std::vector<std::pair<std::string, Json>> fileExtends;
-    const Json root = parseJson(text, file, [&](bool isExtends, const std::string& name, Json& value) {
+    for (auto& [isExtends, name, value] : parsed.members) {
       if (isExtends) {
         fileExtends.emplace_back(name, std::move(value));
       } else {
         defineSymbol(name, value, file);
       }
-    });
+    }
+    if (parsed.fault) std::rethrow_exception(parsed.fault);
+    const Json& root = parsed.root;
     if (!root.is_object()) throw AssetError(message(file, "", "", "expected an object with \"symbols\""));
     for (const auto& [key, value] : root.items()) {
       if (key != "symbols" && key != "extends") throw AssetError(message(file, "", key, "unknown field"));
@@ -621,7 +652,39 @@ AssetLibrary AssetLibrary::loadDir(const std::string& dir,
   library.source_ = dir;
   library.picturesDir_ = picturesBeside(dir);
   AssetLoader loader{library, {}, {}};
-  for (const std::string& path : paths) loader.addFile(readFile(path, dataFolderOf(path)), path);
+  // The files are read in order, parsed on up to four threads, and their symbols defined in order,
+  // so the fault reported is the one a reading file by file meets first.
+  struct Slot {
+    std::string text;
+    std::exception_ptr unread;  // the file's check or reading failed
+    AssetLoader::ParsedFile parsed;
+  };
+  std::vector<Slot> slots(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    try {
+      slots[i].text = readFile(paths[i], dataFolderOf(paths[i]));
+    } catch (...) {
+      slots[i].unread = std::current_exception();
+      slots.resize(i + 1);  // a file after it is never reached
+      break;
+    }
+  }
+  std::atomic<size_t> next = 0;
+  const auto parseSome = [&] {
+    for (size_t i = next++; i < slots.size(); i = next++) {
+      if (!slots[i].unread) slots[i].parsed = AssetLoader::parseFile(slots[i].text, paths[i]);
+    }
+  };
+  std::vector<std::thread> helpers;
+  const size_t threads =
+      std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), slots.size()});
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(parseSome);
+  parseSome();
+  for (std::thread& helper : helpers) helper.join();
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].unread) std::rethrow_exception(slots[i].unread);
+    loader.addParsed(std::move(slots[i].parsed), paths[i]);
+  }
   loader.applyExtends();
   if (generate) generate(library);
   library.check();

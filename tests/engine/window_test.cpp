@@ -28,11 +28,21 @@ using engine_test::waitFor;
 
 constexpr uint32_t kBanner = 0x00c000, kLaunch = 0x0000c0, kIcon = 0xc00000;
 
+// Windows may go between their listing and the look at them (the engine's GTK makes and drops small
+// windows of its own while the game starts): an error naming a window gone is passed over, any other
+// goes to Xlib's own handler, which ends the test.
+int (*xlibHandler)(Display*, XErrorEvent*) = nullptr;
+int passOverGoneWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return xlibHandler ? xlibHandler(display, error) : 0;
+}
+
 // The game's window, found by its process id, seen and clicked through the X server.
 class GameWindow {
  public:
   explicit GameWindow(pid_t pid) : x_(XOpenDisplay(nullptr)) {
     if (!x_) return;
+    if (xlibHandler == nullptr) xlibHandler = XSetErrorHandler(passOverGoneWindows);
     waitFor([&] { return (id_ = find(DefaultRootWindow(x_), pid)) != 0; }, 15000);
   }
   ~GameWindow() {

@@ -405,7 +405,18 @@ TEST_F(DataCopy, DataFilesThatAreNoFilesStopTheGameNamingThem) {
 
 // A page or caption longer than its box can hold stops the game at start naming the file, the entry
 // and the field, measured by the box's own layout with the fonts that draw it; the real data fits.
+// The cache of the texts found to fit, warmed by a first start, vouches for none of the changed ones,
+// and a damaged cache is passed over.
 TEST_F(DataCopy, ATextLongerThanItsBoxCanHoldStopsTheGameNamingIt) {
+  std::string cache;
+  {
+    std::string output;
+    ASSERT_EQ(play(output), 0) << output;
+    for (const auto& entry : fs::directory_iterator(dir + "/cache/kitchencar")) {
+      if (entry.path().filename().string().starts_with("texts-fit-")) cache = entry.path().string();
+    }
+    ASSERT_TRUE(fs::is_regular_file(cache));
+  }
   std::string page, caption;
   for (int i = 0; i < 200; ++i) page += "あ";
   for (int i = 0; i < 40; ++i) caption += "あ";
@@ -438,6 +449,9 @@ TEST_F(DataCopy, ATextLongerThanItsBoxCanHoldStopsTheGameNamingIt) {
   }
   std::string output;
   EXPECT_EQ(play(output), 0) << output;
+  std::ofstream(cache, std::ios::binary) << "not a cache\n-\nzz\n";
+  EXPECT_EQ(play(output), 0) << output;
+  EXPECT_GT(fs::file_size(cache), 1000u);  // written again whole
 }
 
 // Every picture the real library names is a file SDL_image draws at the pixel size of its box on a

@@ -28,11 +28,15 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
                  platform::Sound& sound, platform::WebViews* webViews, platform::VideoAds& video,
                  platform::Browser& browser)
     : game_(game),
-      assets_(platform::AssetLibrary::loadDir(game_.config.dataDir + "/assets",
-                                              [this](platform::AssetLibrary& library) {
-                                                if (game_.generateSymbols)
-                                                  game_.generateSymbols(library, game_.config);
-                                              })),
+      assets_([this] {
+        // The game's own data files are read on worker threads while the library's files load.
+        if (game_.readAhead) game_.readAhead(game_.config);
+        return platform::AssetLibrary::loadDir(game_.config.dataDir + "/assets",
+                                               [this](platform::AssetLibrary& library) {
+                                                 if (game_.generateSymbols)
+                                                   game_.generateSymbols(library, game_.config);
+                                               });
+      }()),
       random_(device.seed) {
   // A picture SDL_image cannot read stops the run here, not when it is first drawn. The shipped
   // pictures are all read by the tests, at every size they show at; those of a data folder given on
@@ -42,8 +46,10 @@ AppCore::AppCore(const GameModule& game, const DeviceOptions& device, platform::
   game_.bindClasses(classes_, game_.config);
   // A binding that misses the library stops the run here, before anything is shown.
   classes_.verify(assets_);
-  // A page or caption longer than its box can hold stops the run here, measured as it is drawn.
-  if (game_.shownTexts) checkShownTexts(game_.shownTexts(assets_, game_.config));
+  // A page or caption longer than its box can hold stops the run here, measured as it is drawn (the
+  // cache keeps the texts found to fit, for as long as the program and its fonts stay the same).
+  if (game_.shownTexts)
+    checkShownTexts(game_.shownTexts(assets_, game_.config), textCheckCache(game_.config.storeFolder));
   stores_ =
       device.savePath.empty()
           ? std::make_unique<platform::StoreHub>(platform::StoreHub::defaultDir(game_.config.storeFolder))

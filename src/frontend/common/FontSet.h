@@ -39,6 +39,8 @@ class FontSet {
   double measure(std::string_view text, double size);
   // The font of a face at a pixel size (clamped to 4..400).
   TTF_Font* font(int face, int px);
+  // The proportional Latin face, or -1 when none is installed.
+  int latinFace() const { return latin_; }
 
  private:
   // The face that draws a code point, or -1 when none does.

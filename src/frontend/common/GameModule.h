@@ -34,6 +34,9 @@ struct GameModule {
   // before the bindings are checked against it; throws std::runtime_error naming the file and entry.
   // Null: every symbol is in the asset files.
   std::function<void(platform::AssetLibrary&, const GameConfig&)> generateSymbols;
+  // Starts reading, on worker threads, the data files generateSymbols needs, while the library loads;
+  // called just before it loads. Null: nothing is read ahead.
+  std::function<void(const GameConfig&)> readAhead;
   // Every text the game shows from its data files with the field that shows it, measured at start:
   // one its box cannot hold stops the run naming it. Null: none.
   std::function<std::vector<platform::ShownText>(const platform::AssetLibrary&, const GameConfig&)>

@@ -2,6 +2,7 @@
 #include "frontend/desktop/SdlSound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,11 +13,76 @@
 #include <cstring>
 #include <iostream>
 #include <numbers>
+#include <type_traits>
 
 #include "platform/DataFile.h"
 #include "platform/Stage.h"
 
 namespace frontend {
+
+namespace {
+
+// SDL_mixer, opened by the first sound service that starts (dlopen): a process that plays no
+// sound (the headless player, most tests) never loads it nor the codec libraries it brings along
+// (FluidSynth, libmodplug and theirs), whose linking and start-up were a tenth of a headless start.
+struct Mixer {
+  decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+  decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+  decltype(&::Mix_FreeMusic) FreeMusic = nullptr;
+  decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+  decltype(&::Mix_HaltMusic) HaltMusic = nullptr;
+  decltype(&::Mix_Init) Init = nullptr;
+  decltype(&::Mix_LoadMUS_RW) LoadMUS_RW = nullptr;
+  decltype(&::Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+  decltype(&::Mix_MasterVolume) MasterVolume = nullptr;
+  decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
+  decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+  decltype(&::Mix_PlayMusic) PlayMusic = nullptr;
+  decltype(&::Mix_Playing) Playing = nullptr;
+  decltype(&::Mix_PlayingMusic) PlayingMusic = nullptr;
+  decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
+  decltype(&::Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
+  decltype(&::Mix_Quit) Quit = nullptr;
+  decltype(&::Mix_ReserveChannels) ReserveChannels = nullptr;
+};
+
+// The library's functions, or null when it cannot be opened (the game then runs silently).
+const Mixer* mixer() {
+  static const Mixer* const loaded = []() -> const Mixer* {
+    void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static Mixer m;
+    bool all = true;
+    const auto get = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      all = all && function != nullptr;
+    };
+    get(m.AllocateChannels, "Mix_AllocateChannels");
+    get(m.CloseAudio, "Mix_CloseAudio");
+    get(m.FreeChunk, "Mix_FreeChunk");
+    get(m.FreeMusic, "Mix_FreeMusic");
+    get(m.HaltChannel, "Mix_HaltChannel");
+    get(m.HaltMusic, "Mix_HaltMusic");
+    get(m.Init, "Mix_Init");
+    get(m.LoadMUS_RW, "Mix_LoadMUS_RW");
+    get(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+    get(m.MasterVolume, "Mix_MasterVolume");
+    get(m.OpenAudio, "Mix_OpenAudio");
+    get(m.PlayChannel, "Mix_PlayChannel");
+    get(m.PlayMusic, "Mix_PlayMusic");
+    get(m.Playing, "Mix_Playing");
+    get(m.PlayingMusic, "Mix_PlayingMusic");
+    get(m.QuerySpec, "Mix_QuerySpec");
+    get(m.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+    get(m.Quit, "Mix_Quit");
+    get(m.ReserveChannels, "Mix_ReserveChannels");
+    return all ? &m : nullptr;
+  }();
+  return loaded;
+}
+
+}  // namespace
 
 // A stream handed to the game; stopping or destroying it halts its channel.
 class SdlSound::Stream : public platform::MusicStream {
@@ -77,15 +143,21 @@ SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {
     std::cerr << "sound: no audio device: the game runs silently\n";
     return;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (mixer() == nullptr) {
+    const char* why = dlerror();
+    std::cerr << "sound: SDL_mixer cannot be loaded (" << (why ? why : "a function is missing")
+              << "): the game runs silently\n";
+    return;
+  }
+  if (mixer()->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     std::cerr << "sound: the audio device cannot be opened (" << Mix_GetError()
               << "): the game runs silently\n";
     return;
   }
   open_ = true;
-  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-  Mix_AllocateChannels(kMusicChannels + 16);
-  Mix_ReserveChannels(kMusicChannels);  // effects never take a music channel
+  mixer()->Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+  mixer()->AllocateChannels(kMusicChannels + 16);
+  mixer()->ReserveChannels(kMusicChannels);  // effects never take a music channel
   synthesiseEffects();
   worker_ = std::thread([this] { decodeLoop(); });
 }
@@ -103,16 +175,16 @@ SdlSound::~SdlSound() {
   }
   wake_.notify_all();
   worker_.join();
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
+  mixer()->HaltChannel(-1);
+  mixer()->HaltMusic();
   for (auto& [id, p] : streams_) release(p);
   for (Decoding& d : decoded_) {
-    if (d.chunk) Mix_FreeChunk(d.chunk);
+    if (d.chunk) mixer()->FreeChunk(d.chunk);
   }
-  for (Spare& spare : spares_) Mix_FreeChunk(spare.chunk);
-  for (auto& [name, tone] : effects_) Mix_FreeChunk(tone.chunk);
-  Mix_CloseAudio();
-  Mix_Quit();
+  for (Spare& spare : spares_) mixer()->FreeChunk(spare.chunk);
+  for (auto& [name, tone] : effects_) mixer()->FreeChunk(tone.chunk);
+  mixer()->CloseAudio();
+  mixer()->Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -130,7 +202,7 @@ void SdlSound::decodeLoop() {
     d.id = job.first;
     d.file = job.second;
     if (SDL_RWops* in = openMusicFile(musicDir_, d.file, d.fault)) {
-      d.chunk = Mix_LoadWAV_RW(in, 1);
+      d.chunk = mixer()->LoadWAV_RW(in, 1);
       if (!d.chunk) d.fault = Mix_GetError();
     }
     const std::lock_guard lock(mutex_);
@@ -152,7 +224,7 @@ void SdlSound::synthesiseEffects() {
                         {"setSE", 880, 660, 90}};
   int freq = 44100, channels = 2;
   Uint16 format = 0;
-  Mix_QuerySpec(&freq, &format, &channels);
+  mixer()->QuerySpec(&freq, &format, &channels);
   for (const Spec& s : specs) {
     Tone tone;
     const int frames = freq * s.ms / 1000;
@@ -166,15 +238,15 @@ void SdlSound::synthesiseEffects() {
       auto v = static_cast<int16_t>(std::sin(phase) * envelope * 9000);
       for (int c = 0; c < channels; ++c) tone.samples[static_cast<size_t>(i) * channels + c] = v;
     }
-    tone.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(tone.samples.data()),
-                                   static_cast<Uint32>(tone.samples.size() * sizeof(int16_t)));
+    tone.chunk = mixer()->QuickLoad_RAW(reinterpret_cast<Uint8*>(tone.samples.data()),
+                                        static_cast<Uint32>(tone.samples.size() * sizeof(int16_t)));
     if (tone.chunk) effects_.emplace(s.name, std::move(tone));
   }
 }
 
 int SdlSound::freeChannel() const {
   for (int ch = 0; ch < kMusicChannels; ++ch) {
-    bool taken = Mix_Playing(ch) != 0;
+    bool taken = mixer()->Playing(ch) != 0;
     for (const auto& [id, p] : streams_) taken = taken || p.channel == ch;
     if (!taken) return ch;
   }
@@ -205,7 +277,7 @@ std::unique_ptr<platform::MusicStream> SdlSound::playMusic(const std::string& fi
     p.chunk = it->chunk;
     spares_.erase(it);
     const int ch = freeChannel();
-    p.channel = ch >= 0 ? Mix_PlayChannel(ch, p.chunk, p.repeatCount - 1) : -1;
+    p.channel = ch >= 0 ? mixer()->PlayChannel(ch, p.chunk, p.repeatCount - 1) : -1;
     p.started = true;
     p.silent = p.channel < 0;
     return std::make_unique<Stream>(*this, id);
@@ -214,10 +286,10 @@ std::unique_ptr<platform::MusicStream> SdlSound::playMusic(const std::string& fi
     // SDL_mixer's music stream is free: the track plays from its file, decoded as it plays.
     std::string fault;
     if (SDL_RWops* in = openMusicFile(musicDir_, file, fault)) {
-      p.music = Mix_LoadMUS_RW(in, 1);
+      p.music = mixer()->LoadMUS_RW(in, 1);
       if (!p.music) fault = Mix_GetError();
     }
-    if (p.music && Mix_PlayMusic(p.music, p.repeatCount) == 0) {
+    if (p.music && mixer()->PlayMusic(p.music, p.repeatCount) == 0) {
       streamer_ = id;
       p.started = true;
     } else {
@@ -241,13 +313,13 @@ std::unique_ptr<platform::MusicStream> SdlSound::playMusic(const std::string& fi
 
 void SdlSound::release(Playing& p) {
   if (p.music) {
-    Mix_HaltMusic();
-    Mix_FreeMusic(p.music);
+    mixer()->HaltMusic();
+    mixer()->FreeMusic(p.music);
     p.music = nullptr;
   }
-  if (p.channel >= 0) Mix_HaltChannel(p.channel);
+  if (p.channel >= 0) mixer()->HaltChannel(p.channel);
   p.channel = -1;
-  if (p.chunk) Mix_FreeChunk(p.chunk);
+  if (p.chunk) mixer()->FreeChunk(p.chunk);
   p.chunk = nullptr;
 }
 
@@ -261,7 +333,7 @@ void SdlSound::stopStream(int id) {
   // A decoded track is kept for the frame after, so a stop and start of the same file in one
   // frame (a restart) decodes nothing.
   if (p.chunk) {
-    if (p.channel >= 0) Mix_HaltChannel(p.channel);
+    if (p.channel >= 0) mixer()->HaltChannel(p.channel);
     spares_.push_back({p.file, p.chunk, 0});
     p.chunk = nullptr;
     p.channel = -1;
@@ -290,7 +362,7 @@ void SdlSound::update() {
     }
     p.chunk = d.chunk;
     const int ch = freeChannel();
-    p.channel = ch >= 0 ? Mix_PlayChannel(ch, p.chunk, p.repeatCount - 1) : -1;
+    p.channel = ch >= 0 ? mixer()->PlayChannel(ch, p.chunk, p.repeatCount - 1) : -1;
     p.started = true;
     p.silent = p.channel < 0;
   }
@@ -300,13 +372,14 @@ void SdlSound::update() {
       ++it;
       continue;
     }
-    Mix_FreeChunk(it->chunk);
+    mixer()->FreeChunk(it->chunk);
     it = spares_.erase(it);
   }
   std::vector<int> done;
   for (const auto& [id, p] : streams_) {
     if (!p.started || p.silent) continue;
-    const bool playing = p.way == Way::Streamed ? Mix_PlayingMusic() != 0 : Mix_Playing(p.channel) != 0;
+    const bool playing =
+        p.way == Way::Streamed ? mixer()->PlayingMusic() != 0 : mixer()->Playing(p.channel) != 0;
     if (!playing) done.push_back(id);
   }
   for (int id : done) {
@@ -352,12 +425,12 @@ SdlSound::Held SdlSound::held() const {
 void SdlSound::playEffect(std::string_view name) {
   if (!open_ || volume_ <= 0) return;
   auto it = effects_.find(name);
-  if (it != effects_.end()) Mix_PlayChannel(-1, it->second.chunk, 0);
+  if (it != effects_.end()) mixer()->PlayChannel(-1, it->second.chunk, 0);
 }
 
 void SdlSound::setVolume(double volume) {
   volume_ = std::clamp(volume, 0.0, 1.0);
-  if (open_) Mix_MasterVolume(static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
+  if (open_) mixer()->MasterVolume(static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
 }
 
 }  // namespace frontend

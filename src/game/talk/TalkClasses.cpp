@@ -2,6 +2,7 @@
 // asset library, and every scene symbol is run by the one TalkScene player.
 #include "game/talk/TalkClasses.h"
 
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -75,7 +76,9 @@ TalkRecord::Art sceneArt() {
 
 void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) {
   const std::string dir = config.dataDir + "/talks";
-  TalkBook book = TalkBook::load(dir);
+  TalkBook book = HandOver<std::future<TalkBook>>::take(dir, [](const std::string& d) {
+                    return std::async(std::launch::deferred, TalkBook::load, d);
+                  }).get();  // read ahead by readBooksAhead, else here
   const PlaceBook places = PlaceBook::load(config.dataDir + "/" + kPlacesFile);
   std::vector<std::pair<int, int>> talks;
   for (const TalkScript& script : book.scenes()) talks.emplace_back(script.record.boy, script.record.topic);
@@ -111,6 +114,7 @@ void generateTalkSymbols(platform::AssetLibrary& library, const Config& config) 
 void registerTalkClasses(platform::ClassRegistry& registry, const Config& config) {
   auto book =
       std::make_shared<const TalkBook>(HandOver<TalkBook>::take(config.dataDir + "/talks", TalkBook::load));
+  HandOver<std::shared_ptr<const TalkBook>>::keep(config.dataDir + "/talks", book);  // for shownTexts
   // Said once a run: which talks still wait for their writer.
   static bool told = false;
   if (!told && book->unwrittenScenes() > 0) {

@@ -1,5 +1,6 @@
 // A data book read once a start: the generated symbols need it while the asset library loads, and the
-// classes bound right after need it again. The first keeps what it read; the second takes it.
+// classes bound right after need it again (and the texts' check after them, which takes the books
+// the classes share). The first keeps what it read; the second takes it.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,8 @@ class HandOver {
     kept.reset();
     return load(dir);
   }
+  // Forgets the book kept, if any (a start that begins drops what an earlier one left).
+  static void drop() { slot().reset(); }
 
  private:
   static std::optional<std::pair<std::string, Book>>& slot() {
