@@ -4,8 +4,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +20,8 @@
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include "frontend/common/CacheFile.h"
 
 namespace frontend {
 
@@ -113,39 +113,13 @@ void saveCache(const std::string& cacheFile, const std::vector<std::string>& pat
       text << size << ' ' << time << ' ' << path << '\n';
     }
   }
-  std::error_code ec;
-  const std::filesystem::path target(cacheFile);
-  std::filesystem::create_directories(target.parent_path(), ec);
-  const std::filesystem::path temporary = target.string() + ".new-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    if (!out.flush()) {
-      out.close();
-      std::filesystem::remove(temporary, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
+  replaceCacheFile(cacheFile, text.str());
 }
 
 }  // namespace
 
 std::string pictureCheckCache(const std::string& folder) {
-  std::filesystem::path base;
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* pw = getpwuid(getuid());
-      home = pw && pw->pw_dir ? pw->pw_dir : ".";
-    }
-    base = std::filesystem::path(home) / ".cache";
-  }
-  return (base / folder / "pictures-read").string();
+  return (userCacheFolder() / folder / "pictures-read").string();
 }
 
 void checkPictures(const platform::AssetLibrary& library, const std::string& cacheFile) {

@@ -1,8 +1,6 @@
 // Measuring the shown texts at start, remembering the texts found to fit.
 #include "frontend/common/TextCheck.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "frontend/common/CacheFile.h"
 #include "frontend/common/FontLocator.h"
 #include "frontend/common/FontSet.h"
 #include "frontend/common/PictureCheck.h"
@@ -168,21 +167,7 @@ void saveCache(const std::string& cacheFile, const std::vector<uint64_t>& keys) 
        << (japanese.empty() ? "-" : japanese) << '\n'
        << (latin.empty() ? "-" : latin) << '\n';
   for (size_t i = 0; i < keys.size() && i < kCacheTexts; ++i) text << keys[i] << '\n';
-  std::error_code ec;
-  const std::filesystem::path target(cacheFile);
-  std::filesystem::create_directories(target.parent_path(), ec);
-  const std::filesystem::path temporary = target.string() + ".new-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    if (!out.flush()) {
-      out.close();
-      std::filesystem::remove(temporary, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
+  replaceCacheFile(cacheFile, text.str());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "game/boys/EpisodeRouter.h"
 #include "game/shell/MusicPlayer.h"
+#include "game/text/Split.h"
 #include "game/text/TextFile.h"
 #include "platform/DataFile.h"
 
@@ -39,18 +40,6 @@ class LineReader {
   const std::string& path_;
   std::string entry_;
 };
-
-// Splits text at every occurrence of a separator.
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> parts;
-  size_t from = 0;
-  while (true) {
-    const size_t at = text.find(separator, from);
-    parts.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) return parts;
-    from = at + separator.size();
-  }
-}
 
 // A whole number of decimal digits (no sign), or -1.
 int number(std::string_view text) {

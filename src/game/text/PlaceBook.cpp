@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/text/Split.h"
 #include "game/text/TextFile.h"
 
 namespace game {
@@ -11,17 +12,6 @@ namespace game {
 namespace {
 
 constexpr std::string_view kBar = " | ";
-
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> parts;
-  size_t from = 0;
-  while (true) {
-    const size_t at = text.find(separator, from);
-    parts.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) return parts;
-    from = at + separator.size();
-  }
-}
 
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;
