@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,44 @@ double percentile(std::vector<double> sample, double p) {
   return sample[at];
 }
 
+// A software target of w x h pixels drawn as the window draws: only what changed since the last frame.
+class WindowTarget {
+ public:
+  WindowTarget(int w, int h)
+      : w_(w),
+        h_(h),
+        surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer_(surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr),
+        fit_(platform::fitScreen(w, h, w, h)) {
+    if (renderer_) painter_ = std::make_unique<frontend::Painter>(renderer_);
+  }
+  ~WindowTarget() {
+    painter_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  WindowTarget(const WindowTarget&) = delete;
+  WindowTarget& operator=(const WindowTarget&) = delete;
+  bool ready() const { return painter_ != nullptr; }
+  // Brings the target up to date with the app's screen, its web views over the game; returns the
+  // pictures that had to be rasterised for it.
+  int64_t draw(frontend::HeadlessApp& app) {
+    std::vector<platform::DrawOp> ops;
+    platform::buildDisplayList(app.root(), ops);
+    app.web().draw(ops);
+    painter_->repaint(ops, w_, h_, fit_);
+    SDL_RenderFlush(renderer_);
+    return painter_->counts().rasterised;
+  }
+
+ private:
+  int w_, h_;
+  SDL_Surface* surface_;
+  SDL_Renderer* renderer_;
+  platform::ScreenFit fit_;
+  std::unique_ptr<frontend::Painter> painter_;
+};
+
 void BM_ScreenChanges(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   // The road: a test script's visits and talk, then the album's part.
@@ -56,38 +95,26 @@ void BM_ScreenChanges(benchmark::State& state) {
     device.screenWidth = w;
     device.screenHeight = h;
     frontend::HeadlessApp app(program::gameModule(), device);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
+    WindowTarget target(w, h);
+    if (!target.ready()) {
       state.SkipWithError(SDL_GetError());
       return;
     }
-    {
-      frontend::Painter painter(renderer);
-      const platform::ScreenFit fit = platform::fitScreen(w, h, w, h);
-      Clock::time_point last = Clock::now();
-      app.afterEachFrame([&] {
-        std::vector<platform::DrawOp> ops;
-        platform::buildDisplayList(app.root(), ops);
-        app.web().draw(ops);
-        painter.repaint(ops, w, h, fit);
-        SDL_RenderFlush(renderer);
-        rasterised += painter.counts().rasterised;
-        const Clock::time_point now = Clock::now();
-        gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-      });
-      std::ostringstream out, err;
-      for (frontend::ScriptPlayer& part : road) {
-        if (part.play(app, out, err) != 0) {
-          state.SkipWithError(("the road did not play through: " + err.str()).c_str());
-          break;
-        }
+    Clock::time_point last = Clock::now();
+    app.afterEachFrame([&] {
+      rasterised += target.draw(app);
+      const Clock::time_point now = Clock::now();
+      gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+      last = now;
+    });
+    std::ostringstream out, err;
+    for (frontend::ScriptPlayer& part : road) {
+      if (part.play(app, out, err) != 0) {
+        state.SkipWithError(("the road did not play through: " + err.str()).c_str());
+        break;
       }
-      app.afterEachFrame({});
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    app.afterEachFrame({});
   }
   state.counters["frames"] = static_cast<double>(gaps.size()) / static_cast<double>(state.iterations());
   state.counters["rasterised"] = static_cast<double>(rasterised) / static_cast<double>(state.iterations());
@@ -132,39 +159,27 @@ void BM_MemoryOverScreenCycles(benchmark::State& state) {
           s.setInt("car3lev", 3);
         },
         device);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
+    WindowTarget target(w, h);
+    if (!target.ready()) {
       state.SkipWithError(SDL_GetError());
       return;
     }
-    {
-      frontend::Painter painter(renderer);
-      const platform::ScreenFit fit = platform::fitScreen(w, h, w, h);
-      app->afterEachFrame([&] {
-        std::vector<platform::DrawOp> ops;
-        platform::buildDisplayList(app->root(), ops);
-        app->web().draw(ops);
-        painter.repaint(ops, w, h, fit);
-      });
-      for (cycles = 0; cycles < 200; ++cycles) {
-        app->tap("cmwind_btn");
-        if (!app->tap("albumBtn")) break;
-        app->wait(600);
-        app->tapAt(180, 290);  // the first boy's page
-        app->wait(600);
-        app->tap("backBtn");
-        app->wait(600);
-        app->tap("backBtn");
-        app->wait(600);
-        if (app->label() != "game") break;
-        if (cycles == 19) early = residentKb();
-      }
-      late = residentKb();
-      app->afterEachFrame({});
+    app->afterEachFrame([&] { target.draw(*app); });
+    for (cycles = 0; cycles < 200; ++cycles) {
+      app->tap("cmwind_btn");
+      if (!app->tap("albumBtn")) break;
+      app->wait(600);
+      app->tapAt(180, 290);  // the first boy's page
+      app->wait(600);
+      app->tap("backBtn");
+      app->wait(600);
+      app->tap("backBtn");
+      app->wait(600);
+      if (app->label() != "game") break;
+      if (cycles == 19) early = residentKb();
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    late = residentKb();
+    app->afterEachFrame({});
   }
   if (cycles < 200)
     state.SkipWithError(

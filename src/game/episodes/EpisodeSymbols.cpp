@@ -123,12 +123,8 @@ platform::Symbol titleCard(const EpisodeRecord& r, const EpisodeStage& stage, co
     ribbon.look.caption = label;
     ribbon.look.captionSize = 32;
     ribbon.look.captionColor = 0xFF5A4A70;
-    platform::Placement p;
-    p.symbol = ribbon.name;
-    p.frames = platform::FrameSet::range(1, 1);
+    platform::Placement p = placement("", ribbon.name, platform::FrameSet::range(1, 1), 0, source, r);
     p.y = kRibbonY;
-    p.file = source;
-    p.field = r.title();
     card.placements.push_back(std::move(p));
     library.add(std::move(ribbon));
   }
@@ -157,13 +153,10 @@ platform::Symbol passageCard(const EpisodeRecord& r, const EpisodeStage& stage, 
   plate.look.caption = stage.passage;
   plate.look.captionSize = 34;
   plate.look.captionColor = 0xFF5A4636;
-  platform::Placement p;
-  p.symbol = plate.name;
-  p.frames = platform::FrameSet::range(kFade, s.frames + 1 - kFade);
+  platform::Placement p =
+      placement("", plate.name, platform::FrameSet::range(kFade, s.frames + 1 - kFade), 0, source, r);
   p.x = kCardX;
   p.y = kCardY;
-  p.file = source;
-  p.field = r.title();
   s.placements.push_back(std::move(p));
   library.add(std::move(plate));
   return s;
