@@ -36,6 +36,8 @@ struct ShopFloorProbe {
   int actorsAtSave() const { return floor.num1; }
   // The recharge clock as last read (`coldt`).
   int64_t rechargeClock() const { return floor.coldt; }
+  // The coins of the coin pops still in flight.
+  int coinsInFlight() const { return floor.coinsInFlight(); }
 
   // The charges held, as a visit screen leaves them.
   void setCharges(int charges) const { floor.charges_ = charges; }

@@ -271,11 +271,11 @@ TEST(FloorShops, APurchasePaysFromTheLiveBalanceAndKeepsTheCoinsEarnedMeanwhile)
   // While the panel is open a customer's coins land and another's pop is still in flight.
   s.g.probe().earn(40);
   s.g.floor()->coinSet();
-  ASSERT_EQ(s.g.floor()->coinsInFlight(), 10);
+  ASSERT_EQ(s.g.probe().coinsInFlight(), 10);
   ASSERT_TRUE(s.tap("buyBtn"));
   EXPECT_EQ(s.g.floor()->coins(), 40);
   EXPECT_EQ(s.persisted("coin"), 50);  // the pop in flight counts, as at every save
-  ASSERT_TRUE(s.g.stepUntil([&] { return s.g.floor()->coinsInFlight() == 0; }, 300));
+  ASSERT_TRUE(s.g.stepUntil([&] { return s.g.probe().coinsInFlight() == 0; }, 300));
   EXPECT_EQ(s.g.floor()->coins(), 50);
   // An upgrade of the other shop pays from the live balance too.
   s.g.probe().earn(1950);

@@ -27,7 +27,7 @@ void earnUntil(FloorGame& g, int target) {
     for (const auto& customer : customers) {
       if (customer && customer->listening() && g.swipeOver(*customer.get(), 90)) swiped = true;
     }
-    g.stepUntil([&] { return g.floor()->coinsInFlight() == 0; }, 300);
+    g.stepUntil([&] { return g.probe().coinsInFlight() == 0; }, 300);
     g.game.frames(60);
     if (!swiped) {
       g.game.deactivate();

@@ -71,8 +71,6 @@ class ShopFloor : public platform::Clip, public FloorControls {
   int coinsPerCustomer() const { return coinsPerCustomer_; }
   // Credits the coins of one served customer, as its coin pop ends (the coin pop calls it).
   void creditCoinPop();
-  // The coins of the coin pops still in flight, which the floor's save counts as earned.
-  int coinsInFlight() const;
   // The balance every save stores: the live balance with the coins of the coin pops still in
   // flight, at most kMaxCoins (the shop button and the shop panels store it too).
   int savedCoins() const;
@@ -154,6 +152,8 @@ class ShopFloor : public platform::Clip, public FloorControls {
   void AddSet();
   // Adds coins to the balance, which stops at kMaxCoins.
   void addCoins(int coins);
+  // The coins of the coin pops still in flight, which the floor's save counts as earned.
+  int coinsInFlight() const;
   // Saves and pauses the floor and its actors.
   void pauseControl();
   // Adds the arrivals and charges since the save, then resumes.
