@@ -45,8 +45,7 @@ inline std::unique_ptr<frontend::HeadlessApp> floorAtCap() {
     s.setInt("num", 20);
   });
   app->wait(6000);  // the boy comes on the fifth second
-  if (floorOf(*app).fruitMcList.size() != 21)
-    throw std::runtime_error("the floor is not at its cap plus one");
+  if (floorOf(*app).actors().size() != 21) throw std::runtime_error("the floor is not at its cap plus one");
   return app;
 }
 

@@ -21,7 +21,7 @@ void BM_FloorTickAtCap(benchmark::State& state) {
   auto app = bench_support::floorAtCap();
   game::ShopFloor& floor = floorOf(*app);
   for (auto _ : state) app->frames(1);
-  state.counters["actors"] = static_cast<double>(floor.fruitMcList.size());
+  state.counters["actors"] = static_cast<double>(floor.actors().size());
 }
 BENCHMARK(BM_FloorTickAtCap)->Unit(benchmark::kMicrosecond);
 
@@ -42,7 +42,7 @@ void BM_FloorHourHeadless(benchmark::State& state) {
     });
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    const int before = floorOf(*app).coin;
+    const int before = floorOf(*app).coins();
     closed = onFloor = 0;
     for (int64_t ms = 0; ms < kHourMs; ms += 5000) {
       app->wait(4500);
@@ -53,7 +53,7 @@ void BM_FloorHourHeadless(benchmark::State& state) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ratio = 3600.0 / seconds;
-    coins = app->label() == "game" ? floorOf(*app).coin - before : 0;
+    coins = app->label() == "game" ? floorOf(*app).coins() - before : 0;
   }
   state.counters["times_real_time"] = ratio;
   state.counters["coins_earned"] = coins;

@@ -158,13 +158,13 @@ TEST(AdsOffers, AWatchTapStartsTheVideoStoresTheCooldownAndTheFinishGrantsTheRew
     o.g.game.video().finish();
     o.g.game.frames(1);
     if (rush) {
-      EXPECT_TRUE(o.g.floor()->flagad);
+      EXPECT_TRUE(o.g.floor()->rushRunning());
       EXPECT_EQ(o.g.app().child("eff")->currentFrame(), 2);
       o.g.game.wait(12'000);
-      EXPECT_FALSE(o.g.floor()->flagad);
+      EXPECT_FALSE(o.g.floor()->rushRunning());
       EXPECT_FALSE(o.g.app().m2flag);
     } else {
-      EXPECT_EQ(o.g.floor()->charges, 3);
+      EXPECT_EQ(o.g.floor()->charges(), 3);
       EXPECT_FALSE(o.g.app().m1flag);
       EXPECT_FALSE(buttonsShown(o.g));
       o.g.game.wait(1100);  // the effect's 31 frames
@@ -198,7 +198,7 @@ TEST(AdsOffers, AWatchTapWithNoVideoKeepsTheRequestButBringsTheFloorsButtonsBack
     o.g.game.frames(1);
     o.g.game.video().finish();
     o.g.game.frames(1);
-    EXPECT_EQ(rush ? o.g.floor()->flagad : o.g.floor()->charges == 3, true);
+    EXPECT_EQ(rush ? o.g.floor()->rushRunning() : o.g.floor()->charges() == 3, true);
   }
 }
 
@@ -211,8 +211,8 @@ TEST(AdsOffers, OneFinishGrantsEveryRaisedRequest) {
   ASSERT_TRUE(o.g.game.tap("dayw.movep"));
   o.g.game.video().finish();
   o.g.game.frames(1);
-  EXPECT_EQ(o.g.floor()->charges, 3);
-  EXPECT_TRUE(o.g.floor()->flagad);
+  EXPECT_EQ(o.g.floor()->charges(), 3);
+  EXPECT_TRUE(o.g.floor()->rushRunning());
   EXPECT_FALSE(o.g.app().m1flag);
   EXPECT_TRUE(o.g.app().m2flag);  // until the rush ends
 }

@@ -110,7 +110,7 @@ TEST(AdsRequests, TheReviewButtonOpensTheReviewPageAndEitherDismissStoresNothing
 TEST(AdsRequests, WatchingTheVideoRequestStartsTheDaySkipVideoAndItsFinishGrantsIt) {
   RequestGame r(false);
   r.g.game.store().setInt("kpkp", 0);
-  r.g.floor()->charges = 0;
+  r.g.probe().setCharges(0);
   r.raise(3);
   r.toButtons();
   const int64_t t = r.g.now();
@@ -122,7 +122,7 @@ TEST(AdsRequests, WatchingTheVideoRequestStartsTheDaySkipVideoAndItsFinishGrants
   EXPECT_FALSE(buttonsShown(r.g));  // the day skip's effect brings them back
   r.g.game.video().finish();
   r.g.game.frames(1);
-  EXPECT_EQ(r.g.floor()->charges, 3);
+  EXPECT_EQ(r.g.floor()->charges(), 3);
   EXPECT_FALSE(r.g.app().m1flag);
   r.g.game.wait(1100);
   EXPECT_TRUE(buttonsShown(r.g));

@@ -13,6 +13,7 @@
 #include "game/ads/VideoOffer.h"
 #include "game/boys_harness.h"
 #include "game/floor/ShopFloor.h"
+#include "game/floor_probe.h"
 #include "game/shell/TypingTextBox.h"
 #include "game/talk/TalkScene.h"
 
@@ -183,8 +184,8 @@ TEST(AdsRoads, EveryAdvertRoadEndsOnAPlayableFloorOnlineOfflineAndWithoutVideos)
       ASSERT_TRUE(g.game.tap("movedou.serect4Btn"));
       g.game.video().finish();
       g.game.wait(1200);
-      EXPECT_EQ(floorOf(g)->charges, 3);
-      floorOf(g)->charges = 0;  // spent again, for the day-skip offer below
+      EXPECT_EQ(floorOf(g)->charges(), 3);
+      game::ShopFloorProbe{*floorOf(g)}.setCharges(0);  // spent again, for the day-skip offer below
     } else {
       EXPECT_EQ(video->currentFrame(), 1);  // no video: no request
     }
@@ -199,7 +200,7 @@ TEST(AdsRoads, EveryAdvertRoadEndsOnAPlayableFloorOnlineOfflineAndWithoutVideos)
       ASSERT_TRUE(g.game.tap("dayw.movep"));
       g.game.video().finish();
       g.game.wait(1200);
-      EXPECT_EQ(floorOf(g)->charges, 3);
+      EXPECT_EQ(floorOf(g)->charges(), 3);
     } else {
       ASSERT_TRUE(g.game.tap("dayw.cmwind_btn"));
     }

@@ -136,7 +136,7 @@ TEST(TutorialReplay, TheFloorAfterItIsRebuiltFromTheStoreWithTheArrivals) {
     s.setInt("oldtime", g.now());
     s.setInt("num", 3);
   });
-  g.floor()->coin = 340;
+  g.probe().earn(340);
   g.toTutorial();
   EXPECT_EQ(g.floor(), nullptr);
   EXPECT_EQ(g.game.store().getInt("coin"), 340);
@@ -153,7 +153,7 @@ TEST(TutorialReplay, TheFloorAfterItIsRebuiltFromTheStoreWithTheArrivals) {
   ASSERT_EQ(g.game.label(), "game");
   ASSERT_TRUE(g.stepUntil([&] { return g.entered(); }, 10));
   EXPECT_EQ(g.actorCount(), saved + 5);
-  EXPECT_EQ(g.floor()->coin, 340);
+  EXPECT_EQ(g.floor()->coins(), 340);
 
   g.game.frames(10);
   g.toTutorial();

@@ -46,10 +46,10 @@ TEST(FloorActors, ASwipedCustomerIsPulledToTheCounterPaysThroughACoinPopAndWalks
   EXPECT_FALSE(customer->listening());  // one swipe per customer
   EXPECT_TRUE(customer->running(game::FloorActor::Step::moveStage4));
   EXPECT_TRUE(customer->running(game::FloorActor::Step::moveStage));  // swiped while walking in
-  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->cp == 1; }, 60));
+  ASSERT_TRUE(g.stepUntil([&] { return g.probe().served() == 1; }, 60));
   EXPECT_TRUE(customer->paid);
-  EXPECT_EQ(g.floor()->coin, 0);  // credited when the pop ends, not at the counter
-  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->coin == 10; }, 12));
+  EXPECT_EQ(g.floor()->coins(), 0);  // credited when the pop ends, not at the counter
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->coins() == 10; }, 12));
   g.game.frames(1);
   EXPECT_EQ(g.app().child("bar1")->textField("scoreTextField")->text, "10");
   const auto effects = g.game.sound().effects();
@@ -57,21 +57,21 @@ TEST(FloorActors, ASwipedCustomerIsPulledToTheCounterPaysThroughACoinPopAndWalks
   EXPECT_EQ(g.game.store().getInt("coin"), 0);  // stored only at a save point
   // The art walks out of the picture and the customer leaves the floor.
   ASSERT_TRUE(g.stepUntil([&] { return g.actorCount() == 0; }, 70));
-  EXPECT_EQ(g.floor()->coin, 10);
+  EXPECT_EQ(g.floor()->coins(), 10);
 }
 
 TEST(FloorActors, CoinsStillInFlightWhenTheFloorSavesAreSavedWithTheBalance) {
   FloorGame g;
   g.enter(quietFloor(g, 1, 3));
   ASSERT_TRUE(g.swipeOver(*g.customers().at(0)));
-  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->cp == 1; }, 60));
-  ASSERT_EQ(g.floor()->coin, 0);  // the pop is still playing
+  ASSERT_TRUE(g.stepUntil([&] { return g.probe().served() == 1; }, 60));
+  ASSERT_EQ(g.floor()->coins(), 0);  // the pop is still playing
   ASSERT_TRUE(g.game.tap("albumBtn"));
   EXPECT_EQ(g.game.label(), "album");
   EXPECT_EQ(g.game.store().getInt("coin"), 10);
   EXPECT_EQ(g.game.store().getInt("cp"), 1);
   g.reenter();
-  EXPECT_EQ(g.floor()->coin, 10);
+  EXPECT_EQ(g.floor()->coins(), 10);
 }
 
 TEST(FloorActors, APaidCustomerPausedOnItsWayOutWalksOffAfterTheResumeAndNeverPaysAgain) {
@@ -88,8 +88,8 @@ TEST(FloorActors, APaidCustomerPausedOnItsWayOutWalksOffAfterTheResumeAndNeverPa
   EXPECT_TRUE(customer->running(game::FloorActor::Step::moveStage3));
   EXPECT_FALSE(customer->running(game::FloorActor::Step::moveStage));
   ASSERT_TRUE(g.stepUntil([&] { return g.actorCount() == 0; }, 70));
-  EXPECT_EQ(g.floor()->cp, 1);
-  EXPECT_EQ(g.floor()->coin, 10);
+  EXPECT_EQ(g.probe().served(), 1);
+  EXPECT_EQ(g.floor()->coins(), 10);
 }
 
 TEST(FloorActors, ACustomerPausedWhileBeingPulledStandsUntilSwipedAgain) {
@@ -116,9 +116,9 @@ TEST(FloorActors, ACustomerTakesASwipeDuringARush) {
   g.app().m2flag = true;
   g.game.video().finish();
   g.game.frames(1);
-  ASSERT_TRUE(g.floor()->flagad);
+  ASSERT_TRUE(g.floor()->rushRunning());
   ASSERT_TRUE(g.swipeOver(*g.customers().at(0)));
-  EXPECT_TRUE(g.stepUntil([&] { return g.floor()->cp == 1; }, 60));
+  EXPECT_TRUE(g.stepUntil([&] { return g.probe().served() == 1; }, 60));
 }
 
 TEST(FloorActors, ANeverMetBoyTakesTheFloorToHisFirstMeetingWithTheStoreFlushedFirst) {
@@ -220,11 +220,11 @@ TEST(FloorActors, ABoyIgnoresSwipesDuringARushAndTakesOneAfterIt) {
   g.app().m2flag = true;
   g.game.video().finish();
   g.game.frames(1);
-  ASSERT_TRUE(g.floor()->flagad);
+  ASSERT_TRUE(g.floor()->rushRunning());
   ASSERT_TRUE(g.swipeOver(*boy));
   EXPECT_TRUE(boy->listening());
   EXPECT_FALSE(boy->running(game::FloorActor::Step::moveStage3));
-  ASSERT_TRUE(g.stepUntil([&] { return !g.floor()->flagad; }, 30 * 12));
+  ASSERT_TRUE(g.stepUntil([&] { return !g.floor()->rushRunning(); }, 30 * 12));
   ASSERT_TRUE(g.swipeOver(*boy));
   EXPECT_TRUE(boy->running(game::FloorActor::Step::moveStage3));
 }

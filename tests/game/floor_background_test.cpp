@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellRoads.h"
+#include "floor_probe.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
 #include "support/GameHarness.h"
@@ -48,17 +49,17 @@ Crowd playOpeningAndReturn(bool inBackground, int64_t awaySeconds) {
     return crowd;
   }
   if (!inBackground) game.deactivate();
-  const int before = static_cast<int>(floor->fruitMcList.size());
+  const int before = static_cast<int>(floor->actors().size());
   game.wait(3000);  // frames go on in the background
   crowd.pausedInBackground =
-      !floor->fruit_timer->running() && static_cast<int>(floor->fruitMcList.size()) == before;
+      !game::ShopFloorProbe{*floor}.spawnTicking() && static_cast<int>(floor->actors().size()) == before;
   game.away(awaySeconds);
   game.activate();
-  crowd.actors = static_cast<int>(floor->fruitMcList.size());
-  crowd.cap = floor->maxFruitCount;
+  crowd.actors = static_cast<int>(floor->actors().size());
+  crowd.cap = game::ShopFloorProbe{*floor}.customerCap();
   for (int i = 0; i < 30 * 60; ++i) {
     game.frames(1);
-    crowd.maxActors = std::max(crowd.maxActors, static_cast<int>(floor->fruitMcList.size()));
+    crowd.maxActors = std::max(crowd.maxActors, static_cast<int>(floor->actors().size()));
   }
   game.deactivate();
   crowd.saved = game.store().getInt("num");

@@ -40,7 +40,7 @@ TEST(FloorCharges, EntryAddsTheWholePeriodsSinceTheClock) {
     FloorGame g;
     const int64_t clock = g.now() - c.ago;
     enterWithCharges(g, c.held, c.ago);
-    EXPECT_EQ(g.floor()->charges, c.charges);
+    EXPECT_EQ(g.floor()->charges(), c.charges);
     EXPECT_EQ(g.game.store().getInt("kpkp"), c.charges);
     EXPECT_EQ(g.game.store().getInt("coldt"), clock + c.clockMovedBy);
   }
@@ -52,7 +52,7 @@ TEST(FloorCharges, AnEntryAtExactlyOnePeriodGivesOneChargeNotTwo) {
   const int64_t entered = g.now();
   g.game.frames(5);  // the same second: the clock now reads an elapsed time of 0
   ASSERT_EQ(g.now(), entered);
-  EXPECT_EQ(g.floor()->charges, 1);
+  EXPECT_EQ(g.floor()->charges(), 1);
   EXPECT_EQ(g.game.store().getInt("coldt"), entered);
   EXPECT_EQ(countdown(g), " 05:00 ");
 }
@@ -65,12 +65,12 @@ TEST(FloorCharges, TheFloorRegainsOneChargePerPeriodAndTheCountdownRestarts) {
   EXPECT_EQ(countdown(g), " 04:59 ");
   g.game.wait(119'000);
   EXPECT_EQ(countdown(g), " 03:00 ");
-  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges == 3; }, 30 * 200));
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges() == 3; }, 30 * 200));
   EXPECT_EQ(g.now(), start + 300);
   EXPECT_EQ(g.game.store().getInt("coldt"), start + 300);
   EXPECT_EQ(countdown(g), " 05:00 ");  // it counts down the period that charge started
   g.game.wait(2000);
-  EXPECT_EQ(g.floor()->charges, 3);
+  EXPECT_EQ(g.floor()->charges(), 3);
   ASSERT_TRUE(g.stepUntil([&] { return g.now() == start + 600; }, 30 * 400));
   EXPECT_EQ(countdown(g), " 00:00 ");
   ASSERT_TRUE(g.stepUntil([&] { return g.now() == start + 601; }, 60));
@@ -90,7 +90,7 @@ TEST(FloorCharges, TheGaugeShowsTheCharges) {
   enterWithCharges(g, 3, 10);
   const double expected[] = {-130, -70, -25, 0};
   for (int charges = 0; charges <= 3; ++charges) {
-    g.floor()->charges = charges;
+    g.probe().setCharges(charges);
     g.game.frames(1);
     EXPECT_EQ(g.app().child("dayBtn")->child("ten")->x, expected[charges]) << charges << " charges";
   }
@@ -103,7 +103,7 @@ TEST(FloorCharges, ADaySkipRestoresAllChargesAndMovesTheClockThreePeriodsBack) {
   g.app().m1flag = true;
   g.game.video().finish();
   g.game.frames(1);
-  EXPECT_EQ(g.floor()->charges, 3);
+  EXPECT_EQ(g.floor()->charges(), 3);
   EXPECT_FALSE(g.app().m1flag);
   EXPECT_EQ(g.game.store().getInt("coldt"), clock - 900);
   EXPECT_EQ(countdown(g), "00:00");
@@ -119,10 +119,10 @@ TEST(FloorCharges, TheSecondRechargeOfAVisitComesOnePeriodAfterTheFirst) {
   FloorGame g;
   enterWithCharges(g, 1, 1);  // the visit spent a charge a second ago
   const int64_t start = g.game.store().getInt("coldt");
-  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges == 2; }, 30 * 310));
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges() == 2; }, 30 * 310));
   EXPECT_EQ(g.now(), start + 300);
   EXPECT_EQ(g.game.store().getInt("coldt"), start + 300);
-  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges == 3; }, 30 * 310));
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges() == 3; }, 30 * 310));
   EXPECT_EQ(g.now(), start + 600);
   EXPECT_EQ(g.game.store().getInt("coldt"), start + 600);
 }
@@ -140,7 +140,7 @@ TEST(FloorCharges, ARechargeFlushesTheChargeWithItsClock) {
   g.game.store().observeFlushes([&](platform::Store::FlushPhase phase, const auto& rows) {
     if (phase == platform::Store::FlushPhase::Committed) commits.push_back(rows);
   });
-  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges == 2; }, 30 * 310));
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges() == 2; }, 30 * 310));
   g.game.store().observeFlushes(nullptr);
   bool seen = false;
   for (const auto& rows : commits) {

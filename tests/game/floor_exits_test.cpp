@@ -36,9 +36,10 @@ TEST(FloorExits, TheAlbumButtonSavesTheFloorDisposesTheBannerAndLeaves) {
     s.setInt("coldt", g.now() - 10);
   });
   g.game.wait(2500);
-  g.floor()->coin = 80;  // earned on the floor, not yet stored
+  g.probe().earn(30);  // earned on the floor, not yet stored
+  ASSERT_EQ(g.floor()->coins(), 80);
   const int actors = g.actorCount();
-  const int count = g.floor()->count;
+  const int count = g.probe().spawnTicks();
   ASSERT_NE(banner(g), nullptr);
   ASSERT_TRUE(g.game.tap("albumBtn"));
   EXPECT_EQ(g.game.label(), "album");
@@ -128,7 +129,7 @@ TEST(FloorExits, EachButtonOpensItsPanelOverTheHiddenButtons) {
     SCOPED_TRACE(c.button);
     FloorGame g;
     g.enter();
-    g.floor()->coin = 120;
+    g.probe().earn(120);
     ASSERT_TRUE(g.game.tap(c.button));
     platform::Clip* button = g.app().child(c.button);
     EXPECT_EQ(button->currentLabel() == "off", c.presses);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "floor_probe.h"
 #include "game/floor/Customer.h"
 #include "game/floor/FloorActor.h"
 #include "game/floor/ShopFloor.h"
@@ -95,11 +96,13 @@ class FloorGame {
 
   game::AppRoot& app() { return dynamic_cast<game::AppRoot&>(game.root()); }
   game::ShopFloor* floor() { return app().childAs<game::ShopFloor>("game"); }
+  // The floor's own state, which only the tests look at.
+  game::ShopFloorProbe probe() { return {*floor()}; }
 
   // The actors on the floor, in list order.
   std::vector<game::FloorActor*> actors() {
     std::vector<game::FloorActor*> out;
-    for (const auto& h : floor()->fruitMcList) {
+    for (const auto& h : floor()->actors()) {
       if (h) out.push_back(h.get());
     }
     return out;
@@ -117,7 +120,7 @@ class FloorGame {
     }
     return nullptr;
   }
-  int actorCount() { return static_cast<int>(floor()->fruitMcList.size()); }
+  int actorCount() { return static_cast<int>(floor()->actors().size()); }
 
   // Swipes over an actor (one touch move across its middle) on the first frame on which nothing
   // else lies in front of it there; false when that never happened.

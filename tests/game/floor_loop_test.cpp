@@ -40,7 +40,7 @@ TEST(FloorLoop, CustomersComeEverySixSecondsUpToTheCapPlusOne) {
   FloorGame g;
   g.enter(emptyFloor(g, 3));  // shop 3: level 0 (cap 10) and no visiting boys
   ASSERT_EQ(g.actorCount(), 0);
-  EXPECT_EQ(g.floor()->esp, 60);
+  EXPECT_EQ(g.probe().spawnInterval(), 60);
   for (int n = 1; n <= 11; ++n) expectSeenAt(timeOfActorCount(g, n), 6000 * n);
   g.game.wait(30000);
   EXPECT_EQ(g.actorCount(), 11);
@@ -49,13 +49,13 @@ TEST(FloorLoop, CustomersComeEverySixSecondsUpToTheCapPlusOne) {
 TEST(FloorLoop, WithNoChargeCustomersComeEveryTwelveSecondsAndNoBoy) {
   FloorGame g;
   g.enter(emptyFloor(g, 1, 0));
-  EXPECT_EQ(g.floor()->esp, 120);
+  EXPECT_EQ(g.probe().spawnInterval(), 120);
   EXPECT_DOUBLE_EQ(g.floor()->colorTransform.g, 0.5);  // the no-charge tint
   EXPECT_DOUBLE_EQ(g.floor()->colorTransform.b, 0.2);
   expectSeenAt(timeOfActorCount(g, 1), 12000);
   expectSeenAt(timeOfActorCount(g, 2), 24000);
   EXPECT_EQ(g.boy(), nullptr);
-  EXPECT_GE(g.floor()->kcount, 20);  // the boy ticks keep counting while no attempt is made
+  EXPECT_GE(g.probe().boyTicks(), 20);  // the boy ticks keep counting while no attempt is made
 }
 
 TEST(FloorLoop, SpawnTicksCarriedOverSpawnOnTheFirstFrame) {
@@ -67,7 +67,7 @@ TEST(FloorLoop, SpawnTicksCarriedOverSpawnOnTheFirstFrame) {
       },
       /*atEntry=*/true);
   EXPECT_EQ(g.actorCount(), 1);
-  EXPECT_EQ(g.floor()->count, 0);  // the excess is lost
+  EXPECT_EQ(g.probe().spawnTicks(), 0);  // the excess is lost
 }
 
 TEST(FloorLoop, ABoyIsTriedOnTheFifthBoyTickAndComesBeforeThatFramesCustomer) {
@@ -81,12 +81,12 @@ TEST(FloorLoop, ABoyIsTriedOnTheFifthBoyTickAndComesBeforeThatFramesCustomer) {
   ASSERT_EQ(g.actorCount(), 2);  // the boy and a customer on the same frame
   EXPECT_NE(dynamic_cast<game::VisitingBoy*>(g.actors()[0]), nullptr);  // step 1 runs before step 3
   EXPECT_NE(dynamic_cast<game::Customer*>(g.actors()[1]), nullptr);
-  EXPECT_TRUE(g.floor()->cflag);
-  EXPECT_EQ(g.floor()->kcount, 0);
+  EXPECT_TRUE(g.probe().boyOnFloor());
+  EXPECT_EQ(g.probe().boyTicks(), 0);
 
   // The next attempts find him there: they consume the count and bring nobody.
   g.game.wait(5100);
-  EXPECT_LE(g.floor()->kcount, 1);
+  EXPECT_LE(g.probe().boyTicks(), 1);
   int boys = 0;
   for (auto* a : g.actors()) boys += dynamic_cast<game::VisitingBoy*>(a) != nullptr;
   EXPECT_EQ(boys, 1);
@@ -97,25 +97,25 @@ TEST(FloorLoop, TheRushEndsOnItsEleventhTickThoughItsStartRunsEveryFrame) {
   g.enter(emptyFloor(g, 3), /*atEntry=*/true);
   g.app().m2flag = true;
   g.game.video().finish();
-  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->flagad; }, 5));
+  ASSERT_TRUE(g.stepUntil([&] { return g.floor()->rushRunning(); }, 5));
   const int64_t started = g.game.clock().runMs();
   EXPECT_EQ(g.app().child("eff")->currentFrame(), 2);
   g.game.frames(1);
-  EXPECT_EQ(g.floor()->esp, 3);
-  EXPECT_TRUE(g.floor()->bst_timer->running());
+  EXPECT_EQ(g.probe().spawnInterval(), 3);
+  EXPECT_TRUE(g.probe().rushTicking());
   const auto playing = g.game.sound().playing();
   EXPECT_NE(std::find(playing.begin(), playing.end(), "bgm13.mp3"), playing.end());
   EXPECT_EQ(std::find(playing.begin(), playing.end(), "bgm1.mp3"), playing.end());
 
   // A customer every three spawn ticks, up to the cap plus one.
   expectSeenAt(timeOfActorCount(g, 1) + g.entryMs - started, 300);
-  ASSERT_TRUE(g.stepUntil([&] { return !g.floor()->flagad; }, 30 * 15));
+  ASSERT_TRUE(g.stepUntil([&] { return !g.floor()->rushRunning(); }, 30 * 15));
   expectSeenAt(g.game.clock().runMs() - started, 11000);
   EXPECT_EQ(g.actorCount(), 11);
   EXPECT_FALSE(g.app().m2flag);
-  EXPECT_EQ(g.floor()->esp, 60);
-  EXPECT_EQ(g.floor()->bstcount, 0);
-  EXPECT_FALSE(g.floor()->bst_timer->running());
+  EXPECT_EQ(g.probe().spawnInterval(), 60);
+  EXPECT_EQ(g.probe().rushTicks(), 0);
+  EXPECT_FALSE(g.probe().rushTicking());
   EXPECT_EQ(g.app().child("eff")->currentFrame(), 1);
   EXPECT_TRUE(g.app().child("cusBtn")->visible);
   const auto after = g.game.sound().playing();
@@ -129,11 +129,11 @@ TEST(FloorLoop, NoBoyComesDuringARushAndTheRushEndsWithTheNoChargeInterval) {
   g.app().m2flag = true;
   g.game.video().finish();
   g.game.frames(1);
-  g.floor()->charges = 0;  // a visit screen would have spent it; the rush's end looks at the field
+  g.probe().setCharges(0);  // a visit screen would have spent it; the rush's end looks at the field
   g.game.wait(8000);
   EXPECT_EQ(g.boy(), nullptr);
-  ASSERT_TRUE(g.stepUntil([&] { return !g.floor()->flagad; }, 30 * 5));
-  EXPECT_EQ(g.floor()->esp, 120);
+  ASSERT_TRUE(g.stepUntil([&] { return !g.floor()->rushRunning(); }, 30 * 5));
+  EXPECT_EQ(g.probe().spawnInterval(), 120);
 }
 
 TEST(FloorLoop, ARushInterruptedByTheBackgroundEndsOnTheFirstFrameAfterALateReturn) {
@@ -142,14 +142,14 @@ TEST(FloorLoop, ARushInterruptedByTheBackgroundEndsOnTheFirstFrameAfterALateRetu
   g.app().m2flag = true;
   g.game.video().finish();
   g.game.frames(2);
-  ASSERT_TRUE(g.floor()->flagad);
+  ASSERT_TRUE(g.floor()->rushRunning());
   g.game.deactivate();
   g.game.wait(12'000);  // the rush tick keeps counting while the floor is paused
-  EXPECT_TRUE(g.floor()->flagad);
-  EXPECT_GT(g.floor()->bstcount, 10);
+  EXPECT_TRUE(g.floor()->rushRunning());
+  EXPECT_GT(g.probe().rushTicks(), 10);
   g.game.activate();
   g.game.frames(1);
-  EXPECT_FALSE(g.floor()->flagad);
+  EXPECT_FALSE(g.floor()->rushRunning());
   EXPECT_FALSE(g.app().m2flag);
 }
 
@@ -162,8 +162,8 @@ TEST(FloorLoop, TheShopInUseAndItsLevelSetTheBackgroundCapAndPay) {
   game::ShopFloor& floor = *g.floor();
   EXPECT_EQ(floor.child("bg")->currentLabel(), "shop2");
   EXPECT_EQ(floor.child("bg")->child("shopMc")->currentLabel(), "level3");
-  EXPECT_EQ(floor.maxFruitCount, 20);
-  EXPECT_EQ(floor.coinsPerCustomer, 20);
+  EXPECT_EQ(g.probe().customerCap(), 20);
+  EXPECT_EQ(floor.coinsPerCustomer(), 20);
 
   // The shop window's close re-reads the shop in use: new background and cap, the same pay.
   g.game.store().setInt("car", 1);
@@ -171,8 +171,8 @@ TEST(FloorLoop, TheShopInUseAndItsLevelSetTheBackgroundCapAndPay) {
   floor.carset();
   EXPECT_EQ(floor.child("bg")->currentLabel(), "shop1");
   EXPECT_EQ(floor.child("bg")->child("shopMc")->currentLabel(), "level2");
-  EXPECT_EQ(floor.maxFruitCount, 15);
-  EXPECT_EQ(floor.coinsPerCustomer, 20);
+  EXPECT_EQ(g.probe().customerCap(), 15);
+  EXPECT_EQ(floor.coinsPerCustomer(), 20);
 }
 
 TEST(FloorLoop, ActorsAreSortedByYBehindTheCounterAndInFrontOfTheBackground) {
@@ -189,7 +189,7 @@ TEST(FloorLoop, ActorsAreSortedByYBehindTheCounterAndInFrontOfTheBackground) {
     ys.push_back(actor->y);
   }
   EXPECT_TRUE(std::is_sorted(ys.begin(), ys.end()));
-  EXPECT_GT(floor.childIndex(floor.dBox.get()), n);
+  EXPECT_GT(floor.childIndex(floor.counter()), n);
   EXPECT_GT(floor.childIndex(floor.child("iconad")), n);
 }
 
@@ -263,13 +263,13 @@ TEST(FloorLoop, TheInterstitialPanelShowsOnItsCadenceOfEmptyings) {
       s.setInt("num", 1);
       s.setInt("cmc", c.storedCmc);
     });
-    EXPECT_EQ(g.floor()->cmc, c.storedCmc + 1);
+    EXPECT_EQ(g.probe().cadence(), c.storedCmc + 1);
     ASSERT_EQ(g.actorCount(), 1);
     g.game.frames(5);
     ASSERT_TRUE(g.swipeOver(*g.actors()[0]));
     ASSERT_TRUE(g.stepUntil([&] { return g.actorCount() == 0; }, 30 * 5));
     g.game.frames(1);
-    EXPECT_EQ(g.floor()->cmc, c.after);
+    EXPECT_EQ(g.probe().cadence(), c.after);
     EXPECT_EQ(g.app().child("cusBtn")->visible, !c.shows);
     g.game.wait(600);
     EXPECT_EQ(g.app().child("cm1")->currentFrame(), c.shows ? 2 : 1);
@@ -283,7 +283,7 @@ TEST(FloorLoop, AnEntryWithNoActorsIsNoEmptying) {
     s.setInt("cmc", 0);
   });
   g.game.wait(3000);
-  EXPECT_EQ(g.floor()->cmc, 1);
+  EXPECT_EQ(g.probe().cadence(), 1);
   EXPECT_EQ(g.app().child("cm1")->currentFrame(), 1);
 }
 

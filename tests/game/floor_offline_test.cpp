@@ -13,8 +13,8 @@ TEST(FloorOffline, TheFirstEntryEverFillsTheFloorAndStoresTheTime) {
   g.enter([](platform::Store& s) { s.setInt("kpkp", 1); });
   EXPECT_EQ(g.actorCount(), 10);
   EXPECT_EQ(g.game.store().getInt("oldtime"), g.now());
-  EXPECT_EQ(g.floor()->charges, 1);  // no recount on the first entry
-  EXPECT_EQ(g.floor()->cmc, 4);
+  EXPECT_EQ(g.floor()->charges(), 1);  // no recount on the first entry
+  EXPECT_EQ(g.probe().cadence(), 4);
 }
 
 TEST(FloorOffline, ALaterEntryBringsBackTheSavedActorsAndTheArrivals) {
@@ -86,14 +86,14 @@ TEST(FloorOffline, TheBackgroundPausesTheFloorAndTheReturnResumesIt) {
   g.game.wait(20'000);  // frames still run, but the floor and its actors are still
   EXPECT_EQ(g.actorCount(), 3);
   for (size_t i = 0; i < customers.size(); ++i) EXPECT_EQ(customers[i]->x, xs[i]);
-  EXPECT_FALSE(g.floor()->fruit_timer->running());
+  EXPECT_FALSE(g.probe().spawnTicking());
   g.game.activate();
   for (auto* c : customers) {
     EXPECT_TRUE(c->visible);
     EXPECT_TRUE(c->listening());
     EXPECT_TRUE(c->running(game::FloorActor::Step::moveStage));  // each walks in again
   }
-  EXPECT_TRUE(g.floor()->fruit_timer->running());
+  EXPECT_TRUE(g.probe().spawnTicking());
 }
 
 TEST(FloorOffline, AReturnFromTheBackgroundAddsTheChargesEarnedMeanwhile) {
@@ -122,7 +122,7 @@ TEST(FloorOffline, AReturnFromTheBackgroundAddsTheChargesEarnedMeanwhile) {
     g.game.deactivate();
     g.game.away(c.away);
     g.game.activate();
-    EXPECT_EQ(g.floor()->charges, c.charges);
+    EXPECT_EQ(g.floor()->charges(), c.charges);
     EXPECT_EQ(g.game.store().getInt("kpkp"), c.charges);
     EXPECT_EQ(g.game.store().getInt("coldt"), clock + c.clockMovedBy);
     EXPECT_EQ(g.actorCount(), c.actors);

@@ -113,7 +113,7 @@ TEST(FloorPanels, TheInterstitialPanelWaitsForAnOpenPanelToCloseAndOpensOverTheH
     // It opens once: the cadence counted on as always.
     g.game.wait(2000);
     EXPECT_EQ(frameOf(g, "cm1"), 1);
-    EXPECT_EQ(g.floor()->cmc, 2);
+    EXPECT_EQ(g.probe().cadence(), 2);
   }
 }
 

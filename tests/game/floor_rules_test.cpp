@@ -1,5 +1,5 @@
-// The floor's plain rules: the charge recount, the recharge's due test, the countdown text, offline
-// arrival counts and the shop levels' cap and pay.
+// The floor's plain rules: the charge recount, a period's end and the day skip, the recharge's due
+// test, the countdown text, offline arrival counts and the shop levels' cap and pay.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,6 +52,21 @@ TEST(FloorRules, ARecountRightAfterARecountChangesNothing) {
   const game::ChargeRecount second = VisitCharges::recount(first.charges, first.coldt, T + 650);
   EXPECT_EQ(second.charges, first.charges);
   EXPECT_FALSE(second.clockMoved);
+}
+
+TEST(FloorRules, APeriodsEndAddsOneChargeAndTheDaySkipLeavesAClockThatReadsFull) {
+  const game::ChargeRecount ended = VisitCharges::periodEnded(1, T);
+  EXPECT_EQ(ended.charges, 2);
+  EXPECT_EQ(ended.coldt, T + 300);
+  EXPECT_EQ(VisitCharges::periodEnded(3, T).charges, 3);  // never past a full stock
+
+  const game::ChargeRecount granted = VisitCharges::daySkip(T);
+  EXPECT_EQ(granted.charges, 3);
+  EXPECT_EQ(granted.coldt, T - 900);
+  // A recount at once, as on the next entry or resume, keeps the full stock and the clock.
+  const game::ChargeRecount next = VisitCharges::recount(granted.charges, granted.coldt, T);
+  EXPECT_EQ(next.charges, 3);
+  EXPECT_FALSE(next.clockMoved);
 }
 
 TEST(FloorRules, SecondsToTheNextChargeCountDownEachPeriod) {

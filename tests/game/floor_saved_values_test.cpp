@@ -110,9 +110,9 @@ TEST(FloorSavedValues, ARechargeClockOutsideItsWindowStartsAtTheEntry) {
     EXPECT_EQ(linesNaming(err, "coldt"), 1) << err;
     EXPECT_NE(err.find(std::to_string(clock)), std::string::npos) << err;
     EXPECT_EQ(g.game.store().getInt("coldt"), entered);
-    EXPECT_EQ(g.floor()->charges, 0);
+    EXPECT_EQ(g.floor()->charges(), 0);
     // The charges come back one period after the entry, as from a clock set then.
-    ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges == 1; }, 30 * 302));
+    ASSERT_TRUE(g.stepUntil([&] { return g.floor()->charges() == 1; }, 30 * 302));
     EXPECT_EQ(g.game.store().getInt("coldt"), entered + 300);
   }
 }
@@ -153,23 +153,23 @@ TEST(FloorSavedValues, ASaveTimeOutsideItsWindowCountsAsNow) {
 // The documented range of a key, as the floor holds it after an entry.
 struct KeyRange {
   const char* key;
-  std::function<int64_t(game::ShopFloor&)> held;
+  std::function<int64_t(const game::ShopFloorProbe&)> held;
   int64_t lo, hi;  // for times: relative to now, with 0 (never) allowed too
   bool time;
 };
 
 TEST(FloorSavedValues, HostileValuesOfEveryStoredKeyAreReadIntoRange) {
-  using game::ShopFloor;
+  using Probe = game::ShopFloorProbe;
   const KeyRange keys[] = {
-      {"coldt", [](ShopFloor& f) { return f.coldt; }, -20 * 366 * 86400LL, 86400, true},
-      {"count", [](ShopFloor& f) { return f.count; }, -864000, kMaxCount, false},
-      {"oldtime", [](ShopFloor& f) { return f.oldt1; }, -20 * 366 * 86400LL, 86400, true},
-      {"num", [](ShopFloor& f) { return f.num1; }, 0, kMaxCount, false},
-      {"cp", [](ShopFloor& f) { return f.cp; }, 0, kMaxCount, false},
-      {"car", [](ShopFloor& f) { return f.car; }, 0, 3, false},
-      {"coin", [](ShopFloor& f) { return f.coin; }, 0, kMaxCoins, false},
-      {"cmc", [](ShopFloor& f) { return f.cmc; }, 0, kMaxCount, false},
-      {"kpkp", [](ShopFloor& f) { return f.charges; }, 0, 3, false},
+      {"coldt", [](const Probe& p) { return p.rechargeClock(); }, -20 * 366 * 86400LL, 86400, true},
+      {"count", [](const Probe& p) { return p.spawnTicks(); }, -864000, kMaxCount, false},
+      {"oldtime", [](const Probe& p) { return p.savedAt(); }, -20 * 366 * 86400LL, 86400, true},
+      {"num", [](const Probe& p) { return p.actorsAtSave(); }, 0, kMaxCount, false},
+      {"cp", [](const Probe& p) { return p.served(); }, 0, kMaxCount, false},
+      {"car", [](const Probe& p) { return p.shopInUse(); }, 0, 3, false},
+      {"coin", [](const Probe& p) { return p.floor.coins(); }, 0, kMaxCoins, false},
+      {"cmc", [](const Probe& p) { return p.cadence(); }, 0, kMaxCount, false},
+      {"kpkp", [](const Probe& p) { return p.floor.charges(); }, 0, 3, false},
   };
   struct Hostile {
     const char* what;
@@ -196,7 +196,7 @@ TEST(FloorSavedValues, HostileValuesOfEveryStoredKeyAreReadIntoRange) {
       g.game.wait(3000);
       std::string err = testing::internal::GetCapturedStderr();
       const int64_t now = g.now();
-      const int64_t held = key.held(*g.floor());
+      const int64_t held = key.held(g.probe());
       if (key.time) {
         if (held != 0) {
           EXPECT_GE(held, now + key.lo);
@@ -213,7 +213,7 @@ TEST(FloorSavedValues, HostileValuesOfEveryStoredKeyAreReadIntoRange) {
       if (reported) {
         EXPECT_NE(err.find("saved " + std::string(key.key) + " = " + value.shown), std::string::npos) << err;
       }
-      EXPECT_LE(g.actorCount(), g.floor()->maxFruitCount + 1);
+      EXPECT_LE(g.actorCount(), g.probe().customerCap() + 1);
 
       // What the next save holds is in range, so the next entry has nothing to say.
       ASSERT_TRUE(g.game.tap("albumBtn"));

@@ -133,7 +133,7 @@ TEST(FloorShops, AnExactBalanceBuysShopTwoWhichThenOffersItsUpgradeAndUse) {
   const int tya = s.played("tyaSE");
   ASSERT_TRUE(s.tap("buyBtn"));
   EXPECT_EQ(s.played("tyaSE"), tya + 1);
-  EXPECT_EQ(s.g.floor()->coin, 0);
+  EXPECT_EQ(s.g.floor()->coins(), 0);
   EXPECT_EQ(s.persisted("coin"), 0);
   EXPECT_EQ(s.persisted("car2lev"), 1);
   EXPECT_EQ(s.persisted("car"), 1);  // shop 1 stays in use
@@ -176,7 +176,7 @@ TEST(FloorShops, UpgradesOfTheOtherShopCostTheTableUpToTheCap) {
     EXPECT_EQ(s.played("buSE"), bu + (c.refused ? 1 : 0));
     EXPECT_EQ(s.persisted("car2lev"), c.levelAfter);
     EXPECT_EQ(s.persisted("coin"), c.coinsLeft);
-    EXPECT_EQ(s.g.floor()->coin, c.coinsLeft);
+    EXPECT_EQ(s.g.floor()->coins(), c.coinsLeft);
     EXPECT_EQ(s.g.game.label(), "game");  // the other shop's upgrade keeps the window open
     if (c.refused) {
       EXPECT_TRUE(s.panel()->refusing());
@@ -251,9 +251,9 @@ TEST(FloorShops, UpgradingTheShopInUseStoresLevelAndCoinsBeforeTheFloorIsRebuilt
     EXPECT_EQ(seen->coin, c.coins - c.price);
     // Back on a fresh floor at the new level, its window closed and its buttons shown.
     ASSERT_TRUE(s.g.stepUntil([&] { return s.g.game.label() == "game" && s.g.entered(); }, 30));
-    EXPECT_EQ(s.g.floor()->coin, c.coins - c.price);
-    EXPECT_EQ(s.g.floor()->maxFruitCount, game::ShopLevel::cap(c.levelAfter));
-    EXPECT_EQ(s.g.floor()->coinsPerCustomer, game::ShopLevel::pay(c.levelAfter));
+    EXPECT_EQ(s.g.floor()->coins(), c.coins - c.price);
+    EXPECT_EQ(s.g.probe().customerCap(), game::ShopLevel::cap(c.levelAfter));
+    EXPECT_EQ(s.g.floor()->coinsPerCustomer(), game::ShopLevel::pay(c.levelAfter));
     EXPECT_EQ(s.window()->currentFrame(), 1);
     EXPECT_TRUE(s.g.app().child("cusBtn")->visible);
     platform::Clip* bg = s.g.floor()->child("bg");
@@ -269,18 +269,18 @@ TEST(FloorShops, APurchasePaysFromTheLiveBalanceAndKeepsTheCoinsEarnedMeanwhile)
   ASSERT_TRUE(s.g.game.tap("rightBtn"));
   ASSERT_EQ(s.panel()->coin, ShopPanel::kShopPrice);  // as stored when the panel was set up
   // While the panel is open a customer's coins land and another's pop is still in flight.
-  s.g.floor()->addCoins(40);
+  s.g.probe().earn(40);
   s.g.floor()->coinSet();
-  ASSERT_EQ(s.g.floor()->coinsInFlight(), 10);
+  ASSERT_EQ(s.g.probe().coinsInFlight(), 10);
   ASSERT_TRUE(s.tap("buyBtn"));
-  EXPECT_EQ(s.g.floor()->coin, 40);
+  EXPECT_EQ(s.g.floor()->coins(), 40);
   EXPECT_EQ(s.persisted("coin"), 50);  // the pop in flight counts, as at every save
-  ASSERT_TRUE(s.g.stepUntil([&] { return s.g.floor()->coinsInFlight() == 0; }, 300));
-  EXPECT_EQ(s.g.floor()->coin, 50);
+  ASSERT_TRUE(s.g.stepUntil([&] { return s.g.probe().coinsInFlight() == 0; }, 300));
+  EXPECT_EQ(s.g.floor()->coins(), 50);
   // An upgrade of the other shop pays from the live balance too.
-  s.g.floor()->addCoins(1950);
+  s.g.probe().earn(1950);
   ASSERT_TRUE(s.tap("bt.levupBtn"));
-  EXPECT_EQ(s.g.floor()->coin, 0);
+  EXPECT_EQ(s.g.floor()->coins(), 0);
   EXPECT_EQ(s.persisted("coin"), 0);
   EXPECT_EQ(s.persisted("car2lev"), 2);
 }
@@ -394,7 +394,7 @@ TEST(FloorShops, TheUseButtonChoosesAnotherShopAndTheDimmedOneDoesNothing) {
   EXPECT_EQ(s.persisted("car"), 2);
   EXPECT_EQ(s.g.game.label(), "init");
   ASSERT_TRUE(s.g.stepUntil([&] { return s.g.game.label() == "game" && s.g.entered(); }, 30));
-  EXPECT_EQ(s.g.floor()->car, 2);
+  EXPECT_EQ(s.g.probe().shopInUse(), 2);
   EXPECT_EQ(s.g.floor()->child("bg")->currentLabel(), "shop2");
   s.g.game.wait(FloorGame::kButtonsGuardMs);  // the new floor's buttons take taps from then on
   ASSERT_TRUE(s.open());

@@ -176,7 +176,7 @@ TEST_F(SavedValues, ANameLongerThanItsFieldIsCutAndStoredWithTheOther) {
 TEST(SavedValuesInPlay, AShopLevelPastAnIntIsLevelThreeEverywhere) {
   floor_test::FloorGame g;
   g.enter([](Store& s) { s.setInt("car1lev", 4294967298); });
-  EXPECT_EQ(g.floor()->carlev, 3);
+  EXPECT_EQ(g.probe().shopLevel(), 3);
   EXPECT_EQ(g.game.store().getInt("car1lev"), 3);
   platform::Clip* picture = g.game.find("shopMc");
   ASSERT_NE(picture, nullptr);

@@ -361,7 +361,7 @@ TEST(ShellSettings, AfterRenamesTheMenuButtonsStillDoOneThingATap) {
 TEST(ShellSettings, TheTutorialLeavesTheFloorSavedWithTheMainMusicPlayingOn) {
   SettingsGame g;
   g.enter();
-  g.floor()->coin = 340;
+  g.probe().earn(340);
   g.open();
   const frontend::MusicRecord* music = g.lastStream("bgm1.mp3");
   ASSERT_NE(music, nullptr);
@@ -376,7 +376,7 @@ TEST(ShellSettings, TheTutorialLeavesTheFloorSavedWithTheMainMusicPlayingOn) {
 TEST(ShellSettings, TheTitleStopsTheMainMusicAndAStartReturnsToTheFloorWithoutTheOpening) {
   SettingsGame g;
   g.enter();
-  g.floor()->coin = 250;
+  g.probe().earn(250);
   g.open();
   g.app().opf = false;
   g.tap("titleBtn");
@@ -396,7 +396,7 @@ TEST(ShellSettings, TheTitleStopsTheMainMusicAndAStartReturnsToTheFloorWithoutTh
     EXPECT_FALSE(g.app().child("setupBtn")->visible);
     ASSERT_TRUE(g.game.tap("launch.cmwind_btn"));
     EXPECT_EQ(g.game.sound().playing(), std::vector<std::string>{"bgm1.mp3"});
-    EXPECT_EQ(g.floor()->coin, 250);
+    EXPECT_EQ(g.floor()->coins(), 250);
     EXPECT_EQ(g.panel()->currentFrame(), SettingsPanel::kClosedFrame);
     EXPECT_TRUE(g.app().child("setupBtn")->visible);
     g.game.wait(FloorGame::kButtonsGuardMs);

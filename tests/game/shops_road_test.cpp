@@ -19,7 +19,7 @@ using floor_test::FloorGame;
 // left to swipe, the app goes away for an hour and comes back to a floor full again. Stops once the
 // balance reaches the target.
 void earnUntil(FloorGame& g, int target) {
-  for (int round = 0; round < 400 && g.floor()->coin < target; ++round) {
+  for (int round = 0; round < 400 && g.floor()->coins() < target; ++round) {
     bool swiped = false;
     // Handles, since a customer may leave the floor while another is being swiped.
     std::vector<platform::Handle<game::Customer>> customers;
@@ -27,7 +27,7 @@ void earnUntil(FloorGame& g, int target) {
     for (const auto& customer : customers) {
       if (customer && customer->listening() && g.swipeOver(*customer.get(), 90)) swiped = true;
     }
-    g.stepUntil([&] { return g.floor()->coinsInFlight() == 0; }, 300);
+    g.stepUntil([&] { return g.probe().coinsInFlight() == 0; }, 300);
     g.game.frames(60);
     if (!swiped) {
       g.game.deactivate();
@@ -36,14 +36,14 @@ void earnUntil(FloorGame& g, int target) {
       g.game.frames(30);
     }
   }
-  ASSERT_GE(g.floor()->coin, target);
+  ASSERT_GE(g.floor()->coins(), target);
 }
 
 TEST(ShopsRoad, CoinsEarnedOnTheFloorBuyAnUpgradeTheSecondTruckAndBoy1sFirstPresent) {
   FloorGame g;
   // Boy1 has been met and his talks have raised him to level 2.
   g.enter([](platform::Store& s) { s.setInt("k1lev", 2); });
-  ASSERT_EQ(g.floor()->coinsPerCustomer, 10);
+  ASSERT_EQ(g.floor()->coinsPerCustomer(), 10);
   // The floor's shared draw then brings Boy1 rather than Boy2 as the next boy of the first truck.
   g.app().rand_old = 2;
 
@@ -51,12 +51,12 @@ TEST(ShopsRoad, CoinsEarnedOnTheFloorBuyAnUpgradeTheSecondTruckAndBoy1sFirstPres
   earnUntil(g, 2000);
   ASSERT_TRUE(g.game.tap("cusBtn"));
   g.game.frames(1);
-  const int before = g.floor()->coin;
+  const int before = g.floor()->coins();
   ASSERT_TRUE(g.game.tap("shopwin.panel1.bt.levupBtn"));
   ASSERT_TRUE(g.stepUntil([&] { return g.game.label() == "game" && g.entered(); }, 30));
   EXPECT_EQ(g.game.store().getInt("car1lev"), 2);
-  EXPECT_EQ(g.floor()->coin, before - 2000);
-  EXPECT_EQ(g.floor()->coinsPerCustomer, 15);
+  EXPECT_EQ(g.floor()->coins(), before - 2000);
+  EXPECT_EQ(g.floor()->coinsPerCustomer(), 15);
   EXPECT_EQ(g.floor()->child("bg")->child("shopMc")->currentLabel(), "level2");
   g.app().rand_old = 2;
 
@@ -65,10 +65,10 @@ TEST(ShopsRoad, CoinsEarnedOnTheFloorBuyAnUpgradeTheSecondTruckAndBoy1sFirstPres
   ASSERT_TRUE(g.game.tap("cusBtn"));
   g.game.frames(1);
   ASSERT_TRUE(g.game.tap("rightBtn"));
-  const int held = g.floor()->coin;
+  const int held = g.floor()->coins();
   ASSERT_TRUE(g.game.tap("shopwin.panel2.buyBtn"));
   EXPECT_EQ(g.game.store().getInt("car2lev"), 1);
-  EXPECT_EQ(g.floor()->coin, held - 5000);
+  EXPECT_EQ(g.floor()->coins(), held - 5000);
   ASSERT_TRUE(g.game.tap("shopwin.panel2.cmwind2btn"));
   EXPECT_EQ(g.app().childAs<game::ShopWindow>("shopwin")->currentFrame(), 1);
   EXPECT_EQ(g.game.store().getInt("car"), 1);

@@ -121,7 +121,7 @@ const WebRow* webRow(std::string_view owner) {
 // The advert a clip owns, if it is one of the table's owners.
 std::optional<OwnedAdvert> ownedAdvert(const platform::Clip& clip) {
   if (auto* floor = dynamic_cast<const game::ShopFloor*>(&clip))
-    return OwnedAdvert{webRow("shop floor banner"), &floor->swv};
+    return OwnedAdvert{webRow("shop floor banner"), &floor->banner()};
   if (auto* icon = dynamic_cast<const game::IconAd*>(&clip))
     return OwnedAdvert{webRow("icon advert"), &icon->swv};
   if (auto* panel = dynamic_cast<const game::InterstitialPanel*>(&clip)) {

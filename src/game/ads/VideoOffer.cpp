@@ -89,7 +89,7 @@ void VideoOffer::playListDepthOrder() {
   platform::VideoAds* video = stage().services().video;
   available = video != nullptr && video->isAvailable();
   const ShopFloor* floor = shownFloor(*this);
-  const int charges = floor != nullptr ? floor->charges : 0;
+  const int charges = floor != nullptr ? floor->charges() : 0;
   const double start =
       m_.readOnOpen ? ct : static_cast<double>(readSavedInt(*so, m_.coolKey, stage().clock().nowSeconds()));
   const int64_t elapsed = secondsSince(start, stage().clock().nowSeconds());

@@ -14,7 +14,7 @@ CoinPop::CoinPop() {
 void CoinPop::credit() {
   stop();
   if (platform::Sound* sound = stage().services().sound) sound->playEffect("tyaSE");
-  if (auto* floor = dynamic_cast<ShopFloor*>(parent())) floor->addCoins(floor->coinsPerCustomer);
+  if (auto* floor = dynamic_cast<ShopFloor*>(parent())) floor->creditCoinPop();
   credited = true;
   discard();
 }

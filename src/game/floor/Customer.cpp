@@ -39,7 +39,7 @@ void Customer::appClick() {
 
 void Customer::moveStage4() {
   ShopFloor* f = floor();
-  platform::Clip* counter = f != nullptr ? f->dBox.get() : nullptr;
+  platform::Clip* counter = f != nullptr ? f->counter() : nullptr;
   if (counter == nullptr) return;
   // Dragged backwards: it faces away from the counter.
   face(counter->x < x ? -1 : 1);
@@ -48,7 +48,7 @@ void Customer::moveStage4() {
 
 void Customer::hitFruit() {
   ShopFloor* f = floor();
-  platform::Clip* counter = f != nullptr ? f->dBox.get() : nullptr;
+  platform::Clip* counter = f != nullptr ? f->counter() : nullptr;
   if (counter == nullptr || !hitBoxMeets(*counter)) return;
   f->coinSet();
   f->countServed();

@@ -34,13 +34,13 @@ void DayButton::setUp() {
   so_ = &SaveStore(*this);
   // The floor sits behind this button on AppRoot, so its set-up has run on this same frame.
   floor_ = AppRoot::of(*this).instanceAs<ShopFloor>("game");
-  tc = floor_ ? floor_->kpc : 0;
+  tc = floor_ ? floor_->chargePeriod() : 0;
   addEnterFrame("playListDepthOrder", [this] { playListDepthOrder(); });
 }
 
 void DayButton::playListDepthOrder() {
   ShopFloor* floor = floor_.get();
-  if (platform::Clip* ten = instance("ten")) ten->x = gaugeX(floor != nullptr ? floor->charges : 3);
+  if (platform::Clip* ten = instance("ten")) ten->x = gaugeX(floor != nullptr ? floor->charges() : 3);
   // A damaged save may hold any clock until the floor repairs it; kept within a far bound of now, the
   // countdown's arithmetic can't overflow (such a clock shows as done, or as a long wait).
   constexpr int64_t kFar = 1'000'000'000'000;

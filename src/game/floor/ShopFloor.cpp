@@ -82,10 +82,17 @@ struct StoredField {
 constexpr int64_t kCoins = ShopFloor::kMaxCoins, kCounts = ShopFloor::kMaxCount;
 constexpr auto kNearest = OutOfRange::Nearest, kZero = OutOfRange::Zero, kNow = OutOfRange::Now;
 
+}  // namespace
+
+// Names the floor's private fields for the table of its stored fields (the floor befriends it).
+struct ShopFloorStoredFields {
+  static const StoredField kRows[];
+};
+
 // The floor's stored fields, read by every entry and written by every save point. Keys written
 // elsewhere (the first entry's `oldtime`, `coldt` and `kpkp` by the recount, `coin` by the shop
 // button) are written with these same keys.
-const StoredField kStoredFields[] = {
+const StoredField ShopFloorStoredFields::kRows[] = {
     {"coldt", &ShopFloor::coldt, Saved::Never, -kTimePast, kTimeAhead, kNow},
     {"count", &ShopFloor::count, Saved::Field, kMinCount, kCounts, kNearest},
     {"oldtime", &ShopFloor::oldt1, Saved::Now, -kTimePast, kTimeAhead, kNow},
@@ -94,8 +101,12 @@ const StoredField kStoredFields[] = {
     {"car", &ShopFloor::car, Saved::Never, 0, 3, kZero},
     {"coin", &ShopFloor::coin, Saved::Earned, 0, kCoins, kNearest},
     {"cmc", &ShopFloor::cmc, Saved::Field, 0, kCounts, kNearest},
-    {"kpkp", &ShopFloor::charges, Saved::Field, 0, VisitCharges::kMax, kNearest},
+    {"kpkp", &ShopFloor::charges_, Saved::Field, 0, VisitCharges::kMax, kNearest},
 };
+
+namespace {
+
+const auto& kStoredFields = ShopFloorStoredFields::kRows;
 
 // The row of a key of kStoredFields.
 const StoredField& storedField(std::string_view key) {
@@ -223,7 +234,7 @@ void ShopFloor::SetUP() {
   carlev = 0;
   readShop();
   maxFruitCount = ShopLevel::cap(carlev);
-  coinsPerCustomer = ShopLevel::pay(carlev);
+  coinsPerCustomer_ = ShopLevel::pay(carlev);
 
   if (oldt1 == 0) {
     // The first entry ever: the floor opens full.
@@ -235,7 +246,7 @@ void ShopFloor::SetUP() {
     cuSet();
   }
 
-  if (charges >= 1) {
+  if (charges_ >= 1) {
     tint(color);
   } else {
     esp = kSpawnNoCharge;
@@ -340,13 +351,13 @@ void ShopFloor::carset() {
 
 void ShopFloor::cuSet() {
   coldt = reread("coldt");
-  const ChargeRecount recount = VisitCharges::recount(charges, coldt, now(), kpc);
-  charges = recount.charges;
+  const ChargeRecount recount = VisitCharges::recount(charges_, coldt, now(), kpc);
+  charges_ = recount.charges;
   if (recount.clockMoved) {
     so->setInt("coldt", recount.coldt);
     so->flushOrRetryLater();
   }
-  so->setInt("kpkp", charges);
+  so->setInt("kpkp", charges_);
   so->flushOrRetryLater();
 }
 
@@ -365,9 +376,10 @@ void ShopFloor::recharge() {
   if (VisitCharges::chargeDue(tt, chaflag, kpc)) {
     // The charge goes with its clock in one flush: stored apart, a kill between the two would move
     // the clock and lose the charge.
-    charges += 1;
-    so->setInt("coldt", coldt + kpc);
-    so->setInt("kpkp", charges);
+    const ChargeRecount next = VisitCharges::periodEnded(charges_, coldt, kpc);
+    charges_ = next.charges;
+    so->setInt("coldt", next.coldt);
+    so->setInt("kpkp", charges_);
     so->flushOrRetryLater();
     chaflag = 1;
   }
@@ -388,7 +400,7 @@ void ShopFloor::displayListDepthOrder() {
   videoRequest();
   reviewRequest();
   // 6. The recharge, while the stock is not full.
-  if (charges < VisitCharges::kMax) recharge();
+  if (charges_ < VisitCharges::kMax) recharge();
   // 7. The interstitial panel on its cadence of emptyings.
   interstitialCadence();
   // 8. The coin display.
@@ -407,7 +419,7 @@ void ShopFloor::rushOrBoys() {
     if (platform::Clip* bgmc3 = rootInstance("bgmc3")) bgmc3->gotoAndStop(2);
     return;
   }
-  if (charges < 1) return;  // no charge: kcount keeps counting
+  if (charges_ < 1) return;  // no charge: kcount keeps counting
   tint(color);
   if (kcount >= kBoyTicks) {
     if (!cflag) {
@@ -426,7 +438,7 @@ void ShopFloor::rushEnd() {
   bst_timer->onTick(nullptr);
   if (auto* bgmc3 = root().instanceAs<MusicPlayer>("bgmc3")) bgmc3->Reset();
   if (platform::Clip* bgmc = rootInstance("bgmc")) bgmc->gotoAndStop(1);
-  esp = charges >= 1 ? kSpawnNormal : kSpawnNoCharge;
+  esp = charges_ >= 1 ? kSpawnNormal : kSpawnNoCharge;
   root().rushEnded();
   bstcount = 0;
   flagad = false;
@@ -603,6 +615,10 @@ void ShopFloor::addCoins(int coins) {
   coin = addWithin(coin, coins, kMaxCoins);
 }
 
+void ShopFloor::creditCoinPop() {
+  addCoins(coinsPerCustomer_);
+}
+
 bool ShopFloor::pay(int price) {
   if (coin < price) return false;
   coin -= price;
@@ -617,7 +633,7 @@ int ShopFloor::coinsInFlight() const {
   int coins = 0;
   for (int i = 0; i < numChildren(); ++i) {
     auto* pop = dynamic_cast<CoinPop*>(childAt(i));
-    if (pop != nullptr && !pop->credited && !pop->discarded()) coins += coinsPerCustomer;
+    if (pop != nullptr && !pop->credited && !pop->discarded()) coins += coinsPerCustomer_;
   }
   return coins;
 }
@@ -796,8 +812,9 @@ void ShopFloor::onAdFinished() {
   if (app.m1flag) {
     // The day skip: all three charges, and the clock moved three periods back.
     if (platform::Clip* eff2 = rootInstance("eff2")) eff2->gotoAndPlay(2);
-    charges = VisitCharges::kMax;
-    so->setInt("coldt", coldt - VisitCharges::kMax * kpc);
+    const ChargeRecount granted = VisitCharges::daySkip(coldt, kpc);
+    charges_ = granted.charges;
+    so->setInt("coldt", granted.coldt);
     so->flushOrRetryLater();
     app.daySkipGranted();
   }

@@ -56,28 +56,43 @@ class ShopFloor : public platform::Clip, public FloorControls {
   void carset();
   // Puts a coin pop at the counter (a customer reaching it calls it).
   void coinSet();
-  // Saves and pauses the floor and its actors.
-  void pauseControl();
-  // Adds the arrivals and charges since the save, then resumes.
-  void unPauseControl();
-  // The handler of the video-advert service's finish report: grants the raised rewards.
-  void onAdFinished();
   // Takes an actor out of `fruitMcList` (an actor leaving the floor calls it).
   void removeActor(const FloorActor* actor);
-  // The coins of the coin pops still in flight, which the floor's save counts as earned.
-  int coinsInFlight() const;
-  // Adds coins to the balance, which stops at kMaxCoins (a coin pop calls it).
-  void addCoins(int coins);
+  // Counts one more served customer in `cp`, which stops at kMaxCount (a customer paying calls it).
+  void countServed();
+  // Says that the visiting boy has come onto the floor (true) or left it (false): while one is on
+  // it, no other is sent.
+  void setBoyOnFloor(bool onFloor) { cflag = onFloor; }
+
+  // --- the coins ---
+  // The live balance.
+  int coins() const { return coin; }
+  // Coins per served customer (`eee`), 10, 15 or 20 by the shop's level, fixed until the next entry.
+  int coinsPerCustomer() const { return coinsPerCustomer_; }
+  // Credits the coins of one served customer, as its coin pop ends (the coin pop calls it).
+  void creditCoinPop();
   // The balance every save stores: the live balance with the coins of the coin pops still in
   // flight, at most kMaxCoins (the shop button and the shop panels store it too).
   int savedCoins() const;
-  // The live balance.
-  int coins() const { return coin; }
   // Takes price from the live balance when it holds that much (a shop panel's purchase calls it);
   // false, the balance unchanged, when it does not.
   bool pay(int price);
-  // Counts one more served customer in `cp`, which stops at kMaxCount (a customer paying calls it).
-  void countServed();
+
+  // --- the visit charges ---
+  // The charges held (`kpkp`), 0 to VisitCharges::kMax.
+  int charges() const { return charges_; }
+  // Seconds per charge (`kpc`).
+  int chargePeriod() const { return kpc; }
+
+  // --- what other clips read ---
+  // True while a customer rush runs (`flagad`).
+  bool rushRunning() const { return flagad; }
+  // The counter swiped customers are pulled to (`dBox`).
+  platform::Clip* counter() const { return dBox.get(); }
+  // The customers and the boy on the floor, in order of creation (`fruitMcList`).
+  const std::vector<platform::Handle<FloorActor>>& actors() const { return fruitMcList; }
+  // The bottom banner (`swv`).
+  const WebAdvert& banner() const { return swv; }
   // True while the floor is paused: the app is in the background, or the floor is being left.
   bool paused() const { return paused_; }
   // True while a panel over the floor other than `except` is open (off its closed frame 1): the shop
@@ -85,7 +100,12 @@ class ShopFloor : public platform::Clip, public FloorControls {
   // interstitial and the interstitial panel.
   bool panelOpen(const platform::Clip* except = nullptr) const;
 
-  // --- state other clips read and write ---
+ private:
+  // The floor tests' view of the state below (tests/game/floor_probe.h).
+  friend struct ShopFloorProbe;
+  // The table of the stored fields, in ShopFloor.cpp.
+  friend struct ShopFloorStoredFields;
+
   std::string appid;              // the application identifier
   platform::Store* so = nullptr;  // the save store
   ScreenMetrics metrics;          // sh, sw, ssh, ssw, hhhh, hhhhh, pad and ps as stored
@@ -95,28 +115,28 @@ class ShopFloor : public platform::Clip, public FloorControls {
   platform::ColorTransform color{};                       // the normal tint
   platform::Handle<AppRoot> parentObject;                 // AppRoot
   platform::Handle<> dBox;                                // the counter swiped customers are pulled to
-  int maxFruitCount = 0;  // the customer cap: 10, 15 or 20 by the shop's level
-  int fruitTime = 0;      // the spawn tick, 100 ms
-  int ttime = 0;          // seconds per offline arrival, 60
-  int esp = 0;            // spawn interval in spawn ticks: 60, 120 with no charge, 3 in a rush
-  int count = 0;          // spawn ticks since the last spawn; carried over in the store
-  int kcount = 0;         // boy ticks (seconds) since the last boy attempt
-  int bstcount = 0;       // seconds of the running rush
-  int64_t oldt1 = 0;      // stored `oldtime` as loaded: when the floor was last saved
-  int num1 = 0;           // stored `num` as loaded: actors on the floor at the last save
-  int coin = 0;           // the live coin balance
-  int cp = 0;             // customers served (saved, never shown)
-  int cmc = 0;            // the interstitial cadence counter
-  int car = 0;            // the shop in use, 1 to 3
-  int carlev = 0;         // the level of the shop in use
-  int coinsPerCustomer = 0;  // `eee`: coins per served customer, 10, 15 or 20 by the shop's level
-  int kpc = 0;            // seconds per visit charge, 300
-  int charges = 0;        // `kpkp`: visit charges held, 0 to 3
-  int64_t coldt = 0;      // the recharge clock: start of the running period, as last read
-  int chaflag = 0;        // the recharge latch: a charge was added in the current second
-  bool cflag = false;     // a visiting boy is on the floor
-  bool cont = false;      // the floor has held an actor since it last ran empty
-  bool flagad = false;    // a customer rush is running
+  int maxFruitCount = 0;      // the customer cap: 10, 15 or 20 by the shop's level
+  int fruitTime = 0;          // the spawn tick, 100 ms
+  int ttime = 0;              // seconds per offline arrival, 60
+  int esp = 0;                // spawn interval in spawn ticks: 60, 120 with no charge, 3 in a rush
+  int count = 0;              // spawn ticks since the last spawn; carried over in the store
+  int kcount = 0;             // boy ticks (seconds) since the last boy attempt
+  int bstcount = 0;           // seconds of the running rush
+  int64_t oldt1 = 0;          // stored `oldtime` as loaded: when the floor was last saved
+  int num1 = 0;               // stored `num` as loaded: actors on the floor at the last save
+  int coin = 0;               // the live coin balance
+  int cp = 0;                 // customers served (saved, never shown)
+  int cmc = 0;                // the interstitial cadence counter
+  int car = 0;                // the shop in use, 1 to 3
+  int carlev = 0;             // the level of the shop in use
+  int coinsPerCustomer_ = 0;  // `eee`
+  int kpc = 0;                // seconds per visit charge, 300
+  int charges_ = 0;           // `kpkp`: visit charges held, 0 to 3
+  int64_t coldt = 0;          // the recharge clock: start of the running period, as last read
+  int chaflag = 0;            // the recharge latch: a charge was added in the current second
+  bool cflag = false;         // a visiting boy is on the floor
+  bool cont = false;          // the floor has held an actor since it last ran empty
+  bool flagad = false;        // a customer rush is running
 
   // The ticks: spawn (`fruitTime` ms), boy (1 s) and rush (1 s).
   std::unique_ptr<platform::Timer> fruit_timer, charatimer, bst_timer;
@@ -130,6 +150,16 @@ class ShopFloor : public platform::Clip, public FloorControls {
   void cuSet();
   // Adds the customers who arrived while the app was in the background.
   void AddSet();
+  // Adds coins to the balance, which stops at kMaxCoins.
+  void addCoins(int coins);
+  // The coins of the coin pops still in flight, which the floor's save counts as earned.
+  int coinsInFlight() const;
+  // Saves and pauses the floor and its actors.
+  void pauseControl();
+  // Adds the arrivals and charges since the save, then resumes.
+  void unPauseControl();
+  // The handler of the video-advert service's finish report: grants the raised rewards.
+  void onAdFinished();
 
   // --- AppRoot's floor buttons ---
   // The shop button: saves the balance (with the coins in flight) and opens the shop window.
@@ -143,7 +173,6 @@ class ShopFloor : public platform::Clip, public FloorControls {
   // The day button: opens the day-skip offer.
   void dayBtnClick();
 
- private:
   // Frame 2: the floor's entry.
   void enter();
   // Rebuilds the floor from SaveStore.

@@ -23,4 +23,12 @@ bool VisitCharges::chargeDue(int64_t tt, int chaflag, int kpc) {
   return tt >= kpc && secondsToNext(tt, kpc) == kpc && chaflag == 0;
 }
 
+ChargeRecount VisitCharges::periodEnded(int charges, int64_t coldt, int kpc) {
+  return {std::min(kMax, charges + 1), coldt + kpc, true};
+}
+
+ChargeRecount VisitCharges::daySkip(int64_t coldt, int kpc) {
+  return {kMax, coldt - static_cast<int64_t>(kMax) * kpc, true};
+}
+
 }  // namespace game

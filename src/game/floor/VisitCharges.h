@@ -33,6 +33,14 @@ class VisitCharges {
   // and no charge has been added in this second yet. An elapsed time of 0 is the start of a period,
   // not the end of one, so it never adds a charge.
   static bool chargeDue(int64_t tt, int chaflag, int kpc = kPeriod);
+
+  // The charge a period's end brings on the floor (when chargeDue holds): one more, up to three, and
+  // the clock one period on.
+  static ChargeRecount periodEnded(int charges, int64_t coldt, int kpc = kPeriod);
+
+  // The day skip's grant: the full stock, and the clock moved back as many periods, so that a
+  // recount from it gives the full stock too.
+  static ChargeRecount daySkip(int64_t coldt, int kpc = kPeriod);
 };
 
 }  // namespace game

@@ -35,7 +35,7 @@ VisitingBoy::VisitingBoy(const BoyRow& boy) : boy_(boy) {}
 
 void VisitingBoy::setUpKind() {
   level = readSavedInt(SaveStore(*this), boy_.levelKey);
-  if (ShopFloor* f = floor()) f->cflag = true;
+  if (ShopFloor* f = floor()) f->setBoyOnFloor(true);
   // The heart over his head marks him among the crowd; it is no part of him a swipe can catch.
   if (platform::Clip* mark = instance("mark")) {
     mark->mouseEnabled = false;
@@ -53,7 +53,7 @@ void VisitingBoy::runKindStep(Step step) {
 
 void VisitingBoy::appClick() {
   ShopFloor* f = floor();
-  if (f == nullptr || f->flagad) return;  // he ignores swipes during a customer rush
+  if (f == nullptr || f->rushRunning()) return;  // he ignores swipes during a customer rush
   stopStep(Step::moveStage2);
   f->btoff();
   // Saves and pauses the floor, and with it every actor (this boy too: his walk-in stops and he
@@ -89,7 +89,7 @@ void VisitingBoy::arrive() {
 }
 
 void VisitingBoy::Endm2() {
-  if (ShopFloor* f = floor()) f->cflag = false;
+  if (ShopFloor* f = floor()) f->setBoyOnFloor(false);
   FloorActor::Endm2();
 }
 
