@@ -10,10 +10,8 @@
 #include <tuple>
 #include <utility>
 
-#include "game/boys/AffectionBar.h"
-#include "game/floor/ShopFloor.h"
-#include "game/floor/VisitCharges.h"
 #include "game/shell/NameRules.h"
+#include "game/shell/SavedLimits.h"
 
 namespace game {
 namespace {
@@ -33,7 +31,7 @@ constexpr double kFar = 1e9;
 const std::vector<SavedKey>& savedKeys() {
   static const std::vector<SavedKey> table = [] {
     using R = SavedRule;
-    constexpr double kCoins = ShopFloor::kMaxCoins, kCounts = ShopFloor::kMaxCount;
+    constexpr double kCoins = SavedLimits::kCoins, kCounts = SavedLimits::kCount;
     std::vector<SavedKey> t = {
         // set-up and settings
         {"ft", R::AsRead},
@@ -56,7 +54,7 @@ const std::vector<SavedKey>& savedKeys() {
         {"car2lev", R::Nearest, 0, 3},
         {"car3lev", R::Nearest, 0, 3},
         // shop floor, visit charges and video cool-downs
-        {"kpkp", R::Nearest, 0, VisitCharges::kMax},
+        {"kpkp", R::Nearest, 0, SavedLimits::kCharges},
         {"coldt", R::Time},
         {"oldtime", R::Time},
         {"num", R::Nearest, 0, kCounts},
@@ -66,13 +64,13 @@ const std::vector<SavedKey>& savedKeys() {
         {"ct", R::CoolDown, 0, 0, 1800},   // the new game's value: its cool-down long over
         {"dayold", R::CoolDown, 0, 0, 0},  // absent reads as 0: ready
     };
-    for (const AffectionBar::Member& m : AffectionBar::members()) {
+    for (const BoyProgress& m : boysProgress()) {
       t.push_back({m.levelKey.c_str(), R::Level, 0, 0, 0, m.boy});
     }
     // Emblems 5 and 6: levels the album reads and nothing writes (the first boys' cap).
     t.push_back({"k5lev", R::Nearest, 0, 7, 0, 0, false});
     t.push_back({"k6lev", R::Nearest, 0, 7, 0, 0, false});
-    for (const AffectionBar::Member& m : AffectionBar::members()) {
+    for (const BoyProgress& m : boysProgress()) {
       t.push_back({m.pointsKey.c_str(), R::Points, 0, 0, 0, m.boy});
     }
     static const std::vector<std::string> presents = [] {
@@ -130,7 +128,7 @@ std::string text(double v) {
 
 // The need of a boy's level, or 0 when the level has none (not met).
 int64_t needOf(int boy, int64_t level) {
-  const AffectionBar::Member& m = AffectionBar::of(boy);
+  const BoyProgress& m = boyProgress(boy);
   if (level < 1) return 0;
   return m.needs[static_cast<size_t>(std::min<int64_t>(level, m.cap()) - 1)];
 }
@@ -158,11 +156,11 @@ int64_t readSavedInt(platform::Store& store, std::string_view key, int64_t now) 
       return now;
     }
     case SavedRule::Level:
-      hi = AffectionBar::of(row.boy).cap();
+      hi = boyProgress(row.boy).cap();
       range = "outside 0 to " + std::to_string(hi) + " (the boy's cap)";
       break;
     case SavedRule::Points: {
-      const int64_t level = readSavedInt(store, AffectionBar::of(row.boy).levelKey);
+      const int64_t level = readSavedInt(store, boyProgress(row.boy).levelKey);
       hi = std::max<int64_t>(0, needOf(row.boy, level) - 1);
       range = "outside 0 to " + std::to_string(hi) + " (at level " + std::to_string(level) + ")";
       break;
@@ -256,8 +254,7 @@ bool readOpeningDone(platform::Store& store) {
     return entries.contains(key) && store.getInt(key) > level;
   };
   bool progress = above("car1lev", 1) || above("car2lev", 0) || above("car3lev", 0) || held("coin");
-  for (const AffectionBar::Member& m : AffectionBar::members())
-    progress = progress || above(m.levelKey.c_str(), 0);
+  for (const BoyProgress& m : boysProgress()) progress = progress || above(m.levelKey.c_str(), 0);
   if (!progress) return store.getBool("ft");
   std::cerr << "save: the saved ft = "
             << (it == entries.end() ? std::string("nothing") : store.getText("ft").value_or(""))
