@@ -147,13 +147,19 @@ void storeInt(platform::Store& store, const SavedKey& row, int64_t value, bool& 
   stored = true;
 }
 
+// True when the key holds the whole number v: a whole number reads the same as a real, a fraction, a
+// word or a number past 64 bits does not, and a Boolean (read as 0 or 1) shows itself in its text.
+bool storedWhole(const platform::Store& store, std::string_view key, int64_t v) {
+  if (store.getReal(key) != static_cast<double>(v)) return false;
+  return (v != 0 && v != 1) || store.getText(key) == std::to_string(v);
+}
+
 // readSavedInt without its flush: `stored` is set when a repair was stored.
 int64_t readInt(platform::Store& store, std::string_view key, int64_t now, bool& stored) {
   const SavedKey& row = savedKey(key);
   if (!store.has(key)) return store.getInt(key);
   const int64_t v = store.getInt(key);  // 64 bits, as the store converts
-  // A whole number reads back as its own digits; a fraction, a Boolean or another text does not.
-  const bool whole = !row.whole || store.getText(key) == std::to_string(v);
+  const bool whole = !row.whole || storedWhole(store, key, v);
   constexpr const char* kNotWhole = "not a whole number";
   int64_t lo = static_cast<int64_t>(row.lo), hi = static_cast<int64_t>(row.hi);
   std::string range;

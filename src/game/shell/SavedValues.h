@@ -40,8 +40,8 @@ struct SavedKey {
   int boy = 0;            // Level, Points: the boy (1 to 4)
   bool written = true;    // the game writes the key, so a repair is stored
   // The game keeps the key as a whole number (the floor's balance, counters, charges, shop and times,
-  // written by every save point): a value not stored as one (a fraction, a Boolean, a text other than
-  // the number's own digits) is named and stored as read even when its number is in range.
+  // written by every save point): a value not stored as one (a fraction, a Boolean, a text that is no
+  // whole number) is named and stored as read even when its number is in range.
   bool whole = false;
 };
 
