@@ -18,7 +18,7 @@ void registerGameClasses(platform::ClassRegistry& registry, const Config& config
   registerShellClasses(registry, data);
   registerFloorClasses(registry);
   registerBoysClasses(registry);
-  registerEpisodeClasses(registry, data);
+  registerEpisodeClasses(registry, std::shared_ptr<const EpisodeBook>(data, &data->episodes), data);
   registerTalkClasses(registry, config);
   registerAdsClasses(registry, config);
   registerAlbumClasses(registry);

@@ -1,7 +1,6 @@
 // Loading one game's data, and finding it from any of its clips.
 #include "game/GameData.h"
 
-#include "game/shell/AppRoot.h"
 #include "game/text/HandOver.h"
 
 namespace game {
@@ -16,7 +15,8 @@ std::shared_ptr<const GameData> GameData::load(Config config) {
 }
 
 const GameData& GameData::of(const platform::Clip& clip) {
-  return AppRoot::of(clip).data();
+  // Every AppRoot is made with the whole of its game's data (registerGameClasses).
+  return dynamic_cast<const GameData&>(ShellData::of(clip));
 }
 
 }  // namespace game

@@ -1,12 +1,12 @@
-// What one running game holds besides its clips: its configuration and the texts loaded for it.
+// What one running game holds besides its clips: its configuration, the texts loaded for it and its
+// story episodes.
 #pragma once
 
 #include <memory>
 
 #include "game/Config.h"
 #include "game/episodes/EpisodeBook.h"
-#include "game/shell/ShellTexts.h"
-#include "game/text/BoyLabels.h"
+#include "game/shell/ShellData.h"
 
 namespace platform {
 class Clip;
@@ -16,11 +16,9 @@ namespace game {
 
 // The configuration and the checked page records of one game instance. It is loaded once when the
 // game's classes are bound (so a broken text file stops the game at start) and held by that game's
-// AppRoot; two games in one process (two test harnesses) each have their own.
-struct GameData {
-  Config config;
-  ShellTexts texts;
-  BoyLabels boys;        // the boys' name labels (data/text/boys.json)
+// AppRoot; two games in one process (two test harnesses) each have their own. The screens read the
+// part every area shares (ShellData); the episodes' book is handed to the episodes' bindings.
+struct GameData : ShellData {
   EpisodeBook episodes;  // the story episodes' records and pages (data/episodes/)
 
   // Loads the texts of config.dataDir + "/text" and the episodes of config.dataDir + "/episodes";

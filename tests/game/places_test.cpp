@@ -60,7 +60,7 @@ TEST(PlaceBook, ABrokenRowIsRefusedNamingItsEntry) {
 TEST(PlaceBook, EveryEpisodeAndTalkHasItsRowAndEveryTransitionItsCard) {
   const EpisodeBook book = EpisodeBook::load(std::string(KC_DATA_DIR) + "/episodes");
   const PlaceBook shipped = PlaceBook::load(std::string(KC_DATA_DIR) + "/places.txt");
-  EXPECT_NO_THROW(shipped.checkEpisodes(book));
+  EXPECT_NO_THROW(game::checkEpisodePlaces(shipped, book));
   std::vector<std::pair<int, int>> talks;
   for (int boy = 1; boy <= 4; ++boy)
     for (int topic = 1; topic <= 8; ++topic) talks.emplace_back(boy, topic);
@@ -68,7 +68,7 @@ TEST(PlaceBook, EveryEpisodeAndTalkHasItsRowAndEveryTransitionItsCard) {
 
   auto message = [&](const PlaceBook& places) {
     try {
-      places.checkEpisodes(book);
+      game::checkEpisodePlaces(places, book);
     } catch (const game::TextError& e) {
       return std::string(e.what());
     }

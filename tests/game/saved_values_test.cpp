@@ -104,6 +104,14 @@ TEST_F(SavedValues, HostileValuesOfEveryKindOfKeyReadIntoTheirRange) {
        999'999'999},
       {"a recharge clock far back", "coldt", i("coldt", 5), kNow, true, kNow},
       {"a recharge clock never set", "coldt", i("coldt", 0), 0, false, std::nullopt},
+      // the floor's keys are kept as whole numbers: another kind of value in range is named and stored
+      {"charges as a fraction", "kpkp", r("kpkp", 2.5), 2, true, 2},
+      {"charges as a whole real", "kpkp", r("kpkp", 2), 2, false, std::nullopt},
+      {"charges as the text of a whole number", "kpkp", [](Store& s) { s.setText("kpkp", "2"); }, 2, false,
+       std::nullopt},
+      {"coins as a Boolean", "coin", [](Store& s) { s.setBool("coin", true); }, 1, true, 1},
+      {"spawn ticks as a word", "count", [](Store& s) { s.setText("count", "lots"); }, 0, true, 0},
+      {"a save time as a fraction", "oldtime", r("oldtime", kNow - 0.5), kNow - 1, true, kNow - 1},
       // screen metrics (measured again at every start): out of range, the 640 x 960 screen's
       {"a zero screen width", "sw", i("sw", 0), 640, true, 640},
       {"a screen height past an int", "sh", i("sh", kMax), 960, true, 960},

@@ -1,11 +1,11 @@
 // The review and video request panels, and their lines.
 #include "game/ads/RequestPanel.h"
 
-#include "game/GameData.h"
 #include "game/ads/RewardedVideo.h"
 #include "game/floor/ShopFloor.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/SavedValues.h"
+#include "game/shell/ShellData.h"
 #include "game/shell/TapHook.h"
 #include "game/text/TextFile.h"
 #include "platform/Services.h"
@@ -102,7 +102,7 @@ void RequestPanel::boyFrame(int n) {
   PageNames names;
   names.mname = readSavedName(store, "mname").value_or("");
   names.fname = readSavedName(store, "fname").value_or("");
-  names.boyLabel = GameData::of(*this).boys.of(n);
+  names.boyLabel = ShellData::of(*this).boys.of(n);
   myData = line.compose(names);
   // The box is created afresh on this frame and copies the page as it starts, after this script.
 }
@@ -145,7 +145,7 @@ void RequestPanel::serect4BtnClick() {
   if (m_.kind == Kind::Review) {
     Reset();
     if (platform::Browser* browser = stage().services().browser) {
-      static_cast<void>(browser->open(GameData::of(*this).config.reviewUrl));
+      static_cast<void>(browser->open(ShellData::of(*this).config.reviewUrl));
     }
     gotoAndStop(1);
     return;

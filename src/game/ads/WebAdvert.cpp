@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/GameData.h"
 #include "game/shell/ScreenMetrics.h"
+#include "game/shell/ShellData.h"
 #include "platform/Stage.h"
 
 namespace game {
@@ -26,7 +26,7 @@ WebAdvert::~WebAdvert() {
 std::string WebAdvert::address(const platform::Clip& host, std::string_view folder, std::string_view page) {
   const platform::Stage& stage = host.stage();
   const bool ios = stage.services().screen.maker.find("iOS") != std::string::npos;
-  std::string url = GameData::of(host).config.adHost;
+  std::string url = ShellData::of(host).config.adHost;
   url += "/ad/";
   url += ios ? "ios" : "android";
   url += "/";

@@ -1,10 +1,10 @@
 // Album pages: the table of the six pages, the set-up of the top view and its three buttons.
 #include "game/album/AlbumPage.h"
 
-#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/PressButton.h"
 #include "game/shell/ScreenMetrics.h"
+#include "game/shell/ShellData.h"
 #include "game/shell/TapHook.h"
 #include "platform/Defect.h"
 
@@ -45,7 +45,8 @@ AlbumPage::AlbumPage(const Member& member) : member_(member) {
 void AlbumPage::SetUP() {
   swv.create(WebAdvert::banner(ScreenMetrics::read(SaveStore(*this)), kAdFolder));
   stop();
-  if (platform::TextField* name = textField("boyName")) name->text = GameData::of(*this).boys.of(member_.boy);
+  if (platform::TextField* name = textField("boyName"))
+    name->text = ShellData::of(*this).boys.of(member_.boy);
   hookButtons(true);
 }
 

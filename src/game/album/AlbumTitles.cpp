@@ -33,12 +33,12 @@ void titleAlbumEntries(platform::AssetLibrary& library, const PlaceBook& places)
   for (const AlbumStoryMenu::Member& m : AlbumStoryMenu::members()) {
     for (int story = m.first; story <= m.last; ++story)
       title(library, m.symbol, AlbumStoryMenu::entryName(story),
-            places.episode(m.boy, EpisodeRecord::Kind::LevelStory, story));
+            places.episode(m.boy, EpisodeKind::LevelStory, story));
   }
   for (const AlbumPresentMenu::Member& m : AlbumPresentMenu::members()) {
     for (int present = 1; present <= AlbumPresentMenu::kPresents; ++present)
       title(library, m.symbol, AlbumPresentMenu::entryName(present),
-            places.episode(m.boy, EpisodeRecord::Kind::Present, present));
+            places.episode(m.boy, EpisodeKind::Present, present));
   }
 }
 

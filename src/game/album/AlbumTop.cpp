@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/PressButton.h"
 #include "game/shell/SavedValues.h"
 #include "game/shell/ScreenMetrics.h"
+#include "game/shell/ShellData.h"
 #include "game/shell/TapHook.h"
 #include "platform/Stage.h"
 
@@ -34,7 +34,7 @@ void AlbumTop::SetUP() {
   platform::Store& store = SaveStore(*this);
   swv.create(WebAdvert::banner(ScreenMetrics::read(store)));
   stop();
-  const GameData& data = GameData::of(*this);
+  const ShellData& data = ShellData::of(*this);
   for (int n = 1; n <= kEmblems; ++n) {
     levels[static_cast<size_t>(n - 1)] = readSavedInt(store, kLevelKeys[static_cast<size_t>(n - 1)]);
   }

@@ -23,13 +23,14 @@ constexpr double kLift[AffectionBar::kHeartCount] = {0.8, 1.0, 0.7, 1.1, 0.75, 0
 }  // namespace
 
 const std::vector<AffectionBar::Member>& AffectionBar::members() {
-  // Boy1 and Boy2 need 60 points a level; Boy3 and Boy4 follow their own steps.
-  static const std::vector<Member> table = {
-      {"シンボル796_89", 1, "k1exp", "k1lev", {60, 120, 180, 240, 300, 360, 420}},
-      {"シンボル952_109", 2, "k2exp", "k2lev", {60, 120, 180, 240, 300, 360, 420}},
-      {"シンボル983_121", 3, "k3exp", "k3lev", {100, 160, 220, 280, 340}},
-      {"シンボル1014_135", 4, "k4exp", "k4lev", {100, 160, 220, 280, 340}},
-  };
+  // Each boy's bar over his row of the boys' progress, Boy1 to Boy4.
+  static const std::vector<Member> table = [] {
+    const char* const symbols[] = {"シンボル796_89", "シンボル952_109", "シンボル983_121",
+                                   "シンボル1014_135"};
+    std::vector<Member> bars;
+    for (const BoyProgress& p : boysProgress()) bars.push_back({p, symbols[p.boy - 1]});
+    return bars;
+  }();
   return table;
 }
 

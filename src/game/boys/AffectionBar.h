@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/shell/SavedLimits.h"
 #include "platform/Clip.h"
 #include "platform/Store.h"
 
@@ -24,14 +25,9 @@ namespace game {
 // once, nothing waits for the moment and nothing is stored by it; a new update ends it.
 class AffectionBar : public platform::Clip {
  public:
-  struct Member {
+  // A boy's keys and needs (the save's table of the boys' progress) with his bar's symbol.
+  struct Member : BoyProgress {
     std::string symbol;
-    int boy;                 // 1 to 4
-    std::string pointsKey;   // `k1exp` to `k4exp`
-    std::string levelKey;    // `k1lev` to `k4lev`
-    std::vector<int> needs;  // the need of level 1, 2, ...; the last level listed is the cap
-    // The highest level.
-    int cap() const { return static_cast<int>(needs.size()); }
   };
   // The four bars, Boy1 to Boy4.
   static const std::vector<Member>& members();

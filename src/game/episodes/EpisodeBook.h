@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/text/EpisodeKind.h"
 #include "game/text/PageRecord.h"
 
 namespace game {
@@ -34,7 +35,7 @@ enum class EpisodeFrame {
 
 // One episode: where it sits, its frames and their pages.
 struct EpisodeRecord {
-  enum class Kind { LevelStory, Present };
+  using Kind = EpisodeKind;
   int boy = 0;  // 1 to 4
   Kind kind = Kind::LevelStory;
   int number = 0;                    // level story K or present episode M

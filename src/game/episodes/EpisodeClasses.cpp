@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "game/GameData.h"
 #include "game/episodes/EpisodeScene.h"
 #include "game/episodes/TutorialScene.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/Bust.h"
+#include "game/shell/ShellData.h"
 #include "game/text/TextFile.h"
 
 namespace game {
@@ -62,10 +62,11 @@ platform::Wiring tutorialWiring(const ShellTexts& texts) {
 
 }  // namespace
 
-void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data) {
-  for (const EpisodeRecord& r : data->episodes.records) {
+void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<const EpisodeBook> book,
+                            std::shared_ptr<const ShellData> data) {
+  for (const EpisodeRecord& r : book->records) {
     registry.bind(
-        r.symbol, [data, &r] { return std::make_unique<EpisodeScene>(r); }, episodeWiring(r));
+        r.symbol, [book, &r] { return std::make_unique<EpisodeScene>(r); }, episodeWiring(r));
   }
   registry.bind(
       TutorialScene::kSymbol, [data] { return std::make_unique<TutorialScene>(data->texts.tutorial); },

@@ -7,9 +7,12 @@
 
 namespace game {
 
-struct GameData;
+struct EpisodeBook;
+struct ShellData;
 
-// Binds the episode player and the tutorial replay to their symbols, with the game's episodes.
-void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
+// Binds the episode player to every episode of the book and the tutorial replay to its symbol over
+// the tutorial's pages of the game's data; the bindings keep both.
+void registerEpisodeClasses(platform::ClassRegistry& registry, std::shared_ptr<const EpisodeBook> book,
+                            std::shared_ptr<const ShellData> data);
 
 }  // namespace game

@@ -1,11 +1,11 @@
 // The episode player: the script of each kind of frame, and the end's road back.
 #include "game/episodes/EpisodeScene.h"
 
-#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/Bust.h"
 #include "game/shell/SavedValues.h"
 #include "game/shell/ScreenMetrics.h"
+#include "game/shell/ShellData.h"
 #include "game/shell/TypingTextBox.h"
 
 namespace game {
@@ -64,7 +64,7 @@ void EpisodeScene::setUp() {
   ssh = metrics.ssh;
   bottomEdgeY = metrics.bottomEdgeY;
   pad = metrics.pad;
-  boyLabel_ = GameData::of(*this).boys.of(record_.boy);
+  boyLabel_ = ShellData::of(*this).boys.of(record_.boy);
   if (TypingTextBox* textBox = box()) {
     textBox->y = metrics.bottomY(kBoxLift);
     Bust::standOn(*this, *textBox);

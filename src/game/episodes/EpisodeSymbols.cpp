@@ -9,6 +9,7 @@
 #include "game/shell/Bust.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/shell/TypingTextBox.h"
+#include "game/text/TextFile.h"
 
 namespace game {
 
@@ -259,9 +260,28 @@ void addStoryWashes(platform::AssetLibrary& library, const std::string& source) 
   }
 }
 
+void checkEpisodePlaces(const PlaceBook& places, const EpisodeBook& book) {
+  const std::string& path = places.path();
+  for (const EpisodeRecord& r : book.records) {
+    const EpisodeStage* stage = places.episode(r.boy, r.kind, r.number);
+    if (stage == nullptr) throw TextError(TextFile::message(path, r.title(), "", "missing"));
+    const bool hasPassage = r.frameOf(EpisodeFrame::Transition) != 0;
+    if (hasPassage != !stage->passage.empty())
+      throw TextError(TextFile::message(path, r.title(), "passage",
+                                        hasPassage
+                                            ? "missing: its frame map has a transition frame (" +
+                                                  std::to_string(r.frameOf(EpisodeFrame::Transition)) + ")"
+                                            : "given, but its frame map has no transition frame"));
+  }
+  for (const EpisodeStage& e : places.episodes()) {
+    if (book.find(e.boy, e.kind, e.number) == nullptr)
+      throw TextError(TextFile::message(path, PlaceBook::entryOf(e), "", "no such episode in the records"));
+  }
+}
+
 void generateEpisodeSymbols(platform::AssetLibrary& library, const EpisodeBook& book, const PlaceBook& places,
                             const BoyLabels& labels, const std::string& source) {
-  places.checkEpisodes(book);
+  checkEpisodePlaces(places, book);
   addStoryWashes(library, places.path());
   addHint(library, places.path());
   for (const EpisodeRecord& r : book.records) {

@@ -15,6 +15,11 @@ const char* storyWashSymbol(TimeOfDay time);
 // Adds the washes' symbols (`source` names the places table in messages).
 void addStoryWashes(platform::AssetLibrary& library, const std::string& source);
 
+// Checks the places table against the records: every episode has its row and every row its episode,
+// and a row gives a transition card exactly when its episode has a transition frame; throws
+// TextError naming the places table and the episode.
+void checkEpisodePlaces(const PlaceBook& places, const EpisodeBook& book);
+
 // Adds one symbol per record to the library (its frames, the intro and silent advance clips, the
 // text box and the two speakers' busts from the set-up frame to the last page, its music players),
 // drawn over its place from the places table: the title card on the intro frame (the title, and the

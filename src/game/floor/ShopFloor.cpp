@@ -3,12 +3,7 @@
 #include "game/floor/ShopFloor.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <iostream>
-#include <map>
-#include <sstream>
-#include <stdexcept>
 #include <variant>
 
 #include "game/floor/CoinPop.h"
@@ -52,35 +47,13 @@ enum class Saved {
   Earned,  // the balance with the coins of the coin pops still in flight
 };
 
-// What a stored value outside its key's range is read as.
-enum class OutOfRange {
-  Nearest,  // the nearer end of the range: a count or the balance saturates
-  Zero,     // 0, which the floor already reads as "none" (no shop in use)
-  Now,      // now: charges and arrivals then go on as from a save made at this entry
-};
-
-// A stored time is in range when it is 0 (never set) or lies between kTimePast seconds before now
-// and kTimeAhead seconds after it. A clock set back by up to a day thus keeps its effect (fewer
-// arrivals, charges waiting for the clock); anything further ahead, or further back than any save
-// of this game can be, comes from a damaged save.
-constexpr int64_t kTimePast = 20LL * 366 * 86400;  // 20 years
-constexpr int64_t kTimeAhead = 86400;              // a day
-// Spawn ticks may be stored below 0 (a wait before the next customer), by at most a day of ticks.
-constexpr int64_t kMinCount = -864'000;
-
-// One stored field of the floor: its key, the field it is read into, what a save writes to it, and
-// the range the floor can use (for a time, seconds around now) with how a value outside it is read.
-// Every key is an int key of the store.
+// One stored field of the floor: its key, the field it is read into and what a save writes to it.
+// Every key is a whole-number key of the store, read into its range by the one checked reader.
 struct StoredField {
   const char* key;
   std::variant<int ShopFloor::*, int64_t ShopFloor::*> field;
   Saved saved;
-  int64_t lo, hi;
-  OutOfRange outside;
 };
-
-constexpr int64_t kCoins = ShopFloor::kMaxCoins, kCounts = ShopFloor::kMaxCount;
-constexpr auto kNearest = OutOfRange::Nearest, kZero = OutOfRange::Zero, kNow = OutOfRange::Now;
 
 }  // namespace
 
@@ -93,62 +66,16 @@ struct ShopFloorStoredFields {
 // elsewhere (the first entry's `oldtime`, `coldt` and `kpkp` by the recount, `coin` by the shop
 // button) are written with these same keys.
 const StoredField ShopFloorStoredFields::kRows[] = {
-    {"coldt", &ShopFloor::coldt, Saved::Never, -kTimePast, kTimeAhead, kNow},
-    {"count", &ShopFloor::count, Saved::Field, kMinCount, kCounts, kNearest},
-    {"oldtime", &ShopFloor::oldt1, Saved::Now, -kTimePast, kTimeAhead, kNow},
-    {"num", &ShopFloor::num1, Saved::Actors, 0, kCounts, kNearest},
-    {"cp", &ShopFloor::cp, Saved::Field, 0, kCounts, kNearest},
-    {"car", &ShopFloor::car, Saved::Never, 0, 3, kZero},
-    {"coin", &ShopFloor::coin, Saved::Earned, 0, kCoins, kNearest},
-    {"cmc", &ShopFloor::cmc, Saved::Field, 0, kCounts, kNearest},
-    {"kpkp", &ShopFloor::charges_, Saved::Field, 0, VisitCharges::kMax, kNearest},
+    {"coldt", &ShopFloor::coldt, Saved::Never},  {"count", &ShopFloor::count, Saved::Field},
+    {"oldtime", &ShopFloor::oldt1, Saved::Now},  {"num", &ShopFloor::num1, Saved::Actors},
+    {"cp", &ShopFloor::cp, Saved::Field},        {"car", &ShopFloor::car, Saved::Never},
+    {"coin", &ShopFloor::coin, Saved::Earned},   {"cmc", &ShopFloor::cmc, Saved::Field},
+    {"kpkp", &ShopFloor::charges_, Saved::Field},
 };
 
 namespace {
 
 const auto& kStoredFields = ShopFloorStoredFields::kRows;
-
-// The row of a key of kStoredFields.
-const StoredField& storedField(std::string_view key) {
-  for (const StoredField& stored : kStoredFields) {
-    if (key == stored.key) return stored;
-  }
-  throw std::logic_error("ShopFloor: no stored field " + std::string(key));
-}
-
-// A stored value brought into its field's range.
-struct Ranged {
-  int64_t value;
-  bool inRange;
-};
-
-// Brings a stored value into the field's range at the given time.
-Ranged inRange(const StoredField& stored, int64_t value, int64_t now) {
-  if (stored.outside == OutOfRange::Now) {
-    if (value == 0 || (value >= now + stored.lo && value <= now + stored.hi)) return {value, true};
-    return {now, false};
-  }
-  if (value >= stored.lo && value <= stored.hi) return {value, true};
-  if (stored.outside == OutOfRange::Zero) return {0, false};
-  return {std::clamp(value, stored.lo, stored.hi), false};
-}
-
-// Says on standard error that a stored value could not be used as it stands.
-void reportStored(const StoredField& stored, const std::string& shown, bool whole, int64_t used,
-                  int64_t now) {
-  std::ostringstream line;
-  line << "ShopFloor: the saved " << stored.key << " = " << shown << " is ";
-  if (!whole) {
-    line << "not a whole number";
-  } else if (stored.outside == OutOfRange::Now) {
-    line << "outside " << now + stored.lo << ".." << now + stored.hi
-         << " (20 years before now to a day after)";
-  } else {
-    line << "outside " << stored.lo << ".." << stored.hi;
-  }
-  line << "; read as " << used << (stored.outside == OutOfRange::Now && used == now ? " (now)" : "") << '\n';
-  std::cerr << line.str() << std::flush;
-}
 
 // The saturated sum of a field and an amount, kept within 0..max.
 int addWithin(int field, int64_t amount, int64_t max) {
@@ -264,56 +191,24 @@ void ShopFloor::readShop() {
 }
 
 void ShopFloor::loadFields() {
-  // A save is outside input: each value is read into its key's range, and one that was not usable
-  // as it stood is reported once and stored again as read, so every later reader sees that value.
-  const std::map<std::string, platform::StoreValue> entries = so->entries();
-  const int64_t t = now();
-  bool rewritten = false;
-  for (const StoredField& stored : kStoredFields) {
-    bool whole = true;
-    std::string shown = "0";
-    if (auto entry = entries.find(stored.key); entry != entries.end()) {
-      const platform::StoreValue& held = entry->second;
-      if (const auto* i = std::get_if<int64_t>(&held)) {
-        shown = std::to_string(*i);
-      } else if (const auto* d = std::get_if<double>(&held)) {
-        whole = std::isfinite(*d) && *d == std::trunc(*d);
-        shown = so->getText(stored.key).value_or("");
-      } else if (const auto* b = std::get_if<bool>(&held)) {
-        whole = false;
-        shown = *b ? "true" : "false";
-      } else {
-        whole = false;
-        shown = '"' + std::get<std::string>(held) + '"';
-      }
-    }
-    const Ranged ranged = inRange(stored, so->getInt(stored.key), t);
-    if (!whole || !ranged.inRange) {
-      reportStored(stored, shown, whole, ranged.value, t);
-      so->setInt(stored.key, ranged.value);
-      rewritten = true;
-    }
+  // A save is outside input: each value is read into its key's range (the table of saved values),
+  // and one that was not usable as it stood is reported once and stored again as read, with one
+  // flush, so every later reader sees that value.
+  std::vector<std::string_view> keys;
+  for (const StoredField& stored : kStoredFields) keys.push_back(stored.key);
+  const std::vector<int64_t> values = readSavedInts(*so, keys, now());
+  for (size_t i = 0; i < keys.size(); ++i) {
     // Every range lies within the field's type.
     std::visit(
         [&](auto field) {
-          this->*field = static_cast<std::remove_reference_t<decltype(this->*field)>>(ranged.value);
+          this->*field = static_cast<std::remove_reference_t<decltype(this->*field)>>(values[i]);
         },
-        stored.field);
+        kStoredFields[i].field);
   }
-  if (rewritten) so->flushOrRetryLater();
 }
 
 int64_t ShopFloor::reread(std::string_view key) {
-  const StoredField& stored = storedField(key);
-  const int64_t t = now();
-  const int64_t value = so->getInt(stored.key);
-  const Ranged ranged = inRange(stored, value, t);
-  if (!ranged.inRange) {
-    reportStored(stored, std::to_string(value), true, ranged.value, t);
-    so->setInt(stored.key, ranged.value);
-    so->flushOrRetryLater();
-  }
-  return ranged.value;
+  return readSavedInt(*so, key, now());
 }
 
 void ShopFloor::saveFields() {

@@ -10,6 +10,7 @@
 
 #include "game/ads/WebAdvert.h"
 #include "game/shell/FloorControls.h"
+#include "game/shell/SavedLimits.h"
 #include "game/shell/ScreenMetrics.h"
 #include "platform/Clip.h"
 #include "platform/Timer.h"
@@ -38,9 +39,9 @@ class FloorActor;
 class ShopFloor : public platform::Clip, public FloorControls {
  public:
   // The largest balance the floor keeps: earnings stop there, and a save holding more reads as this.
-  static constexpr int kMaxCoins = 999'999'999;
+  static constexpr int kMaxCoins = SavedLimits::kCoins;
   // The largest value of the floor's counters (`cp`, `cmc`, `num`, `count`), kept the same way.
-  static constexpr int kMaxCount = 999'999'999;
+  static constexpr int kMaxCount = SavedLimits::kCount;
 
   // Registers the entry on frame 2.
   ShopFloor();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "game/shell/SavedLimits.h"
+
 namespace game {
 
 // What a recomputation of the charges from the clock gives: the charges, and the stored clock, which
@@ -19,7 +21,7 @@ struct ChargeRecount {
 // period runs out.
 class VisitCharges {
  public:
-  static constexpr int kMax = 3;       // charges held at most
+  static constexpr int kMax = SavedLimits::kCharges;  // charges held at most
   static constexpr int kPeriod = 300;  // seconds per charge (`kpc`)
 
   // The charges after the time since the clock (`cuSet`): three or more periods fill the stock, two

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "game/GameData.h"
+#include "game/shell/ShellData.h"
 #include "platform/Defect.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
@@ -11,7 +11,7 @@
 
 namespace game {
 
-AppRoot::AppRoot(std::shared_ptr<const GameData> data) : data_(std::move(data)) {}
+AppRoot::AppRoot(std::shared_ptr<const ShellData> data) : data_(std::move(data)) {}
 
 void AppRoot::onCreated() {
   // The frames before the first label carry nothing and play through once; every screen's frame

@@ -17,7 +17,7 @@
 
 namespace game {
 
-struct GameData;
+struct ShellData;
 
 // The symbol of the outermost clip.
 inline constexpr const char* kRootSymbol = "AppRoot";
@@ -29,10 +29,10 @@ class AppRoot : public platform::Clip {
  public:
   // Holds the game's data for every screen; the halts and the start-up step follow the symbol's
   // labels once it is attached.
-  explicit AppRoot(std::shared_ptr<const GameData> data);
+  explicit AppRoot(std::shared_ptr<const ShellData> data);
 
   // The configuration and texts of this game.
-  const GameData& data() const { return *data_; }
+  const ShellData& data() const { return *data_; }
 
   // The label of the first screen, whose frame holds the start-up step.
   static constexpr const char* kTitleLabel = "title";
@@ -144,7 +144,7 @@ class AppRoot : public platform::Clip {
   int boyToReturnTo() const { return pflag; }
 
  private:
-  std::shared_ptr<const GameData> data_;
+  std::shared_ptr<const ShellData> data_;
 
   // Registers a halt on every labelled frame and the start-up step on "title".
   void onCreated() override;

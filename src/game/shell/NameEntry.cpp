@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/NameRules.h"
 #include "game/shell/SavedValues.h"
+#include "game/shell/ShellData.h"
 #include "platform/Defect.h"
 #include "platform/Store.h"
 
@@ -41,7 +41,7 @@ void showNameFields(platform::Clip& host, std::string& fname, std::string& mname
     fname = readSavedName(store, "fname").value_or("");
     mname = readSavedName(store, "mname").value_or("");
   } else {
-    const Config& config = GameData::of(host).config;
+    const Config& config = ShellData::of(host).config;
     fname = config.defaultFamilyName;
     mname = config.defaultGivenName;
   }
@@ -61,7 +61,7 @@ bool sendNames(platform::Clip& host, std::string& fname, std::string& mname) {
     if (platform::Clip* arat = host.instance("arat")) {
       arat->gotoAndStop(2);
       if (platform::TextField* msg = arat->textField(kWarningField))
-        msg->text = GameData::of(host).texts.warning.compose(PageNames{mname, fname, {}});
+        msg->text = ShellData::of(host).texts.warning.compose(PageNames{mname, fname, {}});
     }
     return false;
   }

@@ -1,11 +1,11 @@
 // The opening scene: its labelled frames, the name entry's send and the new game.
 #include "game/shell/OpeningScene.h"
 
-#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/NameEntry.h"
 #include "game/shell/SaveKeys.h"
 #include "game/shell/SavedValues.h"
+#include "game/shell/ShellData.h"
 #include "game/shell/TypingTextBox.h"
 #include "platform/Stage.h"
 
@@ -24,7 +24,7 @@ OpeningScene::OpeningScene() {
 
 void OpeningScene::onCreated() {
   const int first = symbol().frameOf(kTutorialLabel);
-  const size_t pages = GameData::of(*this).texts.tutorial.size();
+  const size_t pages = ShellData::of(*this).texts.tutorial.size();
   for (size_t page = 0; page < pages; ++page) {
     frameScript(first + static_cast<int>(page), [this, page] { tutorialPage(page); });
   }
@@ -48,7 +48,7 @@ void OpeningScene::prologue() {
   stop();
   metrics = ScreenMetrics::measure(stage().services().screen);
   if (TypingTextBox* textBox = box()) textBox->y = metrics.bottomY(kBoxLift);
-  showPage(GameData::of(*this).texts.prologue);
+  showPage(ShellData::of(*this).texts.prologue);
 }
 
 void OpeningScene::nameEntry() {
@@ -72,12 +72,12 @@ void OpeningScene::namingPage() {
   platform::Store& store = SaveStore(*this);
   fname = readSavedName(store, "fname").value_or("");
   mname = readSavedName(store, "mname").value_or("");
-  showPage(GameData::of(*this).texts.naming);
+  showPage(ShellData::of(*this).texts.naming);
 }
 
 void OpeningScene::tutorialPage(size_t page) {
   stop();
-  showPage(GameData::of(*this).texts.tutorial.at(page));
+  showPage(ShellData::of(*this).texts.tutorial.at(page));
 }
 
 void OpeningScene::newGame() {

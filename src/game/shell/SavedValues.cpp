@@ -10,18 +10,18 @@
 #include <tuple>
 #include <utility>
 
-#include "game/boys/AffectionBar.h"
-#include "game/floor/ShopFloor.h"
-#include "game/floor/VisitCharges.h"
 #include "game/shell/NameRules.h"
+#include "game/shell/SavedLimits.h"
 
 namespace game {
 namespace {
 
-// Stored times lie at most this far around now (as the floor reads them).
+// Stored times lie at most this far around now. A clock set back by up to a day thus keeps its effect
+// on the floor (fewer arrivals, charges waiting for the clock); anything further ahead, or further
+// back than any save of this game can be, comes from a damaged save.
 constexpr int64_t kTimePast = 20LL * 366 * 86400;  // 20 years
 constexpr int64_t kTimeAhead = 86400;              // a day
-// Spawn ticks may be stored below 0, by at most a day of ticks.
+// Spawn ticks may be stored below 0 (a wait before the next customer), by at most a day of ticks.
 constexpr double kMinCount = -864'000;
 // Bounds of the stored screen metrics: the screen flag's 8192 pixels a side, and far beyond any
 // layout for the derived values.
@@ -33,7 +33,12 @@ constexpr double kFar = 1e9;
 const std::vector<SavedKey>& savedKeys() {
   static const std::vector<SavedKey> table = [] {
     using R = SavedRule;
-    constexpr double kCoins = ShopFloor::kMaxCoins, kCounts = ShopFloor::kMaxCount;
+    constexpr double kCoins = SavedLimits::kCoins, kCounts = SavedLimits::kCount;
+    // The floor's keys: kept as whole numbers.
+    const auto whole = [](SavedKey row) {
+      row.whole = true;
+      return row;
+    };
     std::vector<SavedKey> t = {
         // set-up and settings
         {"ft", R::AsRead},
@@ -50,29 +55,29 @@ const std::vector<SavedKey>& savedKeys() {
         {"pad", R::Metric, 1 / kMaxPixels, kMaxPixels, 1.5},
         {"ps", R::Metric, -kFar, kFar, 0},
         // economy and shops
-        {"coin", R::Nearest, 0, kCoins},
-        {"car", R::OrZero, 0, 3},
+        whole({"coin", R::Nearest, 0, kCoins}),
+        whole({"car", R::OrZero, 0, 3}),
         {"car1lev", R::Nearest, 0, 3},
         {"car2lev", R::Nearest, 0, 3},
         {"car3lev", R::Nearest, 0, 3},
         // shop floor, visit charges and video cool-downs
-        {"kpkp", R::Nearest, 0, VisitCharges::kMax},
-        {"coldt", R::Time},
-        {"oldtime", R::Time},
-        {"num", R::Nearest, 0, kCounts},
-        {"count", R::Nearest, kMinCount, kCounts},
-        {"cp", R::Nearest, 0, kCounts},
-        {"cmc", R::Nearest, 0, kCounts},
+        whole({"kpkp", R::Nearest, 0, SavedLimits::kCharges}),
+        whole({"coldt", R::Time}),
+        whole({"oldtime", R::Time}),
+        whole({"num", R::Nearest, 0, kCounts}),
+        whole({"count", R::Nearest, kMinCount, kCounts}),
+        whole({"cp", R::Nearest, 0, kCounts}),
+        whole({"cmc", R::Nearest, 0, kCounts}),
         {"ct", R::CoolDown, 0, 0, 1800},   // the new game's value: its cool-down long over
         {"dayold", R::CoolDown, 0, 0, 0},  // absent reads as 0: ready
     };
-    for (const AffectionBar::Member& m : AffectionBar::members()) {
+    for (const BoyProgress& m : boysProgress()) {
       t.push_back({m.levelKey.c_str(), R::Level, 0, 0, 0, m.boy});
     }
     // Emblems 5 and 6: levels the album reads and nothing writes (the first boys' cap).
     t.push_back({"k5lev", R::Nearest, 0, 7, 0, 0, false});
     t.push_back({"k6lev", R::Nearest, 0, 7, 0, 0, false});
-    for (const AffectionBar::Member& m : AffectionBar::members()) {
+    for (const BoyProgress& m : boysProgress()) {
       t.push_back({m.pointsKey.c_str(), R::Points, 0, 0, 0, m.boy});
     }
     static const std::vector<std::string> presents = [] {
@@ -130,39 +135,50 @@ std::string text(double v) {
 
 // The need of a boy's level, or 0 when the level has none (not met).
 int64_t needOf(int boy, int64_t level) {
-  const AffectionBar::Member& m = AffectionBar::of(boy);
+  const BoyProgress& m = boyProgress(boy);
   if (level < 1) return 0;
   return m.needs[static_cast<size_t>(std::min<int64_t>(level, m.cap()) - 1)];
 }
 
-// Stores a repaired whole number and flushes.
-void storeInt(platform::Store& store, const SavedKey& row, int64_t value) {
+// Stores a repaired whole number, for the caller's flush.
+void storeInt(platform::Store& store, const SavedKey& row, int64_t value, bool& stored) {
   if (!row.written) return;
   store.setInt(row.key, value);
-  store.flushOrRetryLater();
+  stored = true;
 }
 
-}  // namespace
+// True when the key holds the whole number v: a whole number reads the same as a real, a fraction, a
+// word or a number past 64 bits does not, and a Boolean (read as 0 or 1) shows itself in its text.
+bool storedWhole(const platform::Store& store, std::string_view key, int64_t v) {
+  if (store.getReal(key) != static_cast<double>(v)) return false;
+  return (v != 0 && v != 1) || store.getText(key) == std::to_string(v);
+}
 
-int64_t readSavedInt(platform::Store& store, std::string_view key, int64_t now) {
+// readSavedInt without its flush: `stored` is set when a repair was stored.
+int64_t readInt(platform::Store& store, std::string_view key, int64_t now, bool& stored) {
   const SavedKey& row = savedKey(key);
   if (!store.has(key)) return store.getInt(key);
   const int64_t v = store.getInt(key);  // 64 bits, as the store converts
+  const bool whole = !row.whole || storedWhole(store, key, v);
+  constexpr const char* kNotWhole = "not a whole number";
   int64_t lo = static_cast<int64_t>(row.lo), hi = static_cast<int64_t>(row.hi);
   std::string range;
   switch (row.rule) {
     case SavedRule::Time: {
-      if (v == 0 || (v >= now - kTimePast && v <= now + kTimeAhead)) return v;
-      report(store, row, "not 0 nor within 20 years before now and a day after", std::to_string(now));
-      storeInt(store, row, now);
-      return now;
+      const bool inWindow = v == 0 || (v >= now - kTimePast && v <= now + kTimeAhead);
+      if (inWindow && whole) return v;
+      const int64_t used = inWindow ? v : now;
+      report(store, row, inWindow ? kNotWhole : "not 0 nor within 20 years before now and a day after",
+             std::to_string(used));
+      storeInt(store, row, used, stored);
+      return used;
     }
     case SavedRule::Level:
-      hi = AffectionBar::of(row.boy).cap();
+      hi = boyProgress(row.boy).cap();
       range = "outside 0 to " + std::to_string(hi) + " (the boy's cap)";
       break;
     case SavedRule::Points: {
-      const int64_t level = readSavedInt(store, AffectionBar::of(row.boy).levelKey);
+      const int64_t level = readSavedInt(store, boyProgress(row.boy).levelKey);
       hi = std::max<int64_t>(0, needOf(row.boy, level) - 1);
       range = "outside 0 to " + std::to_string(hi) + " (at level " + std::to_string(level) + ")";
       break;
@@ -178,11 +194,31 @@ int64_t readSavedInt(platform::Store& store, std::string_view key, int64_t now) 
     case SavedRule::AsRead:
       throw std::logic_error("the stored key \"" + std::string(key) + "\" is not a number");
   }
-  if (v >= lo && v <= hi) return v;
-  const int64_t used = row.rule == SavedRule::OrZero ? 0 : std::clamp(v, lo, hi);
-  report(store, row, range, std::to_string(used));
-  storeInt(store, row, used);
+  const bool inRange = v >= lo && v <= hi;
+  if (inRange && whole) return v;
+  const int64_t used = inRange ? v : row.rule == SavedRule::OrZero ? 0 : std::clamp(v, lo, hi);
+  report(store, row, inRange ? kNotWhole : range, std::to_string(used));
+  storeInt(store, row, used, stored);
   return used;
+}
+
+}  // namespace
+
+int64_t readSavedInt(platform::Store& store, std::string_view key, int64_t now) {
+  bool stored = false;
+  const int64_t value = readInt(store, key, now, stored);
+  if (stored) store.flushOrRetryLater();
+  return value;
+}
+
+std::vector<int64_t> readSavedInts(platform::Store& store, std::span<const std::string_view> keys,
+                                   int64_t now) {
+  bool stored = false;
+  std::vector<int64_t> values;
+  values.reserve(keys.size());
+  for (std::string_view key : keys) values.push_back(readInt(store, key, now, stored));
+  if (stored) store.flushOrRetryLater();
+  return values;
 }
 
 double readSavedReal(platform::Store& store, std::string_view key, int64_t now) {
@@ -256,8 +292,7 @@ bool readOpeningDone(platform::Store& store) {
     return entries.contains(key) && store.getInt(key) > level;
   };
   bool progress = above("car1lev", 1) || above("car2lev", 0) || above("car3lev", 0) || held("coin");
-  for (const AffectionBar::Member& m : AffectionBar::members())
-    progress = progress || above(m.levelKey.c_str(), 0);
+  for (const BoyProgress& m : boysProgress()) progress = progress || above(m.levelKey.c_str(), 0);
   if (!progress) return store.getBool("ft");
   std::cerr << "save: the saved ft = "
             << (it == entries.end() ? std::string("nothing") : store.getText("ft").value_or(""))

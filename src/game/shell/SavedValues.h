@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ struct SavedKey {
   double readAs = 0;      // CoolDown, Metric
   int boy = 0;            // Level, Points: the boy (1 to 4)
   bool written = true;    // the game writes the key, so a repair is stored
+  // The game keeps the key as a whole number (the floor's balance, counters, charges, shop and times,
+  // written by every save point): a value not stored as one (a fraction, a Boolean, a text that is no
+  // whole number) is named and stored as read even when its number is in range.
+  bool whole = false;
 };
 
 // The table: every key the game reads (ct2 is never read and is not in it).
@@ -47,6 +52,10 @@ const SavedKey& savedKey(std::string_view key);
 
 // The checked reader. now: the game clock in seconds (for times and cool-downs).
 int64_t readSavedInt(platform::Store& store, std::string_view key, int64_t now = 0);
+// Reads several whole-number keys as readSavedInt does, in order, and stores their repairs with one
+// flush (the floor's entry reads its keys so).
+std::vector<int64_t> readSavedInts(platform::Store& store, std::span<const std::string_view> keys,
+                                   int64_t now);
 double readSavedReal(platform::Store& store, std::string_view key, int64_t now = 0);
 bool readSavedBool(platform::Store& store, std::string_view key);
 // A name (fname, mname): null when absent. A repaired name is stored with the other one.

@@ -2,11 +2,11 @@
 // off the floor.
 #include "game/shell/SettingsPanel.h"
 
-#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/FloorControls.h"
 #include "game/shell/MusicPlayer.h"
 #include "game/shell/NameEntry.h"
+#include "game/shell/ShellData.h"
 #include "game/shell/TapHook.h"
 #include "platform/Stage.h"
 
@@ -85,17 +85,17 @@ void SettingsPanel::myuBtnClick() {
 
 void SettingsPanel::reBtnClick() {
   press("reBtn");
-  openPage(GameData::of(*this).config.reviewUrl);
+  openPage(ShellData::of(*this).config.reviewUrl);
 }
 
 void SettingsPanel::jisyaBtnClick() {
   press("jisyaBtn");
-  openPage(appListUrl(GameData::of(*this).config, stage().services().screen.maker));
+  openPage(appListUrl(ShellData::of(*this).config, stage().services().screen.maker));
 }
 
 void SettingsPanel::twitterBtnClick() {
   press("twitterBtn");
-  openPage(GameData::of(*this).config.socialUrl);
+  openPage(ShellData::of(*this).config.socialUrl);
 }
 
 void SettingsPanel::nameBtnClick() {

@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "game/GameData.h"
 #include "game/shell/AdvanceClip.h"
 #include "game/shell/AppRoot.h"
 #include "game/shell/Bust.h"
@@ -14,6 +13,7 @@
 #include "game/shell/PressButton.h"
 #include "game/shell/RandomPicture.h"
 #include "game/shell/SettingsPanel.h"
+#include "game/shell/ShellData.h"
 #include "game/shell/StartupRouter.h"
 #include "game/shell/TitleScreen.h"
 #include "game/shell/TypingTextBox.h"
@@ -131,7 +131,7 @@ platform::Wiring settingsWiring() {
 }
 }  // namespace
 
-void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data) {
+void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const ShellData> data) {
   registry.bind(
       kRootSymbol, [data] { return std::make_unique<AppRoot>(data); }, appRootWiring());
   registry.bind<StartupRouter>(StartupRouter::kSymbol, routerWiring());

@@ -7,9 +7,9 @@
 
 namespace game {
 
-struct GameData;
+struct ShellData;
 
 // Binds the shell's classes; AppRoot holds the game's data.
-void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const GameData> data);
+void registerShellClasses(platform::ClassRegistry& registry, std::shared_ptr<const ShellData> data);
 
 }  // namespace game

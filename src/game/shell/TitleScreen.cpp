@@ -1,8 +1,8 @@
 // The title screen: its buttons' handlers and the way out to the start-up router.
 #include "game/shell/TitleScreen.h"
 
-#include "game/GameData.h"
 #include "game/shell/AppRoot.h"
+#include "game/shell/ShellData.h"
 #include "platform/Stage.h"
 
 namespace game {
@@ -34,7 +34,7 @@ void TitleScreen::startBtnClick() {
 void TitleScreen::twitterBtnClick() {
   if (platform::Clip* twitter = instance("twitterBtn")) twitter->gotoAndPlay("off");
   if (platform::Browser* browser = stage().services().browser)
-    browser->open(GameData::of(*this).config.socialUrl);
+    browser->open(ShellData::of(*this).config.socialUrl);
 }
 
 void TitleScreen::Reset() {

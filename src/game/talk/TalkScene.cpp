@@ -1,7 +1,6 @@
 // The talk scene player: frame 1, line, choice, jump and end frames, and the answer handlers.
 #include "game/talk/TalkScene.h"
 
-#include "game/GameData.h"
 #include "game/boys/AffectionBar.h"
 #include "game/boys/VisitScreen.h"
 #include "game/shell/AppRoot.h"
@@ -9,6 +8,7 @@
 #include "game/shell/PressButton.h"
 #include "game/shell/SavedValues.h"
 #include "game/shell/ScreenMetrics.h"
+#include "game/shell/ShellData.h"
 #include "game/shell/TypingTextBox.h"
 #include "platform/Stage.h"
 
@@ -88,7 +88,7 @@ void TalkScene::lineFrame(const TalkFrame& frame) {
     if (Clip* rain = instance("ame")) rain->gotoAndStop(2);
     if (Clip* bgmc = AppRoot::of(*this).instance("bgmc")) bgmc->gotoAndStop(1);
   }
-  const PageNames names{mname, {}, GameData::of(*this).boys.of(script_.record.boy)};
+  const PageNames names{mname, {}, ShellData::of(*this).boys.of(script_.record.boy)};
   const PageRecord& page = script_.page(frame.number);
   myData = page.compose(names);
   Bust::showFor(*this, &page);

@@ -55,10 +55,6 @@ const char* timeName(TimeOfDay time) {
   return "day";
 }
 
-std::string episodeName(EpisodeRecord::Kind kind, int number) {
-  return (kind == EpisodeRecord::Kind::LevelStory ? "LS" : "PE") + std::to_string(number);
-}
-
 }  // namespace
 
 PlaceBook PlaceBook::load(const std::string& path) {
@@ -124,15 +120,15 @@ PlaceBook PlaceBook::parse(std::string_view text, const std::string& path) {
       if (e.boy < 1 || e.boy > 4) fail("boy", "\"" + std::string(head[1]) + "\": expected 1 to 4");
       const std::string_view ep = head[2];
       if (ep.substr(0, 2) == "LS") {
-        e.kind = EpisodeRecord::Kind::LevelStory;
+        e.kind = EpisodeKind::LevelStory;
       } else if (ep.substr(0, 2) == "PE") {
-        e.kind = EpisodeRecord::Kind::Present;
+        e.kind = EpisodeKind::Present;
       } else {
         fail("episode", "\"" + std::string(ep) + "\": expected LS or PE and its number");
       }
       e.number = smallNumber(ep.substr(2));
       if (e.number < 1) fail("episode", "\"" + std::string(ep) + "\": expected LS or PE and its number");
-      entry = "boy " + std::to_string(e.boy) + " " + episodeName(e.kind, e.number);
+      entry = entryOf(e);
       if (const EpisodeStage* other = book.episode(e.boy, e.kind, e.number))
         fail("", "given twice (first on line " + std::to_string(other->line) + ")");
       e.setting = setting(head[3], head[4]);
@@ -168,26 +164,6 @@ PlaceBook PlaceBook::parse(std::string_view text, const std::string& path) {
   return book;
 }
 
-void PlaceBook::checkEpisodes(const EpisodeBook& book) const {
-  for (const EpisodeRecord& r : book.records) {
-    const EpisodeStage* stage = episode(r.boy, r.kind, r.number);
-    if (stage == nullptr) throw TextError(TextFile::message(path_, r.title(), "", "missing"));
-    const bool hasPassage = r.frameOf(EpisodeFrame::Transition) != 0;
-    if (hasPassage != !stage->passage.empty())
-      throw TextError(TextFile::message(path_, r.title(), "passage",
-                                        hasPassage
-                                            ? "missing: its frame map has a transition frame (" +
-                                                  std::to_string(r.frameOf(EpisodeFrame::Transition)) + ")"
-                                            : "given, but its frame map has no transition frame"));
-  }
-  for (const EpisodeStage& e : episodes_) {
-    if (book.find(e.boy, e.kind, e.number) == nullptr)
-      throw TextError(TextFile::message(path_,
-                                        "boy " + std::to_string(e.boy) + " " + episodeName(e.kind, e.number),
-                                        "", "no such episode in the records"));
-  }
-}
-
 void PlaceBook::checkTalks(const std::vector<std::pair<int, int>>& talks) const {
   for (const auto& [boy, topic] : talks) {
     if (talk(boy, topic) == nullptr)
@@ -204,7 +180,7 @@ void PlaceBook::checkTalks(const std::vector<std::pair<int, int>>& talks) const 
   }
 }
 
-const EpisodeStage* PlaceBook::episode(int boy, EpisodeRecord::Kind kind, int number) const {
+const EpisodeStage* PlaceBook::episode(int boy, EpisodeKind kind, int number) const {
   for (const EpisodeStage& e : episodes_) {
     if (e.boy == boy && e.kind == kind && e.number == number) return &e;
   }
@@ -218,8 +194,13 @@ const TalkStage* PlaceBook::talk(int boy, int topic) const {
   return nullptr;
 }
 
+std::string PlaceBook::entryOf(const EpisodeStage& stage) {
+  return "boy " + std::to_string(stage.boy) + " " + (stage.kind == EpisodeKind::LevelStory ? "LS" : "PE") +
+         std::to_string(stage.number);
+}
+
 std::string PlaceBook::albumCaption(const EpisodeStage& stage) {
-  if (stage.kind == EpisodeRecord::Kind::Present) return stage.title;
+  if (stage.kind == EpisodeKind::Present) return stage.title;
   return "第" + std::to_string(stage.number) + "話\xE3\x80\x80" + stage.title;  // a full-width space
 }
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/episodes/EpisodeBook.h"
+#include "game/text/EpisodeKind.h"
 
 namespace game {
 
@@ -45,7 +45,7 @@ struct Setting {
 
 struct EpisodeStage {
   int boy = 0;
-  EpisodeRecord::Kind kind = EpisodeRecord::Kind::LevelStory;
+  EpisodeKind kind = EpisodeKind::LevelStory;
   int number = 0;
   Setting setting;
   bool named = false;   // the card shows the boy's name label
@@ -67,15 +67,16 @@ class PlaceBook {
   static PlaceBook load(const std::string& path);
   static PlaceBook parse(std::string_view text, const std::string& path);
 
-  // Checks that every episode of the book has its row, and that a row gives a transition card exactly
-  // when its episode has a transition frame; throws TextError naming this file.
-  void checkEpisodes(const EpisodeBook& book) const;
   // Checks that every talk of (boy, topic) has its row; throws TextError naming this file.
   void checkTalks(const std::vector<std::pair<int, int>>& talks) const;
 
   // The row of an episode, or of a talk; nullptr when there is none.
-  const EpisodeStage* episode(int boy, EpisodeRecord::Kind kind, int number) const;
+  const EpisodeStage* episode(int boy, EpisodeKind kind, int number) const;
   const TalkStage* talk(int boy, int topic) const;
+  // Every episode's row, in the file's order (the episodes check them against their records).
+  const std::vector<EpisodeStage>& episodes() const { return episodes_; }
+  // How messages name an episode's row: "boy 1 LS2".
+  static std::string entryOf(const EpisodeStage& stage);
 
   // The caption of an album story entry ("第3話　TITLE") or present entry (the title).
   static std::string albumCaption(const EpisodeStage& stage);
