@@ -180,6 +180,7 @@ KC_LATE(ttf, int, TTF_GlyphMetrics32,
         (font, ch, minx, maxx, miny, maxy, advance))
 KC_LATE(ttf, int, TTF_Init, (), ())
 KC_LATE(ttf, TTF_Font*, TTF_OpenFont, (const char* file, int ptsize), (file, ptsize))
+KC_LATE(ttf, TTF_Font*, TTF_OpenFontRW, (SDL_RWops * src, int freesrc, int ptsize), (src, freesrc, ptsize))
 KC_LATE(ttf, SDL_Surface*, TTF_RenderUTF8_Blended, (TTF_Font * font, const char* text, SDL_Color fg),
         (font, text, fg))
 KC_LATE(ttf, int, TTF_SizeUTF8, (TTF_Font * font, const char* text, int* w, int* h), (font, text, w, h))

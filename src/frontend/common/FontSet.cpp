@@ -1,7 +1,11 @@
 // Per-character face choice, reference-size measuring and the font cache.
 #include "frontend/common/FontSet.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unicode/uchar.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -44,13 +48,37 @@ FontSet::FontSet() {
 
 FontSet::~FontSet() {
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [path, file] : files_) {
+    if (file.bytes) munmap(const_cast<void*>(file.bytes), file.size);
+  }
+}
+
+const FontSet::Mapped* FontSet::mapped(const std::string& path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    Mapped file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    // SDL's memory streams take an int size: a larger file is read from the file instead.
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        status.st_size < (1ll << 31)) {
+      void* bytes = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (bytes != MAP_FAILED) file = {bytes, static_cast<size_t>(status.st_size)};
+    }
+    if (fd >= 0) ::close(fd);
+    it = files_.emplace(path, file).first;
+  }
+  return it->second.bytes ? &it->second : nullptr;
 }
 
 TTF_Font* FontSet::font(int face, int px) {
   px = std::clamp(px, 4, 400);
   auto it = fonts_.find({face, px});
   if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(paths_.at(static_cast<size_t>(face)).c_str(), px);
+  const std::string& path = paths_.at(static_cast<size_t>(face));
+  const Mapped* file = path.empty() ? nullptr : mapped(path);
+  TTF_Font* f = file ? TTF_OpenFontRW(SDL_RWFromConstMem(file->bytes, static_cast<int>(file->size)), 1, px)
+                     : TTF_OpenFont(path.c_str(), px);
   if (!f) return nullptr;
   fonts_[{face, px}] = f;
   return f;
