@@ -63,7 +63,12 @@ const FontSet::Mapped* FontSet::mapped(const std::string& path) {
     if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
         status.st_size < (1ll << 31)) {
       void* bytes = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (bytes != MAP_FAILED) file = {bytes, static_cast<size_t>(status.st_size)};
+      if (bytes != MAP_FAILED) {
+        // Read where the glyphs lie, page by page: a screen's few hundred glyphs keep only their own
+        // pages of a file of several megabytes resident.
+        madvise(bytes, static_cast<size_t>(status.st_size), MADV_RANDOM);
+        file = {bytes, static_cast<size_t>(status.st_size)};
+      }
     }
     if (fd >= 0) ::close(fd);
     it = files_.emplace(path, file).first;
