@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "frontend/common/FontLocator.h"
@@ -19,6 +20,14 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Held while SDL_ttf starts and while a font opens or closes: fonts of several sets may be used on
+// threads of their own (each font on one thread at a time), but FreeType's library, which they
+// share, takes one face at a time in and out.
+std::mutex& openingFonts() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 // Marks, joiners and variation selectors: drawn with the character before them, never on their own.
 bool attaches(char32_t cp) {
   const int8_t type = u_charType(static_cast<UChar32>(cp));
@@ -29,7 +38,11 @@ bool attaches(char32_t cp) {
 }  // namespace
 
 FontSet::FontSet() {
-  if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+  {
+    std::lock_guard<std::mutex> lock(openingFonts());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+      throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+  }
   paths_.push_back(FontLocator::japaneseFont());
   if (!font(0, kReferencePx)) {
     throw std::runtime_error("cannot open font " + paths_[0] + ": " + TTF_GetError());
@@ -39,14 +52,18 @@ FontSet::FontSet() {
     latin_ = faceOf(latin);
     int narrow = 0, wide = 0;
     if (latin_ >= 0) {
-      TTF_GlyphMetrics32(font(latin_, kReferencePx), 'i', nullptr, nullptr, nullptr, nullptr, &narrow);
-      TTF_GlyphMetrics32(font(latin_, kReferencePx), 'M', nullptr, nullptr, nullptr, nullptr, &wide);
+      TTF_Font* face = font(latin_, kReferencePx);
+      // SDL_ttf sets up a value of its own on the first glyph metrics it is asked for.
+      std::lock_guard<std::mutex> lock(openingFonts());
+      TTF_GlyphMetrics32(face, 'i', nullptr, nullptr, nullptr, nullptr, &narrow);
+      TTF_GlyphMetrics32(face, 'M', nullptr, nullptr, nullptr, nullptr, &wide);
       if (narrow >= wide) latin_ = -1;
     }
   }
 }
 
 FontSet::~FontSet() {
+  std::lock_guard<std::mutex> lock(openingFonts());
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
   for (auto& [path, file] : files_) {
     if (file.bytes) munmap(const_cast<void*>(file.bytes), file.size);
@@ -82,6 +99,7 @@ TTF_Font* FontSet::font(int face, int px) {
   if (it != fonts_.end()) return it->second;
   const std::string& path = paths_.at(static_cast<size_t>(face));
   const Mapped* file = path.empty() ? nullptr : mapped(path);
+  std::lock_guard<std::mutex> lock(openingFonts());
   TTF_Font* f = file ? TTF_OpenFontRW(SDL_RWFromConstMem(file->bytes, static_cast<int>(file->size)), 1, px)
                      : TTF_OpenFont(path.c_str(), px);
   if (!f) return nullptr;

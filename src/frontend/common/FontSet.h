@@ -16,7 +16,8 @@ namespace frontend {
 // of the Japanese font's weight, when one is installed; the Japanese font when it holds it, else a fallback
 // found through fontconfig, else the replacement character U+FFFD, so no character ever draws as an empty
 // box. Widths are measured at one reference size and scaled, so they are the same in stage units whatever
-// size the text is drawn at.
+// size the text is drawn at. A set is used on one thread at a time; sets on different threads may
+// measure at the same time.
 class FontSet {
  public:
   // A stretch of text drawn with one face.
