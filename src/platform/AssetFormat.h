@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/DataFile.h"
+
 namespace platform::assets {
 
 // The highest frame number a file may name; far beyond any timeline, it keeps the arithmetic safe.
@@ -45,7 +47,7 @@ std::string quotePicture(std::string_view picture);
 
 // What is wrong with a picture's file (missing, not a regular file inside the data folder, too
 // large, not an SVG document with a usable size), or empty when nothing is.
-std::string pictureFileFault(const std::string& path, const std::string& dataFolder);
+std::string pictureFileFault(const std::string& path, const DataFolder& dataFolder);
 
 // Text in double quotes, as messages show names and values.
 inline std::string quote(std::string_view text) {

@@ -1,11 +1,15 @@
 // The pictures the asset library's looks name: the rules of their paths (outside input that names a
 // file, so it must stay inside the pictures folder), the checks of their files, and the list of them
 // a front end reads once at start.
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/AssetFormat.h"
 #include "platform/Assets.h"
@@ -56,9 +60,9 @@ std::string quotePicture(std::string_view picture) {
   return shown + "\"";
 }
 
-std::string pictureFileFault(const std::string& path, const std::string& dataFolder) {
+std::string pictureFileFault(const std::string& path, const DataFolder& dataFolder) {
   std::string fault;
-  const std::optional<std::string> text = readDataFile(path, dataFolder, kMaxPictureFileBytes, fault);
+  const std::optional<std::string> text = dataFolder.read(path, kMaxPictureFileBytes, fault);
   if (!text) return fault;
   try {
     svg::readRoot(*text);
@@ -94,10 +98,32 @@ std::string AssetLibrary::picturePath(std::string_view picture) const {
 }
 
 void AssetLibrary::checkPictures() const {
-  // Each file is read once, however many looks name it; no picture leads out of the data folder
-  // that holds the pictures folder.
+  // Each file is read once, however many looks name it, on up to four threads; no picture leads out
+  // of the data folder that holds the pictures folder. The fault reported is the one a look-by-look
+  // reading meets first.
   std::map<std::string, std::string, std::less<>> faults;
-  const std::string dataFolder = dataFolderOf(picturesDir_ + "/");
+  std::vector<std::map<std::string, std::string, std::less<>>::iterator> files;
+  if (!picturesDir_.empty()) {
+    eachLook(symbols_, [&](const Symbol&, const Look& look, const std::string&) {
+      if (look.picture.empty() || !assets::pictureFault(look.picture).empty()) return;
+      const auto [it, fresh] = faults.emplace(look.picture, std::string());
+      if (fresh) files.push_back(it);
+    });
+  }
+  const DataFolder dataFolder(dataFolderOf(picturesDir_ + "/"));
+  std::atomic<size_t> next = 0;
+  const auto checkSome = [&] {
+    for (size_t i = next++; i < files.size(); i = next++) {
+      files[i]->second = assets::pictureFileFault(picturePath(files[i]->first), dataFolder);
+    }
+  };
+  std::vector<std::thread> helpers;
+  const size_t threads =
+      std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), files.size() / 16 + 1});
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(checkSome);
+  checkSome();
+  for (std::thread& helper : helpers) helper.join();
+
   eachLook(symbols_, [&](const Symbol& symbol, const Look& look, const std::string& field) {
     if (look.picture.empty()) return;
     const std::string& file = symbol.file.empty() ? source_ : symbol.file;
@@ -110,11 +136,8 @@ void AssetLibrary::checkPictures() const {
     if (!look.hasBox) fail("a picture needs a box to fill");
     if (picturesDir_.empty())
       fail(assets::quotePicture(look.picture) + ": the library has no pictures folder to find it in");
-    auto it = faults.find(look.picture);
-    if (it == faults.end())
-      it =
-          faults.emplace(look.picture, assets::pictureFileFault(picturePath(look.picture), dataFolder)).first;
-    if (!it->second.empty()) fail(picturePath(look.picture) + ": " + it->second);
+    const std::string& fault = faults.find(look.picture)->second;
+    if (!fault.empty()) fail(picturePath(look.picture) + ": " + fault);
   });
 }
 

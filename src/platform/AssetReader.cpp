@@ -603,9 +603,9 @@ struct AssetLoader {
 namespace {
 
 // Reads a whole file of the data folder; throws AssetError when it cannot.
-std::string readFile(const std::string& path, const std::string& folder) {
+std::string readFile(const std::string& path, const DataFolder& folder) {
   std::string fault;
-  std::optional<std::string> text = readDataFile(path, folder, kMaxDataFileBytes, fault);
+  std::optional<std::string> text = folder.read(path, kMaxDataFileBytes, fault);
   if (!text) throw AssetError(path + ": " + fault);
   return std::move(*text);
 }
@@ -620,7 +620,7 @@ std::string picturesBeside(const std::filesystem::path& folder) {
 }  // namespace
 
 AssetLibrary AssetLibrary::loadFile(const std::string& path) {
-  return loadText(readFile(path, dataFolderOf(path)), path,
+  return loadText(readFile(path, DataFolder(dataFolderOf(path))), path,
                   picturesBeside(std::filesystem::path(path).parent_path()));
 }
 
@@ -660,9 +660,10 @@ AssetLibrary AssetLibrary::loadDir(const std::string& dir,
     AssetLoader::ParsedFile parsed;
   };
   std::vector<Slot> slots(paths.size());
+  const DataFolder dataFolder(dataFolderOf(paths.front()));  // the folder above dir
   for (size_t i = 0; i < paths.size(); ++i) {
     try {
-      slots[i].text = readFile(paths[i], dataFolderOf(paths[i]));
+      slots[i].text = readFile(paths[i], dataFolder);
     } catch (...) {
       slots[i].unread = std::current_exception();
       slots.resize(i + 1);  // a file after it is never reached

@@ -28,16 +28,41 @@ std::string tooLarge(std::uintmax_t maxBytes) {
   return "larger than " + std::to_string(maxBytes) + " bytes";
 }
 
-// Opens path as a data file of folder: the descriptor, or -1 with fault set. With bytes, reads the
-// file into it.
-int openChecked(const std::string& path, const std::string& folder, std::uintmax_t maxBytes,
-                std::string& fault) {
-  const std::optional<std::string> root = resolved(folder.empty() ? "." : folder);
-  if (!root) {
-    fault = "cannot find its data folder \"" + folder + "\": " + std::strerror(errno);
+}  // namespace
+
+DataFolder::DataFolder(std::string folder) : folder_(std::move(folder)) {
+  root_ = resolved(folder_.empty() ? "." : folder_);
+  if (!root_) rootError_ = errno;
+}
+
+std::optional<std::string> DataFolder::resolve(const std::string& path) const {
+  // A file whose own name is no link lies in its folder's resolved path under that name; a link (or
+  // a name such as "..") is resolved whole.
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return resolved(path);
+  char target;
+  if (::readlink(path.c_str(), &target, 1) >= 0 || errno != EINVAL) return resolved(path);
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (const auto it = resolved_.find(folder); it != resolved_.end())
+      return it->second == "/" ? "/" + name : it->second + "/" + name;
+  }
+  const std::optional<std::string> real = resolved(folder);
+  if (!real) return resolved(path);
+  std::lock_guard<std::mutex> lock(mutex_);
+  resolved_.emplace(folder, *real);
+  return *real == "/" ? "/" + name : *real + "/" + name;
+}
+
+int DataFolder::open(const std::string& path, std::uintmax_t maxBytes, std::string& fault) const {
+  if (!root_) {
+    fault = "cannot find its data folder \"" + folder_ + "\": " + std::strerror(rootError_);
     return -1;
   }
-  const std::optional<std::string> real = resolved(path);
+  const std::optional<std::string>& root = root_;
+  const std::optional<std::string> real = resolve(path);
   if (!real) {
     fault = errno == ENOENT ? std::string("no such file")
                             : std::string("cannot read the file: ") + std::strerror(errno);
@@ -81,19 +106,17 @@ int openChecked(const std::string& path, const std::string& folder, std::uintmax
   return fd;
 }
 
-}  // namespace
-
-std::string dataFileFault(const std::string& path, const std::string& folder, std::uintmax_t maxBytes) {
+std::string DataFolder::fault(const std::string& path, std::uintmax_t maxBytes) const {
   std::string fault;
-  const int fd = openChecked(path, folder, maxBytes, fault);
+  const int fd = open(path, maxBytes, fault);
   if (fd >= 0) ::close(fd);
   return fault;
 }
 
-std::optional<std::string> readDataFile(const std::string& path, const std::string& folder,
-                                        std::uintmax_t maxBytes, std::string& fault) {
+std::optional<std::string> DataFolder::read(const std::string& path, std::uintmax_t maxBytes,
+                                            std::string& fault) const {
   fault.clear();
-  const int fd = openChecked(path, folder, maxBytes, fault);
+  const int fd = open(path, maxBytes, fault);
   if (fd < 0) return std::nullopt;
   std::string bytes;
   char buffer[65536];
@@ -116,6 +139,15 @@ std::optional<std::string> readDataFile(const std::string& path, const std::stri
   }
   ::close(fd);
   return bytes;
+}
+
+std::string dataFileFault(const std::string& path, const std::string& folder, std::uintmax_t maxBytes) {
+  return DataFolder(folder).fault(path, maxBytes);
+}
+
+std::optional<std::string> readDataFile(const std::string& path, const std::string& folder,
+                                        std::uintmax_t maxBytes, std::string& fault) {
+  return DataFolder(folder).read(path, maxBytes, fault);
 }
 
 std::string dataFolderOf(const std::string& path) {

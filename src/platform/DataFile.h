@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,29 @@ std::string dataFileFault(const std::string& path, const std::string& folder, st
 // Reads such a file whole; nullopt with fault set to why (as above) when it cannot.
 std::optional<std::string> readDataFile(const std::string& path, const std::string& folder,
                                         std::uintmax_t maxBytes, std::string& fault);
+
+// The same reader for many files of one data folder: the folder, and each folder its files lie in,
+// resolved once (a start reads some three hundred files from a dozen folders; resolving a path
+// looks at each of its names). One may be shared between threads.
+class DataFolder {
+ public:
+  // folder: as for readDataFile (empty: the working folder).
+  explicit DataFolder(std::string folder);
+
+  // As dataFileFault and readDataFile for a file of this folder.
+  std::string fault(const std::string& path, std::uintmax_t maxBytes) const;
+  std::optional<std::string> read(const std::string& path, std::uintmax_t maxBytes, std::string& fault) const;
+
+ private:
+  int open(const std::string& path, std::uintmax_t maxBytes, std::string& fault) const;
+  std::optional<std::string> resolve(const std::string& path) const;
+
+  std::string folder_;
+  std::optional<std::string> root_;  // resolved; nullopt when it cannot be, rootError_ saying why
+  int rootError_ = 0;
+  mutable std::mutex mutex_;
+  mutable std::map<std::string, std::string, std::less<>> resolved_;  // the folders of files read
+};
 
 // The data folder of a file that lies one folder deep in it ("data/text/boys.json" gives "data").
 std::string dataFolderOf(const std::string& path);

@@ -452,6 +452,26 @@ TEST_F(DataCopy, ATextLongerThanItsBoxCanHoldStopsTheGameNamingIt) {
   std::ofstream(cache, std::ios::binary) << "not a cache\n-\nzz\n";
   EXPECT_EQ(play(output), 0) << output;
   EXPECT_GT(fs::file_size(cache), 1000u);  // written again whole
+
+  // Two texts too long: a start that lays out only those two and one that lays out every text (on
+  // several threads) name the same one, the first of the texts in their order.
+  const std::string talk = dir + "/talks/boy1.json", requests = dir + "/text/requests.json";
+  std::ifstream talkIn(talk), requestsIn(requests);
+  const std::string talkText((std::istreambuf_iterator<char>(talkIn)), {});
+  const std::string requestsText((std::istreambuf_iterator<char>(requestsIn)), {});
+  std::string longTalk = talkText, longRequests = requestsText;
+  longTalk.replace(longTalk.find("今日はいいお天気だね。"), std::string("今日はいいお天気だね。").size(),
+                   page);
+  longRequests.replace(longRequests.find("実にうれしいんだ。"), std::string("実にうれしいんだ。").size(),
+                       page);
+  write("talks/boy1.json", longTalk);
+  write("text/requests.json", longRequests);
+  std::string fewLaidOut, allLaidOut;
+  EXPECT_EQ(play(fewLaidOut), 2) << fewLaidOut;
+  fs::remove(cache);
+  EXPECT_EQ(play(allLaidOut), 2) << allLaidOut;
+  EXPECT_NE(fewLaidOut.find("does not fit its box"), std::string::npos) << fewLaidOut;
+  EXPECT_EQ(allLaidOut, fewLaidOut);
 }
 
 // Every picture the real library names is a file SDL_image draws at the pixel size of its box on a

@@ -53,6 +53,9 @@ TEST_F(DataFileTest, OnlyARegularFileOfBoundedSizeInsideTheDataFolderIsRead) {
       {"a file over the limit", [](const std::string& p) { std::ofstream(p) << std::string(4097, 'x'); },
        "larger than 4096 bytes"},
   };
+  // One reader for all the cases as well, as a start reads many files of one folder: what it
+  // remembers of the folders read so far changes no answer.
+  const DataFolder shared(data);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = data + "/text/probe.json";
@@ -67,6 +70,8 @@ TEST_F(DataFileTest, OnlyARegularFileOfBoundedSizeInsideTheDataFolderIsRead) {
     const std::optional<std::string> read = readDataFile(path, data, 4096, fault);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "nothing blocks";
     EXPECT_EQ(dataFileFault(path, data, 4096), fault);
+    EXPECT_EQ(shared.fault(path, 4096), fault);
+    EXPECT_EQ(shared.fault(data + "/text/real.json", 4096), "");
     if (*c.fault == 0) {
       EXPECT_TRUE(read) << fault;
       EXPECT_EQ(fault, "");
@@ -74,6 +79,23 @@ TEST_F(DataFileTest, OnlyARegularFileOfBoundedSizeInsideTheDataFolderIsRead) {
       EXPECT_FALSE(read);
       EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
     }
+  }
+}
+
+TEST_F(DataFileTest, AFileInALinkedFolderIsReadWhereTheLinkLeads) {
+  fs::create_directories(top + "/elsewhere");
+  std::ofstream(top + "/elsewhere/x.json") << "{}";
+  fs::create_directory_symlink(top + "/elsewhere", data + "/out");
+  fs::create_directory_symlink("text", data + "/alias");
+  const DataFolder shared(data);
+  for (int round = 0; round < 2; ++round) {  // the second time from what the reader remembers
+    SCOPED_TRACE(round);
+    std::string fault;
+    EXPECT_TRUE(shared.read(data + "/alias/real.json", 4096, fault)) << fault;
+    EXPECT_FALSE(shared.read(data + "/out/x.json", 4096, fault));
+    EXPECT_NE(fault.find("leads out of the data folder"), std::string::npos) << fault;
+    EXPECT_NE(fault.find("elsewhere/x.json"), std::string::npos) << fault;
+    EXPECT_EQ(dataFileFault(data + "/out/x.json", data, 4096), fault);
   }
 }
 

@@ -1,9 +1,14 @@
 // Per-character face choice, reference-size measuring and the font cache.
 #include "frontend/common/FontSet.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unicode/uchar.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "frontend/common/FontLocator.h"
@@ -15,6 +20,14 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Held while SDL_ttf starts and while a font opens or closes: fonts of several sets may be used on
+// threads of their own (each font on one thread at a time), but FreeType's library, which they
+// share, takes one face at a time in and out.
+std::mutex& openingFonts() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 // Marks, joiners and variation selectors: drawn with the character before them, never on their own.
 bool attaches(char32_t cp) {
   const int8_t type = u_charType(static_cast<UChar32>(cp));
@@ -25,7 +38,11 @@ bool attaches(char32_t cp) {
 }  // namespace
 
 FontSet::FontSet() {
-  if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+  {
+    std::lock_guard<std::mutex> lock(openingFonts());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+      throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+  }
   paths_.push_back(FontLocator::japaneseFont());
   if (!font(0, kReferencePx)) {
     throw std::runtime_error("cannot open font " + paths_[0] + ": " + TTF_GetError());
@@ -35,22 +52,56 @@ FontSet::FontSet() {
     latin_ = faceOf(latin);
     int narrow = 0, wide = 0;
     if (latin_ >= 0) {
-      TTF_GlyphMetrics32(font(latin_, kReferencePx), 'i', nullptr, nullptr, nullptr, nullptr, &narrow);
-      TTF_GlyphMetrics32(font(latin_, kReferencePx), 'M', nullptr, nullptr, nullptr, nullptr, &wide);
+      TTF_Font* face = font(latin_, kReferencePx);
+      // SDL_ttf sets up a value of its own on the first glyph metrics it is asked for.
+      std::lock_guard<std::mutex> lock(openingFonts());
+      TTF_GlyphMetrics32(face, 'i', nullptr, nullptr, nullptr, nullptr, &narrow);
+      TTF_GlyphMetrics32(face, 'M', nullptr, nullptr, nullptr, nullptr, &wide);
       if (narrow >= wide) latin_ = -1;
     }
   }
 }
 
 FontSet::~FontSet() {
+  std::lock_guard<std::mutex> lock(openingFonts());
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [path, file] : files_) {
+    if (file.bytes) munmap(const_cast<void*>(file.bytes), file.size);
+  }
+}
+
+const FontSet::Mapped* FontSet::mapped(const std::string& path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    Mapped file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    // SDL's memory streams take an int size: a larger file is read from the file instead.
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        status.st_size < (1ll << 31)) {
+      void* bytes = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (bytes != MAP_FAILED) {
+        // Read where the glyphs lie, page by page: a screen's few hundred glyphs keep only their own
+        // pages of a file of several megabytes resident.
+        madvise(bytes, static_cast<size_t>(status.st_size), MADV_RANDOM);
+        file = {bytes, static_cast<size_t>(status.st_size)};
+      }
+    }
+    if (fd >= 0) ::close(fd);
+    it = files_.emplace(path, file).first;
+  }
+  return it->second.bytes ? &it->second : nullptr;
 }
 
 TTF_Font* FontSet::font(int face, int px) {
   px = std::clamp(px, 4, 400);
   auto it = fonts_.find({face, px});
   if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(paths_.at(static_cast<size_t>(face)).c_str(), px);
+  const std::string& path = paths_.at(static_cast<size_t>(face));
+  const Mapped* file = path.empty() ? nullptr : mapped(path);
+  std::lock_guard<std::mutex> lock(openingFonts());
+  TTF_Font* f = file ? TTF_OpenFontRW(SDL_RWFromConstMem(file->bytes, static_cast<int>(file->size)), 1, px)
+                     : TTF_OpenFont(path.c_str(), px);
   if (!f) return nullptr;
   fonts_[{face, px}] = f;
   return f;

@@ -16,7 +16,8 @@ namespace frontend {
 // of the Japanese font's weight, when one is installed; the Japanese font when it holds it, else a fallback
 // found through fontconfig, else the replacement character U+FFFD, so no character ever draws as an empty
 // box. Widths are measured at one reference size and scaled, so they are the same in stage units whatever
-// size the text is drawn at.
+// size the text is drawn at. A set is used on one thread at a time; sets on different threads may
+// measure at the same time.
 class FontSet {
  public:
   // A stretch of text drawn with one face.
@@ -48,7 +49,17 @@ class FontSet {
   // The index of a font file among the faces, opening it on first use; -1 when it cannot be opened.
   int faceOf(const std::string& path);
 
+  // A font file mapped into memory, read by every size opened from it: FreeType then reads its
+  // glyphs from memory, where reading them through a file seeks and reads for each one.
+  struct Mapped {
+    const void* bytes = nullptr;
+    size_t size = 0;
+  };
+  // The file mapped, or nothing when it cannot be.
+  const Mapped* mapped(const std::string& path);
+
   static constexpr int kReferencePx = 256;  // widths are measured at this size
+  std::map<std::string, Mapped> files_;     // unmapped after every font is closed
   std::vector<std::string> paths_;          // face index to font file; 0 is the Japanese font
   int latin_ = -1;                          // the proportional Latin face, -1 for none
   std::map<std::pair<int, int>, TTF_Font*> fonts_;

@@ -1,16 +1,22 @@
 // Measuring the shown texts at start, remembering the texts found to fit.
 #include "frontend/common/TextCheck.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "frontend/common/CacheFile.h"
 #include "frontend/common/FontLocator.h"
@@ -183,18 +189,75 @@ std::string textCheckCache(const std::string& folder) {
 }
 
 void checkShownTexts(const std::vector<platform::ShownText>& texts, const std::string& cacheFile) {
-  // The fonts are opened once, for the first text of the process that is measured, and kept for the
-  // process, as the painter's fonts are.
-  static FontSet* fonts = nullptr;
-  const Measure measure = [](std::string_view text, double size) { return fonts->measure(text, size); };
   if (!cacheFile.empty()) loadCache(cacheFile);
+  // Each text not yet found to fit is laid out once (the same text in the same box once), ahead of
+  // the pass below that takes the texts in order: on up to four threads, each with fonts of its own,
+  // when there are many.
+  struct Measured {
+    size_t lines = 0;
+    double height = 0;
+    bool cacheable = false;  // drawn in the Japanese and Latin faces only
+  };
+  std::vector<uint64_t> keys(texts.size());
+  std::vector<size_t> unmeasured;  // indices of texts, each key once
+  std::unordered_map<uint64_t, Measured> measured;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    keys[i] = keyOf(texts[i]);
+    if (fitting.contains(keys[i]) || texts[i].text.size() > kMaxCheckedBytes) continue;
+    if (measured.try_emplace(keys[i]).second) unmeasured.push_back(i);
+  }
+  const auto measureWith = [&](FontSet& fonts, size_t i) {
+    const platform::ShownText& shown = texts[i];
+    const Measure measure = [&fonts](std::string_view text, double size) {
+      return fonts.measure(text, size);
+    };
+    const TextLayout layout =
+        layoutText(shown.text, shown.box.size, shown.box.w, shown.box.h, false, measure);
+    Measured& result = measured.at(keys[i]);  // its own entry: the map is not changed meanwhile
+    result.lines = layout.lines.size();
+    result.height = layout.top + static_cast<double>(layout.lines.size()) * layout.lineHeight;
+    result.cacheable = mainFacesOnly(fonts, shown.text);
+  };
+  // The fonts of the check on this thread are opened once, for the first text of the process that is
+  // measured, and kept for the process, as the painter's fonts are.
+  static FontSet* fonts = nullptr;
+  constexpr size_t kTextsPerThread = 64;
+  const size_t threads = std::min<size_t>(
+      {4, std::max(1u, std::thread::hardware_concurrency()), unmeasured.size() / kTextsPerThread + 1});
+  if (threads <= 1) {
+    for (size_t i : unmeasured) {
+      if (fonts == nullptr) fonts = new FontSet();
+      measureWith(*fonts, i);
+    }
+  } else {
+    std::atomic<size_t> next = 0;
+    std::vector<std::exception_ptr> failed(threads);
+    const auto measureSome = [&](size_t thread) {
+      try {
+        FontSet own;
+        for (size_t k = next++; k < unmeasured.size(); k = next++) measureWith(own, unmeasured[k]);
+      } catch (...) {
+        failed[thread] = std::current_exception();
+        next = unmeasured.size();
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(measureSome, t);
+    measureSome(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failed) {
+      if (failure) std::rethrow_exception(failure);
+    }
+  }
+
   std::vector<uint64_t> kept;  // the keys of these texts a cache file may keep
   bool learnt = false;
   const auto save = [&] {
     if (learnt && !cacheFile.empty()) saveCache(cacheFile, kept);
   };
-  for (const platform::ShownText& shown : texts) {
-    const uint64_t key = keyOf(shown);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const platform::ShownText& shown = texts[i];
+    const uint64_t key = keys[i];
     if (fitting.contains(key)) {
       if (cacheable.contains(key)) kept.push_back(key);
       continue;
@@ -206,19 +269,16 @@ void checkShownTexts(const std::vector<platform::ShownText>& texts, const std::s
                                  ": does not fit its box: " + std::to_string(shown.text.size()) +
                                  " bytes, where no box holds " + std::to_string(kMaxCheckedBytes));
     }
-    if (fonts == nullptr) fonts = new FontSet();
-    const TextLayout layout =
-        layoutText(shown.text, shown.box.size, shown.box.w, shown.box.h, false, measure);
-    const double height = layout.top + static_cast<double>(layout.lines.size()) * layout.lineHeight;
-    if (height > shown.box.h + 1e-9) {
+    const Measured& result = measured.at(key);
+    if (result.height > shown.box.h + 1e-9) {
       save();
       std::ostringstream what;
-      what << shown.where << ": does not fit its box: " << layout.lines.size() << " lines take " << height
+      what << shown.where << ": does not fit its box: " << result.lines << " lines take " << result.height
            << " of the box's " << shown.box.h << " stage units";
       throw platform::AssetError(what.str());
     }
     fitting.insert(key);
-    if (mainFacesOnly(*fonts, shown.text)) {
+    if (result.cacheable) {
       cacheable.insert(key);
       kept.push_back(key);
       learnt = true;
