@@ -79,6 +79,11 @@ class Painter {
   const Counts& counts() const { return ink_.counts(); }
   // How many rasters of SVG pictures are kept.
   size_t rasters() const { return pictures_.size(); }
+  // The pictures the screens that can come next show, as the display list draws them: rasterised in
+  // the background at the size the next paint's placement draws them (PictureCache::prepareAhead).
+  void prepareAhead(std::vector<platform::DrawOp> ops) { pictures_.prepareAhead(std::move(ops)); }
+  // How many rasters made ahead no paint has drawn yet.
+  size_t madeAhead() const { return pictures_.madeAhead(); }
 
   static constexpr platform::Color kLetterbox = 0xFF101010;  // the target around the device screen
   static constexpr platform::Color kMargin = 0xFF262626;     // the screen around the stage

@@ -5,11 +5,13 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -27,9 +29,9 @@ constexpr int64_t kRasterBudgetScreens = 16;
 // A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
 constexpr float kLargestPicture = 1 << 20;
 
-// How many threads rasterise the new pictures of one paint at most: each picture is parsed once at
-// the size it is drawn at and rasterised whole on one of them, so a screen change takes about as long
-// as its largest picture.
+// How many worker threads rasterise pictures: each picture is parsed once at the size it is drawn at
+// and rasterised whole on one of them (the paint's own thread joins them for the pictures it waits
+// for), so a screen change not made ahead takes about as long as its largest picture.
 constexpr unsigned kRasterThreads = 4;
 
 // The part (x, y, w, h in the pixels of the picture at w x h) of a document rasterised by SDL_image,
@@ -54,6 +56,29 @@ SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, i
   }
 }
 
+// True when every pixel of a surface is opaque (one without alpha always is): it is copied without
+// blending.
+bool opaque(const SDL_Surface& surface) {
+  const Uint32 alpha = surface.format->Amask;
+  if (surface.format->BytesPerPixel != 4 || alpha == 0) return true;
+  for (int y = 0; y < surface.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface.pixels) +
+                                                      static_cast<ptrdiff_t>(y) * surface.pitch);
+    for (int x = 0; x < surface.w; ++x) {
+      if ((row[x] & alpha) != alpha) return false;
+    }
+  }
+  return true;
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool samePlace(const platform::Viewport& a, const platform::Viewport& b) {
+  return a.scale == b.scale && a.offsetX == b.offsetX && a.offsetY == b.offsetY;
+}
+
 // A pixel rectangle as SDL's float rectangle.
 SDL_FRect frect(const platform::Rect& r) {
   return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
@@ -61,10 +86,161 @@ SDL_FRect frect(const platform::Rect& r) {
 
 }  // namespace
 
+// The worker threads and what they share, under one mutex: the rasters a paint waits for (made
+// before anything else), the rasters asked for ahead, those being made and those made and not yet
+// taken. A made raster is handed over under the mutex, so only one thread ever holds its pixels.
+class PictureCache::Workers {
+ public:
+  Workers() = default;
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      urgent_.clear();
+      ahead_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    for (auto& [key, made] : made_) SDL_FreeSurface(made.surface);
+  }
+
+  // The background work becomes jobs, in their order (those being made or made already are not
+  // made again).
+  void ahead(std::vector<Job> jobs) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ahead_.clear();
+      for (Job& job : jobs) {
+        if (!running_.contains(job.key) && !made_.contains(job.key)) ahead_.push_back(std::move(job));
+      }
+      start();
+    }
+    wake_.notify_all();
+  }
+
+  // The rasters of jobs, in their order, for the paint on this thread: those made ahead are taken,
+  // those being made are waited for, and the rest go before any other work, made here and on the
+  // workers at once.
+  std::vector<Made> now(const std::vector<Job>& jobs) {
+    std::set<RasterKey> wanted, urgentKeys;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const Job& job : jobs) {
+        if (!wanted.insert(job.key).second || made_.contains(job.key)) continue;
+        urgentKeys.insert(job.key);  // made now, or being made already: waited for
+        if (running_.contains(job.key)) continue;
+        std::erase_if(ahead_, [&](const Job& a) { return a.key == job.key; });
+        urgent_.push_back(job);
+      }
+      // One alone is made here, as soon as asked; more wake the workers too.
+      if (urgent_.size() > 1) start();
+    }
+    wake_.notify_all();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (!urgent_.empty()) {
+        make(lock, urgent_);
+        continue;
+      }
+      if (std::all_of(wanted.begin(), wanted.end(), [&](const RasterKey& k) { return made_.contains(k); }))
+        break;
+      done_.wait(lock);
+    }
+    std::vector<Made> out;
+    out.reserve(jobs.size());
+    for (const Job& job : jobs) {
+      const auto it = made_.find(job.key);
+      if (it == made_.end()) {
+        out.push_back({});  // a key asked for twice: taken by its first
+        continue;
+      }
+      out.push_back(it->second);
+      out.back().ahead = !urgentKeys.contains(job.key);
+      made_.erase(it);
+    }
+    return out;
+  }
+
+  // Frees what was made ahead and is not among keep.
+  void keepOnly(const std::set<RasterKey>& keep) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = made_.begin(); it != made_.end();) {
+      if (keep.contains(it->first)) {
+        ++it;
+      } else {
+        SDL_FreeSurface(it->second.surface);
+        it = made_.erase(it);
+      }
+    }
+  }
+
+  // How many rasters are made and not yet taken.
+  size_t made() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return made_.size();
+  }
+
+ private:
+  // Starts the threads the first time there is work for them (a painter that only draws boxes
+  // starts none). Called with the mutex held.
+  void start() {
+    if (!threads_.empty()) return;
+    const unsigned count = std::min(kRasterThreads, std::max(1u, std::thread::hardware_concurrency()));
+    for (unsigned t = 0; t < count; ++t) threads_.emplace_back([this] { run(); });
+  }
+
+  // A worker: the rasters a paint waits for first, then those asked for ahead.
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !urgent_.empty() || !ahead_.empty(); });
+      if (stopping_) break;
+      make(lock, urgent_.empty() ? ahead_ : urgent_);
+    }
+    lock.unlock();
+    SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
+  }
+
+  // Makes the first job of a queue with the mutex let go meanwhile, and hands the raster over.
+  void make(std::unique_lock<std::mutex>& lock, std::deque<Job>& queue) {
+    const Job job = std::move(queue.front());
+    queue.pop_front();
+    running_.insert(job.key);
+    lock.unlock();
+    const auto& [path, w, h, partX, partY, partW, partH] = job.key;
+    Made made;
+    made.surface = rasterise(job.file->text, job.file->root, w, h, SDL_Rect{partX, partY, partW, partH});
+    made.opaque = made.surface && opaque(*made.surface);
+    lock.lock();
+    running_.erase(job.key);
+    made_.emplace(job.key, made);
+    done_.notify_all();
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;  // work for the workers, or the end
+  std::condition_variable done_;  // a raster made
+  std::deque<Job> urgent_;
+  std::deque<Job> ahead_;
+  std::set<RasterKey> running_;
+  std::map<RasterKey, Made> made_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+PictureCache::PictureCache(Ink& ink) : ink_(ink), workers_(std::make_unique<Workers>()) {}
+
 PictureCache::~PictureCache() {
+  workers_.reset();
   for (auto& [key, raster] : rasters_) {
     if (raster.texture) SDL_DestroyTexture(raster.texture);
   }
+}
+
+size_t PictureCache::madeAhead() const {
+  return workers_->made();
 }
 
 void PictureCache::trim() {
@@ -110,6 +286,12 @@ void PictureCache::trim() {
     unusedPixels -= static_cast<int64_t>(oldest->second.w) * oldest->second.h;
     drop(oldest);
   }
+  // What was made ahead and is no longer asked for goes too (made for a screen that did not come).
+  const size_t ahead = workers_->made();
+  if (ahead > 0) {
+    workers_->keepOnly(aheadKeys_);
+    dropped = dropped || workers_->made() < ahead;
+  }
   // The pixels let go go back to the system, not only to the allocator (which would keep the
   // largest the run has seen).
   if (dropped) malloc_trim(0);
@@ -145,34 +327,19 @@ PictureCache::Raster& PictureCache::raster(const RasterKey& key) {
     it->second.usedIn = ink_.paint();
     return it->second;
   }
-  const auto& [path, w, h, partX, partY, partW, partH] = key;
-  const Source& file = source(path);
-  SDL_Surface* surface =
-      file.ok ? rasterise(file.text, file.root, w, h, SDL_Rect{partX, partY, partW, partH}) : nullptr;
-  return rasters_.emplace(key, rasterOf(surface, file.ok)).first->second;
+  const Source& file = source(std::get<0>(key));
+  const Made made = file.ok ? workers_->now({Job{key, &file}}).front() : Made{};
+  return rasters_.emplace(key, rasterOf(made, file.ok)).first->second;
 }
 
-PictureCache::Raster PictureCache::rasterOf(SDL_Surface* surface, bool counted) {
+PictureCache::Raster PictureCache::rasterOf(const Made& from, bool counted) {
   Raster made;
   made.usedIn = ink_.paint();
-  if (surface) {
+  if (SDL_Surface* surface = from.surface) {
     made.w = surface->w;
     made.h = surface->h;
-    // An opaque picture is copied without blending.
-    made.opaque = true;
-    const Uint32 alpha = surface->format->Amask;
-    if (surface->format->BytesPerPixel == 4 && alpha != 0) {
-      for (int y = 0; y < surface->h && made.opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                          static_cast<ptrdiff_t>(y) * surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
-          if ((row[x] & alpha) != alpha) {
-            made.opaque = false;
-            break;
-          }
-        }
-      }
-    }
+    made.opaque = from.opaque;
+    // Textures are made on the renderer's own thread.
     made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
     SDL_FreeSurface(surface);
   }
@@ -210,13 +377,9 @@ std::optional<PictureCache::PictureAt> PictureCache::at(const platform::DrawOp& 
 
 void PictureCache::prepare(const std::vector<platform::DrawOp>& ops, size_t first,
                            const platform::Viewport& stage) {
+  stage_ = stage;
   // The pictures this paint shows that have no raster yet, each once, with their files read here:
-  // the threads below only parse and rasterise.
-  struct Job {
-    RasterKey key;
-    const Source* file = nullptr;
-    SDL_Surface* surface = nullptr;
-  };
+  // the workers only parse and rasterise.
   std::vector<Job> jobs;
   std::set<RasterKey> queued;
   for (size_t i = first; i < ops.size(); ++i) {
@@ -227,34 +390,51 @@ void PictureCache::prepare(const std::vector<platform::DrawOp>& ops, size_t firs
     const Source& file = source(std::get<0>(where->key));
     if (file.ok) jobs.push_back({where->key, &file});
   }
-  if (jobs.size() < 2) return;  // one is made where it is drawn
   // The largest first, so that none of them is left to start last.
   const auto pixels = [](const Job& job) {
     return static_cast<int64_t>(std::get<5>(job.key)) * std::get<6>(job.key);
   };
   std::stable_sort(jobs.begin(), jobs.end(),
                    [&](const Job& a, const Job& b) { return pixels(a) > pixels(b); });
-  std::atomic<size_t> next = 0;
-  const auto work = [&] {
-    for (size_t j = next++; j < jobs.size(); j = next++) {
-      const auto& [path, w, h, partX, partY, partW, partH] = jobs[j].key;
-      jobs[j].surface =
-          rasterise(jobs[j].file->text, jobs[j].file->root, w, h, SDL_Rect{partX, partY, partW, partH});
+  if (!jobs.empty()) {
+    std::vector<Made> made = workers_->now(jobs);
+    for (size_t j = 0; j < jobs.size(); ++j) {
+      if (made[j].ahead) {
+        ++ink_.counts().ready;
+        rasters_.emplace(jobs[j].key, rasterOf(made[j], false));
+      } else {
+        rasters_.emplace(jobs[j].key, rasterOf(made[j], true));
+      }
     }
-  };
-  const unsigned threads = std::min({kRasterThreads, std::max(1u, std::thread::hardware_concurrency()),
-                                     static_cast<unsigned>(jobs.size())});
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    helpers.emplace_back([&work] {
-      work();
-      SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
-    });
   }
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  // Textures are made on the renderer's own thread.
-  for (Job& job : jobs) rasters_.emplace(job.key, rasterOf(job.surface, true));
+  // A request made before the first paint, or at another placement, is found at this one.
+  if (!aheadAt_ || !sameRect(aheadAt_->first, screen_) || !samePlace(aheadAt_->second, stage_)) queueAhead();
+}
+
+void PictureCache::prepareAhead(std::vector<platform::DrawOp> ops) {
+  ahead_ = std::move(ops);
+  aheadAt_.reset();
+  // Before any paint the placement is not known: the first paint hands the request over.
+  if (ink_.paint() > 0) queueAhead();
+}
+
+void PictureCache::queueAhead() {
+  aheadAt_.emplace(screen_, stage_);
+  aheadKeys_.clear();
+  std::vector<Job> jobs;
+  for (const platform::DrawOp& op : ahead_) {
+    if (op.kind != platform::DrawOp::Kind::Picture) continue;
+    const std::optional<PictureAt> where = at(op, frect(stage_.toPixels(op.rect)));
+    if (!where || rasters_.contains(where->key) || !aheadKeys_.insert(where->key).second) continue;
+    const Source& file = source(std::get<0>(where->key));
+    if (file.ok) jobs.push_back({where->key, &file});
+  }
+  const auto pixels = [](const Job& job) {
+    return static_cast<int64_t>(std::get<5>(job.key)) * std::get<6>(job.key);
+  };
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [&](const Job& a, const Job& b) { return pixels(a) > pixels(b); });
+  workers_->ahead(std::move(jobs));
 }
 
 void PictureCache::draw(const platform::DrawOp& op, const SDL_FRect& r) {

@@ -1,6 +1,9 @@
 // Speakers' busts: the family's table, their places on a scene's timeline and the page's choice.
 #include "game/shell/Bust.h"
 
+#include "platform/Render.h"
+#include "platform/Stage.h"
+
 namespace game {
 
 const std::vector<Bust::Member>& Bust::members() {
@@ -69,6 +72,14 @@ void Bust::showFor(const platform::Clip& host, const PageRecord* page) {
   if (boyBust) boyBust->visible = shown && !heroine;
   Bust* speaking = heroine ? heroineBust : boyBust;
   if (shown && speaking) speaking->showMood(page->mood);
+}
+
+void Bust::onCreated() {
+  HaltingClip::onCreated();
+  std::vector<platform::Stage::NextFrame> moods;
+  for (int frame = 1; frame <= totalFrames(); ++frame)
+    moods.push_back({symbol().name, frame, platform::stagePlace(*this)});
+  stage().prepareNext(*this, std::move(moods));
 }
 
 void Bust::showMood(Mood mood) {

@@ -57,6 +57,10 @@ class Bust : public HaltingClip {
 
   // Shows a mood's frame and holds there.
   void showMood(Mood mood);
+
+ protected:
+  // Halts on every frame, and has every mood's picture made ready: the pages choose among them.
+  void onCreated() override;
 };
 
 }  // namespace game

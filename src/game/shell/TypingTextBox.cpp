@@ -6,6 +6,8 @@
 #include "game/shell/PageHost.h"
 #include "game/shell/Utf16.h"
 #include "platform/Defect.h"
+#include "platform/Render.h"
+#include "platform/Stage.h"
 
 namespace game {
 
@@ -68,6 +70,13 @@ void TypingTextBox::start() {
   // The marker needs no reset: it is placed afresh with frame 1 and rests on its waiting frame.
   textTimer.reset();
   textTimer.start();
+  // The page this one hands over to is made ready while it is read.
+  if (host != nullptr) {
+    const platform::Symbol& shown = host->symbol();
+    const int next = toEnd_ ? shown.frameOf("end") : host->currentFrame() + 1;
+    if (next >= 1 && next <= shown.frames)
+      stage().prepareNext(*this, {{shown.name, next, platform::stagePlace(*host)}});
+  }
 }
 
 void TypingTextBox::tick() {
