@@ -587,21 +587,39 @@ TEST(PicturesAhead, AScreenMadeAheadShowsWithoutRasterisingOnItsFrame) {
   EXPECT_EQ(now.painter->counts().rasterised, 3);
 }
 
-// A request replaced lets go of what it made that no paint drew, at the end of the next paint; and a
-// paint that needs pictures still being made ahead waits for them, drawing each once, as it would.
+// A request replaced lets go of what it made that no paint drew (its pixels, or the texture an idle
+// frame made of them), at the end of the next paint; a paint that needs pictures still being made
+// ahead waits for them, drawing each once, as it would.
 TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
   Canvas canvas(640, 960), fresh(640, 960);
   DrawOp box;
   box.rect = {0, 0, 10, 10};
   box.fill = 0xFF000000;
   canvas.paint({box});
-  canvas.painter->prepareAhead({grid({96, 192, 60, 90})});
-  ASSERT_TRUE(madeAhead(*canvas.painter, 1));
-  canvas.painter->prepareAhead({});
-  canvas.paint({box});
-  EXPECT_EQ(canvas.painter->madeAhead(), 0u);
+  for (const bool idle : {false, true}) {
+    canvas.painter->prepareAhead({grid({96, 192, 60, 90})});
+    ASSERT_TRUE(madeAhead(*canvas.painter, 1));
+    if (idle) {
+      canvas.painter->idle();
+      EXPECT_EQ(canvas.painter->rasters(), 1u);  // its texture, not drawn yet
+      EXPECT_EQ(canvas.painter->madeAhead(), 1u);
+    }
+    canvas.painter->prepareAhead({});
+    canvas.paint({box});
+    EXPECT_EQ(canvas.painter->madeAhead(), 0u) << idle;
+    EXPECT_EQ(canvas.painter->rasters(), 0u) << idle;
+  }
   canvas.paint({box, grid({96, 192, 60, 90})});
   EXPECT_EQ(canvas.painter->counts().rasterised, 1);
+
+  // A texture made on an idle frame is drawn as made ahead, pixel for pixel.
+  canvas.painter->prepareAhead({grid({300, 400, 150, 225}, 0x80FFFFFF, true)});
+  ASSERT_TRUE(madeAhead(*canvas.painter, 1));
+  canvas.painter->idle();
+  const std::vector<DrawOp> shown = {box, grid({300, 400, 150, 225}, 0x80FFFFFF, true)};
+  EXPECT_EQ(canvas.paint(shown), fresh.paint(shown));
+  EXPECT_EQ(canvas.painter->counts().rasterised, 0);
+  EXPECT_EQ(canvas.painter->counts().ready, 1);
 
   std::vector<DrawOp> many = {box};
   for (int i = 1; i <= 12; ++i) many.push_back(grid({10.0 * i, 20.0 * i, 6.0 * i + 1, 9.0 * i + 1}));

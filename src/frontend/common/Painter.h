@@ -84,6 +84,9 @@ class Painter {
   void prepareAhead(std::vector<platform::DrawOp> ops) { pictures_.prepareAhead(std::move(ops)); }
   // How many rasters made ahead no paint has drawn yet.
   size_t madeAhead() const { return pictures_.madeAhead(); }
+  // A frame with nothing to paint: a few milliseconds of it go to making textures of what was made
+  // ahead, as the end of a quick paint does.
+  void idle() { pictures_.adoptAhead(SDL_GetTicks64()); }
 
   static constexpr platform::Color kLetterbox = 0xFF101010;  // the target around the device screen
   static constexpr platform::Color kMargin = 0xFF262626;     // the screen around the stage

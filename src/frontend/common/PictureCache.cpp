@@ -26,6 +26,9 @@ namespace {
 // rasterises nothing while what is kept stays in proportion to the window.
 constexpr int64_t kRasterBudgetScreens = 16;
 
+// A paint that took less than this leaves the rest of it to making textures of rasters made ahead.
+constexpr uint64_t kAdoptWithinMs = 6;
+
 // A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
 constexpr float kLargestPicture = 1 << 20;
 
@@ -91,7 +94,9 @@ SDL_FRect frect(const platform::Rect& r) {
 // taken. A made raster is handed over under the mutex, so only one thread ever holds its pixels.
 class PictureCache::Workers {
  public:
-  Workers() = default;
+  // Rasters are handed over in format, the renderer's own for pictures with alpha (unknown: as
+  // SDL_image makes them), so the texture made of one is a plain copy of its pixels.
+  explicit Workers(Uint32 format) : format_(format) {}
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
   ~Workers() {
@@ -176,6 +181,21 @@ class PictureCache::Workers {
     }
   }
 
+  // The largest raster made and not yet taken, taken; none when there is none.
+  std::optional<std::pair<RasterKey, Made>> takeLargest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto largest = made_.end();
+    for (auto it = made_.begin(); it != made_.end(); ++it) {
+      if (largest == made_.end() || std::get<5>(it->first) * std::get<6>(it->first) >
+                                        std::get<5>(largest->first) * std::get<6>(largest->first))
+        largest = it;
+    }
+    if (largest == made_.end()) return std::nullopt;
+    std::pair<RasterKey, Made> taken = *largest;
+    made_.erase(largest);
+    return taken;
+  }
+
   // How many rasters are made and not yet taken.
   size_t made() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -212,6 +232,14 @@ class PictureCache::Workers {
     const auto& [path, w, h, partX, partY, partW, partH] = job.key;
     Made made;
     made.surface = rasterise(job.file->text, job.file->root, w, h, SDL_Rect{partX, partY, partW, partH});
+    if (made.surface && format_ != SDL_PIXELFORMAT_UNKNOWN && made.surface->format->format != format_) {
+      // The conversion the texture would make of it, made here.
+      SDL_Surface* converted = SDL_ConvertSurfaceFormat(made.surface, format_, 0);
+      if (converted) {
+        SDL_FreeSurface(made.surface);
+        made.surface = converted;
+      }
+    }
     made.opaque = made.surface && opaque(*made.surface);
     lock.lock();
     running_.erase(job.key);
@@ -219,6 +247,7 @@ class PictureCache::Workers {
     done_.notify_all();
   }
 
+  const Uint32 format_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // work for the workers, or the end
   std::condition_variable done_;  // a raster made
@@ -230,17 +259,30 @@ class PictureCache::Workers {
   bool stopping_ = false;
 };
 
-PictureCache::PictureCache(Ink& ink) : ink_(ink), workers_(std::make_unique<Workers>()) {}
+namespace {
+
+// The format SDL_CreateTextureFromSurface gives a texture of a picture with alpha on this renderer:
+// its first such format.
+Uint32 textureFormat(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) return SDL_PIXELFORMAT_UNKNOWN;
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+    const Uint32 format = info.texture_formats[i];
+    if (!SDL_ISPIXELFORMAT_FOURCC(format) && SDL_ISPIXELFORMAT_ALPHA(format)) return format;
+  }
+  return SDL_PIXELFORMAT_UNKNOWN;
+}
+
+}  // namespace
+
+PictureCache::PictureCache(Ink& ink)
+    : ink_(ink), workers_(std::make_unique<Workers>(textureFormat(ink.renderer()))) {}
 
 PictureCache::~PictureCache() {
   workers_.reset();
   for (auto& [key, raster] : rasters_) {
     if (raster.texture) SDL_DestroyTexture(raster.texture);
   }
-}
-
-size_t PictureCache::madeAhead() const {
-  return workers_->made();
 }
 
 void PictureCache::trim() {
@@ -261,7 +303,10 @@ void PictureCache::trim() {
       ++end;
     }
     for (auto it = first; it != end;) {
-      if (it->second.usedIn == ink_.paint()) {
+      if (it->second.ahead) {
+        // Made for a screen that may come next: kept while a request wants it.
+        it = aheadKeys_.contains(it->first) ? std::next(it) : drop(it);
+      } else if (it->second.usedIn == ink_.paint()) {
         ++it;
       } else if (drawn) {
         it = drop(it);
@@ -278,7 +323,7 @@ void PictureCache::trim() {
   while (unusedPixels > budget) {
     auto oldest = rasters_.end();
     for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
-      if (it->second.usedIn != ink_.paint() &&
+      if (!it->second.ahead && it->second.usedIn != ink_.paint() &&
           (oldest == rasters_.end() || it->second.usedIn < oldest->second.usedIn))
         oldest = it;
     }
@@ -295,6 +340,40 @@ void PictureCache::trim() {
   // The pixels let go go back to the system, not only to the allocator (which would keep the
   // largest the run has seen).
   if (dropped) malloc_trim(0);
+  adoptAhead(paintStartedMs_);
+}
+
+void PictureCache::adoptAhead(uint64_t sinceMs) {
+  // What was made ahead gets its texture (the largest first) while the time allows: a copy of its
+  // pixels that the paint showing it would otherwise make.
+  while (SDL_GetTicks64() - sinceMs < kAdoptWithinMs) {
+    std::optional<std::pair<RasterKey, Made>> made = workers_->takeLargest();
+    if (!made) break;
+    Raster raster = rasterOf(made->second, false);
+    raster.usedIn = 0;
+    raster.ahead = true;
+    auto [it, added] = rasters_.emplace(made->first, raster);
+    if (!added && raster.texture) SDL_DestroyTexture(raster.texture);  // made on this thread meanwhile
+  }
+}
+
+void PictureCache::setScreen(const SDL_Rect& screen) {
+  screen_ = screen;
+  paintStartedMs_ = SDL_GetTicks64();
+}
+
+void PictureCache::drawing(Raster& raster) {
+  raster.usedIn = ink_.paint();
+  if (raster.ahead) {
+    raster.ahead = false;
+    ++ink_.counts().ready;
+  }
+}
+
+size_t PictureCache::madeAhead() const {
+  size_t adopted = 0;
+  for (const auto& [key, raster] : rasters_) adopted += raster.ahead ? 1 : 0;
+  return workers_->made() + adopted;
 }
 
 const PictureCache::Source& PictureCache::source(const std::string& path) {
@@ -324,7 +403,7 @@ const PictureCache::Source& PictureCache::source(const std::string& path) {
 PictureCache::Raster& PictureCache::raster(const RasterKey& key) {
   auto it = rasters_.find(key);
   if (it != rasters_.end()) {
-    it->second.usedIn = ink_.paint();
+    drawing(it->second);
     return it->second;
   }
   const Source& file = source(std::get<0>(key));
@@ -425,7 +504,7 @@ void PictureCache::queueAhead() {
   for (const platform::DrawOp& op : ahead_) {
     if (op.kind != platform::DrawOp::Kind::Picture) continue;
     const std::optional<PictureAt> where = at(op, frect(stage_.toPixels(op.rect)));
-    if (!where || rasters_.contains(where->key) || !aheadKeys_.insert(where->key).second) continue;
+    if (!where || !aheadKeys_.insert(where->key).second || rasters_.contains(where->key)) continue;
     const Source& file = source(std::get<0>(where->key));
     if (file.ok) jobs.push_back({where->key, &file});
   }
@@ -443,7 +522,7 @@ void PictureCache::draw(const platform::DrawOp& op, const SDL_FRect& r) {
   const RasterKey& key = where->key;
   // A measure does not rasterise (prepare() does, a few at once), but the raster is still one this
   // paint shows.
-  if (const auto it = rasters_.find(key); it != rasters_.end()) it->second.usedIn = ink_.paint();
+  if (const auto it = rasters_.find(key); it != rasters_.end()) drawing(it->second);
   const int flip = (op.flipX ? SDL_FLIP_HORIZONTAL : 0) | (op.flipY ? SDL_FLIP_VERTICAL : 0);
   ink_.copy(
       where->dst,

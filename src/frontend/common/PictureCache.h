@@ -37,13 +37,15 @@ class PictureCache {
   PictureCache& operator=(const PictureCache&) = delete;
 
   // The device screen in target pixels, for the paint starting: what of a picture shows.
-  void setScreen(const SDL_Rect& screen) { screen_ = screen; }
+  void setScreen(const SDL_Rect& screen);
   // Rasterises, a few at once, the pictures of ops (from first on) that have no raster yet.
   void prepare(const std::vector<platform::DrawOp>& ops, size_t first, const platform::Viewport& stage);
   // Draws a picture operation over its pixel rectangle from the raster of its size.
   void draw(const platform::DrawOp& op, const SDL_FRect& r);
-  // Frees, at the end of a paint, the rasters of another size of a picture it drew, and the rasters
-  // unused longest beyond the budget.
+  // Frees, at the end of a paint, the rasters of another size of a picture it drew, the rasters
+  // unused longest beyond the budget and those made ahead that no request wants; then, when the paint
+  // was quick, makes textures of rasters made ahead for a few milliseconds, so the paint that first
+  // shows them only draws.
   void trim();
   // How many rasters are kept.
   size_t size() const { return rasters_.size(); }
@@ -54,6 +56,9 @@ class PictureCache {
   void prepareAhead(std::vector<platform::DrawOp> ops);
   // How many rasters made ahead wait for a paint to draw them.
   size_t madeAhead() const;
+  // Makes textures of rasters made ahead until a few milliseconds have passed since sinceMs (SDL's
+  // ticks): for the time between paints (trim() calls it with the paint's start).
+  void adoptAhead(uint64_t sinceMs);
 
  private:
   // A picture rasterised at one size: its texture (null when the file could not be drawn), its
@@ -63,6 +68,7 @@ class PictureCache {
     int w = 0, h = 0;
     bool opaque = false;
     uint64_t usedIn = 0;
+    bool ahead = false;  // made for a screen that may come next, not drawn yet
   };
   // An SVG file as read: its text and root element; ok false when it could not be read.
   struct Source {
@@ -99,6 +105,8 @@ class PictureCache {
   Raster rasterOf(const Made& made, bool counted);
   // Hands the workers the request of prepareAhead() at the placement of the paint starting.
   void queueAhead();
+  // A raster this paint draws: when it was made ahead, counted as such.
+  void drawing(Raster& raster);
   // A picture's file as read, read on first use (a fault is reported once on standard error).
   const Source& source(const std::string& path);
 
@@ -107,6 +115,7 @@ class PictureCache {
   std::map<std::string, Source, std::less<>> sources_;
   SDL_Rect screen_{};
   platform::Viewport stage_{};
+  uint64_t paintStartedMs_ = 0;  // SDL's ticks when the paint began
   // The last request of prepareAhead(), the placement its keys were found at (none: not yet handed
   // to the workers) and those keys.
   std::vector<platform::DrawOp> ahead_;

@@ -243,7 +243,10 @@ void DesktopApp::draw() {
   web_.mark(ops);
   video_.draw(fit.visibleStage(), ops);
   // An unchanged picture is not drawn again: a still screen costs next to nothing.
-  if (!dirty_ && ops == shown_) return;
+  if (!dirty_ && ops == shown_) {
+    window_->painter->idle();
+    return;
+  }
   Painter& painter = *window_->painter;
   if (dirty_) painter.invalidate();  // shown again whole: the screen may have lost the picture
   std::vector<SDL_Rect> regions = painter.repaint(ops, pw, ph, fit);
