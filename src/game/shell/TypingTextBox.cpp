@@ -70,12 +70,20 @@ void TypingTextBox::start() {
   // The marker needs no reset: it is placed afresh with frame 1 and rests on its waiting frame.
   textTimer.reset();
   textTimer.start();
-  // The page this one hands over to is made ready while it is read.
+  // The page this one hands over to is made ready while it is read, and the one after it: a page
+  // without a box (a form, a still) may hand over soon after it shows.
   if (host != nullptr) {
     const platform::Symbol& shown = host->symbol();
-    const int next = toEnd_ ? shown.frameOf("end") : host->currentFrame() + 1;
-    if (next >= 1 && next <= shown.frames)
-      stage().prepareNext(*this, {{shown.name, next, platform::stagePlace(*host)}});
+    const platform::StagePlace at = platform::stagePlace(*host);
+    std::vector<platform::Stage::NextFrame> next;
+    if (toEnd_) {
+      if (const int end = shown.frameOf("end"); end > 0) next.push_back({shown.name, end, at});
+    } else {
+      for (int frame = host->currentFrame() + 1; frame <= std::min(host->currentFrame() + 2, shown.frames);
+           ++frame)
+        next.push_back({shown.name, frame, at});
+    }
+    stage().prepareNext(*this, std::move(next));
   }
 }
 
