@@ -2,9 +2,12 @@
 // tests/scripts/boys_visit_road.txt and bench/roads/album_story.txt (title to floor, a first meeting and its
 // story, visits, a shop, a talk, the album and a story from it) played headless on a device of each size,
 // every frame drawn by the window's painter onto a software target of that size (only what changed, as the
-// window does). The gap between two drawn frames is the game's frame and its drawing; reported are its
-// median, its 99th percentile and the longest gap, against the bound of 50 ms for the longest. And the memory
-// of many screen changes: the resident size over 200 cycles of the floor and the album.
+// window does), at the window's pace: a frame starts at its time, 30 a second, or at once when late, and the
+// painter makes ready what the screens say may show next, as the window's does. The gap between two drawn
+// frames is what a player sees; reported are its median, its 99th percentile and the longest gap, against
+// the bound of 50 ms for the longest (the first frame, the start, is reported on its own). The road's
+// screenshots are left out: the window takes none. And the memory of many screen changes: the resident
+// size over 200 cycles of the floor and the album.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FloorApp.h"
@@ -23,7 +27,9 @@
 #include "frontend/common/Painter.h"
 #include "frontend/headless/HeadlessApp.h"
 #include "frontend/headless/ScriptPlayer.h"
+#include "platform/Clock.h"
 #include "platform/Render.h"
+#include "platform/Stage.h"
 
 namespace {
 
@@ -55,9 +61,13 @@ class WindowTarget {
   WindowTarget(const WindowTarget&) = delete;
   WindowTarget& operator=(const WindowTarget&) = delete;
   bool ready() const { return painter_ != nullptr; }
-  // Brings the target up to date with the app's screen, its web views over the game; returns the
-  // pictures that had to be rasterised for it.
+  // Brings the target up to date with the app's screen, its web views over the game, after handing the
+  // painter what may show next when that changed; returns the pictures that had to be rasterised for it.
   int64_t draw(frontend::HeadlessApp& app) {
+    if (app.stage().nextChanges() != nextChanges_) {
+      nextChanges_ = app.stage().nextChanges();
+      painter_->prepareAhead(app.stage().nextPictures());
+    }
     std::vector<platform::DrawOp> ops;
     platform::buildDisplayList(app.root(), ops);
     app.web().draw(ops);
@@ -65,6 +75,8 @@ class WindowTarget {
     SDL_RenderFlush(renderer_);
     return painter_->counts().rasterised;
   }
+  // The pictures of the last paint that were made ahead.
+  int64_t madeAhead() const { return painter_->counts().ready; }
 
  private:
   int w_, h_;
@@ -72,7 +84,22 @@ class WindowTarget {
   SDL_Renderer* renderer_;
   platform::ScreenFit fit_;
   std::unique_ptr<frontend::Painter> painter_;
+  uint64_t nextChanges_ = 0;
 };
+
+// A road of the headless player, its screenshots left out; false with the problems when it does not parse.
+bool readRoad(const char* path, frontend::ScriptPlayer& road, std::string& problems) {
+  std::ifstream file(path);
+  std::ostringstream kept;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("shot ", 0) != 0) kept << line << '\n';
+  }
+  std::istringstream text(kept.str());
+  std::ostringstream faults;
+  if (road.parse(text, path, faults)) return true;
+  problems = faults.str();
+  return false;
+}
 
 void BM_ScreenChanges(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -81,15 +108,15 @@ void BM_ScreenChanges(benchmark::State& state) {
   const char* files[] = {KC_SOURCE_DIR "/tests/scripts/boys_visit_road.txt",
                          KC_SOURCE_DIR "/bench/roads/album_story.txt"};
   for (size_t i = 0; i < road.size(); ++i) {
-    std::ifstream file(files[i]);
-    std::ostringstream problems;
-    if (!road[i].parse(file, files[i], problems)) {
-      state.SkipWithError(problems.str().c_str());
+    std::string problems;
+    if (!readRoad(files[i], road[i], problems)) {
+      state.SkipWithError(problems.c_str());
       return;
     }
   }
   std::vector<double> gaps;
-  int64_t rasterised = 0;
+  double first = 0;
+  int64_t rasterised = 0, ready = 0;
   for (auto _ : state) {
     frontend::DeviceOptions device;
     device.screenWidth = w;
@@ -100,12 +127,29 @@ void BM_ScreenChanges(benchmark::State& state) {
       state.SkipWithError(SDL_GetError());
       return;
     }
-    Clock::time_point last = Clock::now();
+    // Frame n is due n frame periods after the first, as in the window's loop; after a stall of more
+    // than 500 ms the frames carry on from now.
+    const Clock::time_point start = Clock::now();
+    Clock::time_point origin = start, last = start;
+    int64_t frame = 0;
     app.afterEachFrame([&] {
       rasterised += target.draw(app);
+      ready += target.madeAhead();
       const Clock::time_point now = Clock::now();
-      gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+      const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+      if (frame == 0) {
+        first = gap;
+      } else {
+        gaps.push_back(gap);
+      }
       last = now;
+      ++frame;
+      Clock::time_point due = origin + std::chrono::milliseconds(platform::frameStartMs(frame));
+      if (now - due > std::chrono::milliseconds(500)) {
+        origin = now - std::chrono::milliseconds(platform::frameStartMs(frame));
+        due = now;
+      }
+      std::this_thread::sleep_until(due);
     });
     std::ostringstream out, err;
     for (frontend::ScriptPlayer& part : road) {
@@ -118,6 +162,8 @@ void BM_ScreenChanges(benchmark::State& state) {
   }
   state.counters["frames"] = static_cast<double>(gaps.size()) / static_cast<double>(state.iterations());
   state.counters["rasterised"] = static_cast<double>(rasterised) / static_cast<double>(state.iterations());
+  state.counters["made_ahead"] = static_cast<double>(ready) / static_cast<double>(state.iterations());
+  state.counters["first_ms"] = first;
   state.counters["p50_ms"] = percentile(gaps, 0.5);
   state.counters["p99_ms"] = percentile(gaps, 0.99);
   state.counters["longest_ms"] = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());

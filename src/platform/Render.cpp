@@ -11,10 +11,7 @@ namespace platform {
 
 namespace {
 
-// Where a clip sits on the stage: its origin and its total scale.
-struct Place {
-  double x = 0, y = 0, sx = 1, sy = 1;
-};
+using Place = StagePlace;
 
 // One channel through a multiplier and an offset (offsets in 0..255 units), clamped.
 uint32_t channel(uint32_t value, double mult, double offset) {
@@ -38,6 +35,18 @@ Rect toStage(const Place& at, double x, double y, double w, double h) {
   return {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
 }
 
+// The picture op of a look at a place (look has a box and a picture).
+DrawOp pictureOp(const AssetLibrary& assets, const Look& look, const Place& at, Color fill) {
+  DrawOp op;
+  op.kind = DrawOp::Kind::Picture;
+  op.rect = toStage(at, look.x, look.y, look.w, look.h);
+  op.fill = fill;
+  op.picture = assets.picturePath(look.picture);
+  op.flipX = at.sx < 0;
+  op.flipY = at.sy < 0;
+  return op;
+}
+
 // The colour transform of a child, given its container's as drawn.
 ColorTransform combine(const Clip& clip, const ColorTransform& outer) {
   ColorTransform t = clip.colorTransform;
@@ -56,8 +65,7 @@ ColorTransform combine(const Clip& clip, const ColorTransform& outer) {
 void emit(const Clip& clip, const Place& outer, const ColorTransform& outerColor, const TextField* focused,
           std::vector<DrawOp>& out) {
   if (!clip.visible) return;
-  const Place at{outer.x + clip.x * outer.sx, outer.y + clip.y * outer.sy, outer.sx * clip.scaleX,
-                 outer.sy * clip.scaleY};
+  const Place at = outer.within(clip.x, clip.y, clip.scaleX, clip.scaleY);
   const ColorTransform color = combine(clip, outerColor);
   if (color.a <= 0) return;  // fully transparent: nothing of it or its children shows
   const double textScale = std::fabs(at.sy);
@@ -65,14 +73,7 @@ void emit(const Clip& clip, const Place& outer, const ColorTransform& outerColor
   const Look& look = clip.symbol().lookAt(clip.currentFrame());
   if (look.hasBox && !look.picture.empty()) {
     // The picture fills the box in place of its shape, mirrored where the scale on the way is.
-    DrawOp op;
-    op.kind = DrawOp::Kind::Picture;
-    op.rect = toStage(at, look.x, look.y, look.w, look.h);
-    op.fill = tint(0xFFFFFFFF, color);
-    op.picture = clip.stage().assets().picturePath(look.picture);
-    op.flipX = at.sx < 0;
-    op.flipY = at.sy < 0;
-    out.push_back(std::move(op));
+    out.push_back(pictureOp(clip.stage().assets(), look, at, tint(0xFFFFFFFF, color)));
   } else if (look.hasBox && ((look.fill >> 24) != 0 || (look.stroke >> 24) != 0)) {
     DrawOp op;
     op.kind = look.shape == "ellipse" ? DrawOp::Kind::Ellipse : DrawOp::Kind::Box;
@@ -122,6 +123,26 @@ void emit(const Clip& clip, const Place& outer, const ColorTransform& outerColor
 }
 
 }  // namespace
+
+StagePlace stagePlace(const Clip& clip) {
+  std::vector<const Clip*> chain;
+  for (const Clip* c = &clip; c != nullptr; c = c->parent()) chain.push_back(c);
+  Place at;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    at = at.within((*it)->x, (*it)->y, (*it)->scaleX, (*it)->scaleY);
+  return at;
+}
+
+void framePictures(const AssetLibrary& assets, const Symbol& symbol, int frame, const StagePlace& at,
+                   std::vector<DrawOp>& out) {
+  const Look& look = symbol.lookAt(frame);
+  if (look.hasBox && !look.picture.empty()) out.push_back(pictureOp(assets, look, at, 0xFFFFFFFF));
+  for (const Placement& p : symbol.placements) {
+    if (!p.frames.contains(frame) || !p.visible || p.alpha <= 0) continue;
+    const Symbol* child = assets.find(p.symbol);
+    if (child != nullptr) framePictures(assets, *child, 1, at.within(p.x, p.y, p.scaleX, p.scaleY), out);
+  }
+}
 
 void buildDisplayList(const Clip& root, std::vector<DrawOp>& out) {
   const TextField* focused = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Assets.h"
 #include "platform/Clip.h"
 
 namespace platform {
@@ -36,6 +37,25 @@ struct DrawOp {
 
 // Appends the visible tree under root, back to front.
 void buildDisplayList(const Clip& root, std::vector<DrawOp>& out);
+
+// Where a clip sits on the stage: its origin and its total scale on the way down from the root.
+struct StagePlace {
+  double x = 0, y = 0, sx = 1, sy = 1;
+  // The place of a child at (childX, childY) with scale (childSx, childSy) inside this one.
+  StagePlace within(double childX, double childY, double childSx, double childSy) const {
+    return {x + childX * sx, y + childY * sy, sx * childSx, sy * childSy};
+  }
+};
+// The place of a live clip, as the display list finds it.
+StagePlace stagePlace(const Clip& clip);
+
+// Appends the pictures a symbol of the library shows on a frame entered afresh at a place: its own
+// look's and those of the placements on that frame, each child on its first frame as entering
+// creates it, and theirs in turn. Hidden and transparent placements show nothing on entry and are
+// left out; what the classes' code changes is not known here. Operations as buildDisplayList makes
+// them (Picture only), for a front end to make ready before they show.
+void framePictures(const AssetLibrary& assets, const Symbol& symbol, int frame, const StagePlace& at,
+                   std::vector<DrawOp>& out);
 
 // Where the 640 x 960 stage sits in a window of w x h pixels, shown "show all": the whole stage fits,
 // centred; the margins still show what lies beyond the stage edges. toPixels places what is drawn and

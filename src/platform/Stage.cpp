@@ -149,6 +149,43 @@ void Stage::tick() {
     dead.clear();
   }
   impl_->inTick = false;
+
+  // 6. What may show next, as the screens shown now expect it, for the front end to make ready.
+  publishNext();
+}
+
+void Stage::prepareNext(Clip& owner, std::vector<NextFrame> frames) {
+  std::vector<DrawOp> pictures;
+  for (const NextFrame& next : frames) {
+    const Symbol* symbol = assets_.find(next.symbol);
+    if (symbol == nullptr || next.frame < 1 || next.frame > symbol->frames) {
+      reportDefect("prepareNext: " + owner.symbol().name + " asks for frame " + std::to_string(next.frame) +
+                   " of " + (symbol ? "" : "the unknown symbol ") + next.symbol);
+      continue;
+    }
+    framePictures(assets_, *symbol, next.frame, next.at, pictures);
+  }
+  const auto mine = std::find_if(next_.begin(), next_.end(),
+                                 [&](const auto& request) { return request.first.get() == &owner; });
+  if (mine != next_.end()) {
+    if (mine->second == pictures) return;
+    next_.erase(mine);
+  }
+  if (!pictures.empty()) next_.emplace_back(&owner, std::move(pictures));
+  nextChanged_ = true;
+}
+
+void Stage::publishNext() {
+  // A request ends with its owner.
+  const size_t before = next_.size();
+  std::erase_if(next_, [](const auto& request) { return !request.first; });
+  if (next_.size() != before) nextChanged_ = true;
+  if (!nextChanged_) return;
+  nextChanged_ = false;
+  nextPictures_.clear();
+  for (const auto& [owner, pictures] : next_)
+    nextPictures_.insert(nextPictures_.end(), pictures.begin(), pictures.end());
+  ++nextChanges_;
 }
 
 void Stage::runDueTimers() {

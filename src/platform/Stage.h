@@ -16,6 +16,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Clip.h"
 #include "platform/Clock.h"
+#include "platform/Render.h"
 #include "platform/Services.h"
 
 namespace platform {
@@ -82,6 +83,23 @@ class Stage {
   // Delivers a service report (video playable, started, finished) to the clips listening.
   void raise(AppEvent event);
 
+  // --- what may show next ---
+  // A frame that may show soon: a symbol's frame, entered afresh at a place on the stage.
+  struct NextFrame {
+    std::string symbol;
+    int frame = 1;
+    StagePlace at;
+  };
+  // What owner expects may show next, replacing its last request (an empty list ends it, and so does
+  // owner's discard). At the end of a tick the pictures of every request (framePictures) are
+  // gathered for the front end, which makes them ready off the frame, at the size it would draw them,
+  // before they show. An unknown symbol or frame is a defect naming it.
+  void prepareNext(Clip& owner, std::vector<NextFrame> frames);
+  // The pictures every request asks for, as gathered at the end of the last tick, and how many times
+  // they have changed (a front end hands them on when the count moves).
+  const std::vector<DrawOp>& nextPictures() const { return nextPictures_; }
+  uint64_t nextChanges() const { return nextChanges_; }
+
   // Queues work for the start of the next tick (service callbacks arriving off the frame). The one
   // call that may come from another thread (an audio callback, say).
   void post(std::function<void()> work);
@@ -101,6 +119,8 @@ class Stage {
   void forgetDiscarded();
   // The focused field when it can take the player's text now (an input field, shown), else nullptr.
   TextField* typingField() const;
+  // Gathers the pictures of every request when one changed or its owner went.
+  void publishNext();
 
   const AssetLibrary& assets_;
   const ClassRegistry& classes_;
@@ -111,6 +131,12 @@ class Stage {
   int64_t tickCount_ = 0;
   bool touchDown_ = false;
   bool active_ = true;
+  // The requests of prepareNext() by owner with their pictures, whether they changed since they were
+  // last gathered, what was gathered and how many times.
+  std::vector<std::pair<Handle<>, std::vector<DrawOp>>> next_;
+  bool nextChanged_ = false;
+  std::vector<DrawOp> nextPictures_;
+  uint64_t nextChanges_ = 0;
 };
 
 }  // namespace platform

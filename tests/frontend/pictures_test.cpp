@@ -543,4 +543,110 @@ TEST(RealLibrary, EveryPictureDrawsAtBothScreenSizes) {
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
+// What may show next: the pictures a symbol's frame shows when entered are those the display list
+// draws once it shows (placed, scaled and mirrored alike), and a request lasts as long as its owner.
+TEST(PicturesAhead, AFrameAskedForIsTheFrameDrawnAndEndsWithItsOwner) {
+  frontend::HeadlessApp app(frontend_test::testGame(), frontend_test::testDevice());
+  platform::Clip* sign = app.root().addChild("Sign", "sign");
+  ASSERT_NE(sign, nullptr);
+  sign->x = 210;
+  sign->y = 333.3;
+  sign->scaleX = -1.7;
+  sign->scaleY = 0.6;
+  platform::Stage& stage = app.stage();
+  const uint64_t changes = stage.nextChanges();
+  stage.prepareNext(*sign, {{"Sign", 2, platform::stagePlace(*sign)}});
+  app.wait(40);
+  ASSERT_EQ(stage.nextPictures().size(), 1u);
+  EXPECT_GT(stage.nextChanges(), changes);
+
+  sign->gotoAndStop(2);
+  std::vector<DrawOp> ops;
+  platform::buildDisplayList(app.root(), ops);
+  const auto drawn =
+      std::find_if(ops.begin(), ops.end(), [](const DrawOp& op) { return op.kind == DrawOp::Kind::Picture; });
+  ASSERT_NE(drawn, ops.end());
+  const DrawOp& asked = stage.nextPictures().front();
+  EXPECT_EQ(asked.picture, drawn->picture);
+  EXPECT_EQ(asked.rect, drawn->rect);
+  EXPECT_EQ(asked.flipX, drawn->flipX);
+  EXPECT_EQ(asked.flipY, drawn->flipY);
+
+  const uint64_t before = stage.nextChanges();
+  sign->discard();
+  app.wait(40);
+  EXPECT_TRUE(stage.nextPictures().empty());
+  EXPECT_GT(stage.nextChanges(), before);
+}
+
+// Waits up to two seconds for the painter to have made n rasters ahead.
+bool madeAhead(const frontend::Painter& painter, size_t n) {
+  for (int i = 0; i < 400 && painter.madeAhead() < n; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return painter.madeAhead() == n;
+}
+
+// Pictures made ahead are drawn by the paint that first shows them without rasterising anything,
+// pixel for pixel as a painter that made them on that paint draws them; one off the screen is not made.
+TEST(PicturesAhead, AScreenMadeAheadShowsWithoutRasterisingOnItsFrame) {
+  DrawOp box;
+  box.rect = {0, 0, 10, 10};
+  box.fill = 0xFF000000;
+  const std::vector<DrawOp> next = {grid({96, 192, 60, 90}), grid({300, 400, 150, 225}, 0x80FFFFFF, true),
+                                    grid({-640, -960, 1920, 2880}), grid({700, 100, 60, 90})};
+  Canvas ahead(640, 960), now(640, 960);
+  ahead.paint({box});
+  ahead.painter->prepareAhead(next);
+  ASSERT_TRUE(madeAhead(*ahead.painter, 3));
+  const std::vector<DrawOp> shown = {box, next[0], next[1], next[2]};
+  const std::vector<uint32_t> pixels = ahead.paint(shown);
+  EXPECT_EQ(ahead.painter->counts().rasterised, 0);
+  EXPECT_EQ(ahead.painter->counts().ready, 3);
+  EXPECT_EQ(ahead.painter->madeAhead(), 0u);
+  EXPECT_EQ(pixels, now.paint(shown));
+  EXPECT_EQ(now.painter->counts().rasterised, 3);
+}
+
+// A request replaced lets go of what it made that no paint drew (its pixels, or the texture an idle
+// frame made of them), at the end of the next paint; a paint that needs pictures still being made
+// ahead waits for them, drawing each once, as it would.
+TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
+  Canvas canvas(640, 960), fresh(640, 960);
+  DrawOp box;
+  box.rect = {0, 0, 10, 10};
+  box.fill = 0xFF000000;
+  canvas.paint({box});
+  for (const bool idle : {false, true}) {
+    canvas.painter->prepareAhead({grid({96, 192, 60, 90})});
+    ASSERT_TRUE(madeAhead(*canvas.painter, 1));
+    if (idle) {
+      canvas.painter->idle();
+      EXPECT_EQ(canvas.painter->rasters(), 1u);  // its texture, not drawn yet
+      EXPECT_EQ(canvas.painter->madeAhead(), 1u);
+    }
+    canvas.painter->prepareAhead({});
+    canvas.paint({box});
+    EXPECT_EQ(canvas.painter->madeAhead(), 0u) << idle;
+    EXPECT_EQ(canvas.painter->rasters(), 0u) << idle;
+  }
+  canvas.paint({box, grid({96, 192, 60, 90})});
+  EXPECT_EQ(canvas.painter->counts().rasterised, 1);
+
+  // A texture made on an idle frame is drawn as made ahead, pixel for pixel.
+  canvas.painter->prepareAhead({grid({300, 400, 150, 225}, 0x80FFFFFF, true)});
+  ASSERT_TRUE(madeAhead(*canvas.painter, 1));
+  canvas.painter->idle();
+  const std::vector<DrawOp> shown = {box, grid({300, 400, 150, 225}, 0x80FFFFFF, true)};
+  EXPECT_EQ(canvas.paint(shown), fresh.paint(shown));
+  EXPECT_EQ(canvas.painter->counts().rasterised, 0);
+  EXPECT_EQ(canvas.painter->counts().ready, 1);
+
+  std::vector<DrawOp> many = {box};
+  for (int i = 1; i <= 12; ++i) many.push_back(grid({10.0 * i, 20.0 * i, 6.0 * i + 1, 9.0 * i + 1}));
+  canvas.painter->prepareAhead(many);
+  const std::vector<uint32_t> pixels = canvas.paint(many);
+  EXPECT_EQ(canvas.painter->counts().rasterised + canvas.painter->counts().ready, 12);
+  EXPECT_EQ(pixels, fresh.paint(many));
+}
+
 }  // namespace

@@ -34,6 +34,7 @@ struct PaintCounts {
   int made = 0;        // pictures rendered because their look or text was new
   int batches = 0;     // geometry calls the quads went out in
   int rasterised = 0;  // SVG pictures rasterised (also counted in made)
+  int ready = 0;       // SVG pictures made ahead, first drawn by this paint (not counted in made)
 };
 
 // A picture made once and placed many times: a region of a texture (the atlas's, or its own when too

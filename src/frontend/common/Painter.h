@@ -79,6 +79,14 @@ class Painter {
   const Counts& counts() const { return ink_.counts(); }
   // How many rasters of SVG pictures are kept.
   size_t rasters() const { return pictures_.size(); }
+  // The pictures the screens that can come next show, as the display list draws them: rasterised in
+  // the background at the size the next paint's placement draws them (PictureCache::prepareAhead).
+  void prepareAhead(std::vector<platform::DrawOp> ops) { pictures_.prepareAhead(std::move(ops)); }
+  // How many rasters made ahead no paint has drawn yet.
+  size_t madeAhead() const { return pictures_.madeAhead(); }
+  // A frame with nothing to paint: a few milliseconds of it go to making textures of what was made
+  // ahead, as the end of a quick paint does.
+  void idle() { pictures_.adoptAhead(SDL_GetTicks64()); }
 
   static constexpr platform::Color kLetterbox = 0xFF101010;  // the target around the device screen
   static constexpr platform::Color kMargin = 0xFF262626;     // the screen around the stage

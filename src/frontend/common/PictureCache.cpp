@@ -5,11 +5,13 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -24,12 +26,15 @@ namespace {
 // rasterises nothing while what is kept stays in proportion to the window.
 constexpr int64_t kRasterBudgetScreens = 16;
 
+// A paint that took less than this leaves the rest of it to making textures of rasters made ahead.
+constexpr uint64_t kAdoptWithinMs = 6;
+
 // A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
 constexpr float kLargestPicture = 1 << 20;
 
-// How many threads rasterise the new pictures of one paint at most: each picture is parsed once at
-// the size it is drawn at and rasterised whole on one of them, so a screen change takes about as long
-// as its largest picture.
+// How many worker threads rasterise pictures: each picture is parsed once at the size it is drawn at
+// and rasterised whole on one of them (the paint's own thread joins them for the pictures it waits
+// for), so a screen change not made ahead takes about as long as its largest picture.
 constexpr unsigned kRasterThreads = 4;
 
 // The part (x, y, w, h in the pixels of the picture at w x h) of a document rasterised by SDL_image,
@@ -54,6 +59,29 @@ SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, i
   }
 }
 
+// True when every pixel of a surface is opaque (one without alpha always is): it is copied without
+// blending.
+bool opaque(const SDL_Surface& surface) {
+  const Uint32 alpha = surface.format->Amask;
+  if (surface.format->BytesPerPixel != 4 || alpha == 0) return true;
+  for (int y = 0; y < surface.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface.pixels) +
+                                                      static_cast<ptrdiff_t>(y) * surface.pitch);
+    for (int x = 0; x < surface.w; ++x) {
+      if ((row[x] & alpha) != alpha) return false;
+    }
+  }
+  return true;
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool samePlace(const platform::Viewport& a, const platform::Viewport& b) {
+  return a.scale == b.scale && a.offsetX == b.offsetX && a.offsetY == b.offsetY;
+}
+
 // A pixel rectangle as SDL's float rectangle.
 SDL_FRect frect(const platform::Rect& r) {
   return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
@@ -61,7 +89,197 @@ SDL_FRect frect(const platform::Rect& r) {
 
 }  // namespace
 
+// The worker threads and what they share, under one mutex: the rasters a paint waits for (made
+// before anything else), the rasters asked for ahead, those being made and those made and not yet
+// taken. A made raster is handed over under the mutex, so only one thread ever holds its pixels.
+class PictureCache::Workers {
+ public:
+  // Rasters are handed over in format, the renderer's own for pictures with alpha (unknown: as
+  // SDL_image makes them), so the texture made of one is a plain copy of its pixels.
+  explicit Workers(Uint32 format) : format_(format) {}
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      urgent_.clear();
+      ahead_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    for (auto& [key, made] : made_) SDL_FreeSurface(made.surface);
+  }
+
+  // The background work becomes jobs, in their order (those being made or made already are not
+  // made again).
+  void ahead(std::vector<Job> jobs) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ahead_.clear();
+      for (Job& job : jobs) {
+        if (!running_.contains(job.key) && !made_.contains(job.key)) ahead_.push_back(std::move(job));
+      }
+      start();
+    }
+    wake_.notify_all();
+  }
+
+  // The rasters of jobs, in their order, for the paint on this thread: those made ahead are taken,
+  // those being made are waited for, and the rest go before any other work, made here and on the
+  // workers at once.
+  std::vector<Made> now(const std::vector<Job>& jobs) {
+    std::set<RasterKey> wanted, urgentKeys;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const Job& job : jobs) {
+        if (!wanted.insert(job.key).second || made_.contains(job.key)) continue;
+        urgentKeys.insert(job.key);  // made now, or being made already: waited for
+        if (running_.contains(job.key)) continue;
+        std::erase_if(ahead_, [&](const Job& a) { return a.key == job.key; });
+        urgent_.push_back(job);
+      }
+      // One alone is made here, as soon as asked; more wake the workers too.
+      if (urgent_.size() > 1) start();
+    }
+    wake_.notify_all();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (!urgent_.empty()) {
+        make(lock, urgent_);
+        continue;
+      }
+      if (std::all_of(wanted.begin(), wanted.end(), [&](const RasterKey& k) { return made_.contains(k); }))
+        break;
+      done_.wait(lock);
+    }
+    std::vector<Made> out;
+    out.reserve(jobs.size());
+    for (const Job& job : jobs) {
+      const auto it = made_.find(job.key);
+      if (it == made_.end()) {
+        out.push_back({});  // a key asked for twice: taken by its first
+        continue;
+      }
+      out.push_back(it->second);
+      out.back().ahead = !urgentKeys.contains(job.key);
+      made_.erase(it);
+    }
+    return out;
+  }
+
+  // Frees what was made ahead and is not among keep.
+  void keepOnly(const std::set<RasterKey>& keep) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = made_.begin(); it != made_.end();) {
+      if (keep.contains(it->first)) {
+        ++it;
+      } else {
+        SDL_FreeSurface(it->second.surface);
+        it = made_.erase(it);
+      }
+    }
+  }
+
+  // The largest raster made and not yet taken, taken; none when there is none.
+  std::optional<std::pair<RasterKey, Made>> takeLargest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto largest = made_.end();
+    for (auto it = made_.begin(); it != made_.end(); ++it) {
+      if (largest == made_.end() || std::get<5>(it->first) * std::get<6>(it->first) >
+                                        std::get<5>(largest->first) * std::get<6>(largest->first))
+        largest = it;
+    }
+    if (largest == made_.end()) return std::nullopt;
+    std::pair<RasterKey, Made> taken = *largest;
+    made_.erase(largest);
+    return taken;
+  }
+
+  // How many rasters are made and not yet taken.
+  size_t made() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return made_.size();
+  }
+
+ private:
+  // Starts the threads the first time there is work for them (a painter that only draws boxes
+  // starts none). Called with the mutex held.
+  void start() {
+    if (!threads_.empty()) return;
+    const unsigned count = std::min(kRasterThreads, std::max(1u, std::thread::hardware_concurrency()));
+    for (unsigned t = 0; t < count; ++t) threads_.emplace_back([this] { run(); });
+  }
+
+  // A worker: the rasters a paint waits for first, then those asked for ahead.
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !urgent_.empty() || !ahead_.empty(); });
+      if (stopping_) break;
+      make(lock, urgent_.empty() ? ahead_ : urgent_);
+    }
+    lock.unlock();
+    SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
+  }
+
+  // Makes the first job of a queue with the mutex let go meanwhile, and hands the raster over.
+  void make(std::unique_lock<std::mutex>& lock, std::deque<Job>& queue) {
+    const Job job = std::move(queue.front());
+    queue.pop_front();
+    running_.insert(job.key);
+    lock.unlock();
+    const auto& [path, w, h, partX, partY, partW, partH] = job.key;
+    Made made;
+    made.surface = rasterise(job.file->text, job.file->root, w, h, SDL_Rect{partX, partY, partW, partH});
+    if (made.surface && format_ != SDL_PIXELFORMAT_UNKNOWN && made.surface->format->format != format_) {
+      // The conversion the texture would make of it, made here.
+      SDL_Surface* converted = SDL_ConvertSurfaceFormat(made.surface, format_, 0);
+      if (converted) {
+        SDL_FreeSurface(made.surface);
+        made.surface = converted;
+      }
+    }
+    made.opaque = made.surface && opaque(*made.surface);
+    lock.lock();
+    running_.erase(job.key);
+    made_.emplace(job.key, made);
+    done_.notify_all();
+  }
+
+  const Uint32 format_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;  // work for the workers, or the end
+  std::condition_variable done_;  // a raster made
+  std::deque<Job> urgent_;
+  std::deque<Job> ahead_;
+  std::set<RasterKey> running_;
+  std::map<RasterKey, Made> made_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+namespace {
+
+// The format SDL_CreateTextureFromSurface gives a texture of a picture with alpha on this renderer:
+// its first such format.
+Uint32 textureFormat(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) return SDL_PIXELFORMAT_UNKNOWN;
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+    const Uint32 format = info.texture_formats[i];
+    if (!SDL_ISPIXELFORMAT_FOURCC(format) && SDL_ISPIXELFORMAT_ALPHA(format)) return format;
+  }
+  return SDL_PIXELFORMAT_UNKNOWN;
+}
+
+}  // namespace
+
+PictureCache::PictureCache(Ink& ink)
+    : ink_(ink), workers_(std::make_unique<Workers>(textureFormat(ink.renderer()))) {}
+
 PictureCache::~PictureCache() {
+  workers_.reset();
   for (auto& [key, raster] : rasters_) {
     if (raster.texture) SDL_DestroyTexture(raster.texture);
   }
@@ -85,7 +303,10 @@ void PictureCache::trim() {
       ++end;
     }
     for (auto it = first; it != end;) {
-      if (it->second.usedIn == ink_.paint()) {
+      if (it->second.ahead) {
+        // Made for a screen that may come next: kept while a request wants it.
+        it = aheadKeys_.contains(it->first) ? std::next(it) : drop(it);
+      } else if (it->second.usedIn == ink_.paint()) {
         ++it;
       } else if (drawn) {
         it = drop(it);
@@ -102,7 +323,7 @@ void PictureCache::trim() {
   while (unusedPixels > budget) {
     auto oldest = rasters_.end();
     for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
-      if (it->second.usedIn != ink_.paint() &&
+      if (!it->second.ahead && it->second.usedIn != ink_.paint() &&
           (oldest == rasters_.end() || it->second.usedIn < oldest->second.usedIn))
         oldest = it;
     }
@@ -110,9 +331,49 @@ void PictureCache::trim() {
     unusedPixels -= static_cast<int64_t>(oldest->second.w) * oldest->second.h;
     drop(oldest);
   }
+  // What was made ahead and is no longer asked for goes too (made for a screen that did not come).
+  const size_t ahead = workers_->made();
+  if (ahead > 0) {
+    workers_->keepOnly(aheadKeys_);
+    dropped = dropped || workers_->made() < ahead;
+  }
   // The pixels let go go back to the system, not only to the allocator (which would keep the
   // largest the run has seen).
   if (dropped) malloc_trim(0);
+  adoptAhead(paintStartedMs_);
+}
+
+void PictureCache::adoptAhead(uint64_t sinceMs) {
+  // What was made ahead gets its texture (the largest first) while the time allows: a copy of its
+  // pixels that the paint showing it would otherwise make.
+  while (SDL_GetTicks64() - sinceMs < kAdoptWithinMs) {
+    std::optional<std::pair<RasterKey, Made>> made = workers_->takeLargest();
+    if (!made) break;
+    Raster raster = rasterOf(made->second, false);
+    raster.usedIn = 0;
+    raster.ahead = true;
+    auto [it, added] = rasters_.emplace(made->first, raster);
+    if (!added && raster.texture) SDL_DestroyTexture(raster.texture);  // made on this thread meanwhile
+  }
+}
+
+void PictureCache::setScreen(const SDL_Rect& screen) {
+  screen_ = screen;
+  paintStartedMs_ = SDL_GetTicks64();
+}
+
+void PictureCache::drawing(Raster& raster) {
+  raster.usedIn = ink_.paint();
+  if (raster.ahead) {
+    raster.ahead = false;
+    ++ink_.counts().ready;
+  }
+}
+
+size_t PictureCache::madeAhead() const {
+  size_t adopted = 0;
+  for (const auto& [key, raster] : rasters_) adopted += raster.ahead ? 1 : 0;
+  return workers_->made() + adopted;
 }
 
 const PictureCache::Source& PictureCache::source(const std::string& path) {
@@ -142,37 +403,22 @@ const PictureCache::Source& PictureCache::source(const std::string& path) {
 PictureCache::Raster& PictureCache::raster(const RasterKey& key) {
   auto it = rasters_.find(key);
   if (it != rasters_.end()) {
-    it->second.usedIn = ink_.paint();
+    drawing(it->second);
     return it->second;
   }
-  const auto& [path, w, h, partX, partY, partW, partH] = key;
-  const Source& file = source(path);
-  SDL_Surface* surface =
-      file.ok ? rasterise(file.text, file.root, w, h, SDL_Rect{partX, partY, partW, partH}) : nullptr;
-  return rasters_.emplace(key, rasterOf(surface, file.ok)).first->second;
+  const Source& file = source(std::get<0>(key));
+  const Made made = file.ok ? workers_->now({Job{key, &file}}).front() : Made{};
+  return rasters_.emplace(key, rasterOf(made, file.ok)).first->second;
 }
 
-PictureCache::Raster PictureCache::rasterOf(SDL_Surface* surface, bool counted) {
+PictureCache::Raster PictureCache::rasterOf(const Made& from, bool counted) {
   Raster made;
   made.usedIn = ink_.paint();
-  if (surface) {
+  if (SDL_Surface* surface = from.surface) {
     made.w = surface->w;
     made.h = surface->h;
-    // An opaque picture is copied without blending.
-    made.opaque = true;
-    const Uint32 alpha = surface->format->Amask;
-    if (surface->format->BytesPerPixel == 4 && alpha != 0) {
-      for (int y = 0; y < surface->h && made.opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                          static_cast<ptrdiff_t>(y) * surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
-          if ((row[x] & alpha) != alpha) {
-            made.opaque = false;
-            break;
-          }
-        }
-      }
-    }
+    made.opaque = from.opaque;
+    // Textures are made on the renderer's own thread.
     made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
     SDL_FreeSurface(surface);
   }
@@ -210,13 +456,9 @@ std::optional<PictureCache::PictureAt> PictureCache::at(const platform::DrawOp& 
 
 void PictureCache::prepare(const std::vector<platform::DrawOp>& ops, size_t first,
                            const platform::Viewport& stage) {
+  stage_ = stage;
   // The pictures this paint shows that have no raster yet, each once, with their files read here:
-  // the threads below only parse and rasterise.
-  struct Job {
-    RasterKey key;
-    const Source* file = nullptr;
-    SDL_Surface* surface = nullptr;
-  };
+  // the workers only parse and rasterise.
   std::vector<Job> jobs;
   std::set<RasterKey> queued;
   for (size_t i = first; i < ops.size(); ++i) {
@@ -227,34 +469,51 @@ void PictureCache::prepare(const std::vector<platform::DrawOp>& ops, size_t firs
     const Source& file = source(std::get<0>(where->key));
     if (file.ok) jobs.push_back({where->key, &file});
   }
-  if (jobs.size() < 2) return;  // one is made where it is drawn
   // The largest first, so that none of them is left to start last.
   const auto pixels = [](const Job& job) {
     return static_cast<int64_t>(std::get<5>(job.key)) * std::get<6>(job.key);
   };
   std::stable_sort(jobs.begin(), jobs.end(),
                    [&](const Job& a, const Job& b) { return pixels(a) > pixels(b); });
-  std::atomic<size_t> next = 0;
-  const auto work = [&] {
-    for (size_t j = next++; j < jobs.size(); j = next++) {
-      const auto& [path, w, h, partX, partY, partW, partH] = jobs[j].key;
-      jobs[j].surface =
-          rasterise(jobs[j].file->text, jobs[j].file->root, w, h, SDL_Rect{partX, partY, partW, partH});
+  if (!jobs.empty()) {
+    std::vector<Made> made = workers_->now(jobs);
+    for (size_t j = 0; j < jobs.size(); ++j) {
+      if (made[j].ahead) {
+        ++ink_.counts().ready;
+        rasters_.emplace(jobs[j].key, rasterOf(made[j], false));
+      } else {
+        rasters_.emplace(jobs[j].key, rasterOf(made[j], true));
+      }
     }
-  };
-  const unsigned threads = std::min({kRasterThreads, std::max(1u, std::thread::hardware_concurrency()),
-                                     static_cast<unsigned>(jobs.size())});
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    helpers.emplace_back([&work] {
-      work();
-      SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
-    });
   }
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  // Textures are made on the renderer's own thread.
-  for (Job& job : jobs) rasters_.emplace(job.key, rasterOf(job.surface, true));
+  // A request made before the first paint, or at another placement, is found at this one.
+  if (!aheadAt_ || !sameRect(aheadAt_->first, screen_) || !samePlace(aheadAt_->second, stage_)) queueAhead();
+}
+
+void PictureCache::prepareAhead(std::vector<platform::DrawOp> ops) {
+  ahead_ = std::move(ops);
+  aheadAt_.reset();
+  // Before any paint the placement is not known: the first paint hands the request over.
+  if (ink_.paint() > 0) queueAhead();
+}
+
+void PictureCache::queueAhead() {
+  aheadAt_.emplace(screen_, stage_);
+  aheadKeys_.clear();
+  std::vector<Job> jobs;
+  for (const platform::DrawOp& op : ahead_) {
+    if (op.kind != platform::DrawOp::Kind::Picture) continue;
+    const std::optional<PictureAt> where = at(op, frect(stage_.toPixels(op.rect)));
+    if (!where || !aheadKeys_.insert(where->key).second || rasters_.contains(where->key)) continue;
+    const Source& file = source(std::get<0>(where->key));
+    if (file.ok) jobs.push_back({where->key, &file});
+  }
+  const auto pixels = [](const Job& job) {
+    return static_cast<int64_t>(std::get<5>(job.key)) * std::get<6>(job.key);
+  };
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [&](const Job& a, const Job& b) { return pixels(a) > pixels(b); });
+  workers_->ahead(std::move(jobs));
 }
 
 void PictureCache::draw(const platform::DrawOp& op, const SDL_FRect& r) {
@@ -263,7 +522,7 @@ void PictureCache::draw(const platform::DrawOp& op, const SDL_FRect& r) {
   const RasterKey& key = where->key;
   // A measure does not rasterise (prepare() does, a few at once), but the raster is still one this
   // paint shows.
-  if (const auto it = rasters_.find(key); it != rasters_.end()) it->second.usedIn = ink_.paint();
+  if (const auto it = rasters_.find(key); it != rasters_.end()) drawing(it->second);
   const int flip = (op.flipX ? SDL_FLIP_HORIZONTAL : 0) | (op.flipY ? SDL_FLIP_VERTICAL : 0);
   ink_.copy(
       where->dst,

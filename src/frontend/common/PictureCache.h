@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,28 +22,43 @@ namespace frontend {
 // A raster is keyed by the file, that size and the part rasterised: it is copied pixel for pixel
 // (crisp at any screen size, mirrored for flips). Only the part of a picture far larger than the
 // screen that shows on the screen is rasterised (a backdrop that bleeds beyond the stage), and nothing
-// of one wholly off it. Each raster parses its document once, at its size; the new pictures of a
-// paint (a screen change) are rasterised a few at once on worker threads, largest first, before it
-// draws. The files are read once and kept; at the end of a paint the rasters of another size of a
-// picture it drew go, and those unused longest beyond a budget in proportion to the screen.
+// of one wholly off it. Each raster parses its document once, at its size, on one of a few worker
+// threads. The pictures of the screens that can come next (prepareAhead) are rasterised there in the
+// background, largest first, so the paint that first shows them finds them made; the new pictures
+// of a paint that were not made ahead go before anything else on the workers and on this thread at
+// once, and the paint waits only for those it draws. The files are read once and kept; at the end of
+// a paint the rasters of another size of a picture it drew go, those unused longest beyond a budget
+// in proportion to the screen, and those made ahead that no request wants any more.
 class PictureCache {
  public:
-  explicit PictureCache(Ink& ink) : ink_(ink) {}
+  explicit PictureCache(Ink& ink);
   ~PictureCache();
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
   // The device screen in target pixels, for the paint starting: what of a picture shows.
-  void setScreen(const SDL_Rect& screen) { screen_ = screen; }
+  void setScreen(const SDL_Rect& screen);
   // Rasterises, a few at once, the pictures of ops (from first on) that have no raster yet.
   void prepare(const std::vector<platform::DrawOp>& ops, size_t first, const platform::Viewport& stage);
   // Draws a picture operation over its pixel rectangle from the raster of its size.
   void draw(const platform::DrawOp& op, const SDL_FRect& r);
-  // Frees, at the end of a paint, the rasters of another size of a picture it drew, and the rasters
-  // unused longest beyond the budget.
+  // Frees, at the end of a paint, the rasters of another size of a picture it drew, the rasters
+  // unused longest beyond the budget and those made ahead that no request wants; then, when the paint
+  // was quick, makes textures of rasters made ahead for a few milliseconds, so the paint that first
+  // shows them only draws.
   void trim();
   // How many rasters are kept.
   size_t size() const { return rasters_.size(); }
+  // The pictures a later paint may draw (those of the screens that can come next), as the display
+  // list draws them: each is rasterised in the background at the size the last paint's placement
+  // draws it, unless a raster of that size is kept. It replaces the last request: what that one still
+  // waits for is not made, and what it made that no paint drew goes at the end of the next paint.
+  void prepareAhead(std::vector<platform::DrawOp> ops);
+  // How many rasters made ahead wait for a paint to draw them.
+  size_t madeAhead() const;
+  // Makes textures of rasters made ahead until a few milliseconds have passed since sinceMs (SDL's
+  // ticks): for the time between paints (trim() calls it with the paint's start).
+  void adoptAhead(uint64_t sinceMs);
 
  private:
   // A picture rasterised at one size: its texture (null when the file could not be drawn), its
@@ -51,6 +68,7 @@ class PictureCache {
     int w = 0, h = 0;
     bool opaque = false;
     uint64_t usedIn = 0;
+    bool ahead = false;  // made for a screen that may come next, not drawn yet
   };
   // An SVG file as read: its text and root element; ok false when it could not be read.
   struct Source {
@@ -61,6 +79,18 @@ class PictureCache {
   // The file, the picture's pixel width and height, and the part rasterised in those pixels (x, y,
   // w, h: the whole, or where a picture far larger than the screen shows on it).
   using RasterKey = std::tuple<std::string, int, int, int, int, int, int>;
+  // A raster as a worker makes it: its pixels (null: not drawn) and whether every one is opaque.
+  struct Made {
+    SDL_Surface* surface = nullptr;
+    bool opaque = false;
+    bool ahead = false;  // made before the paint asked for it
+  };
+  // A raster to make: its key and its file, as read.
+  struct Job {
+    RasterKey key;
+    const Source* file = nullptr;
+  };
+  class Workers;
   // Where a picture operation over a pixel rectangle shows and the raster it is drawn from.
   struct PictureAt {
     RasterKey key;
@@ -70,9 +100,13 @@ class PictureCache {
   std::optional<PictureAt> at(const platform::DrawOp& op, const SDL_FRect& r) const;
   // The raster of a key, rasterised on first use.
   Raster& raster(const RasterKey& key);
-  // The raster of a surface SDL_image made (null: a picture not drawn), which it takes; counted
-  // among the pictures made when counted.
-  Raster rasterOf(SDL_Surface* surface, bool counted);
+  // The raster of what a worker made, whose pixels it takes; counted among the pictures made when
+  // counted.
+  Raster rasterOf(const Made& made, bool counted);
+  // Hands the workers the request of prepareAhead() at the placement of the paint starting.
+  void queueAhead();
+  // A raster this paint draws: when it was made ahead, counted as such.
+  void drawing(Raster& raster);
   // A picture's file as read, read on first use (a fault is reported once on standard error).
   const Source& source(const std::string& path);
 
@@ -80,6 +114,15 @@ class PictureCache {
   std::map<RasterKey, Raster> rasters_;
   std::map<std::string, Source, std::less<>> sources_;
   SDL_Rect screen_{};
+  platform::Viewport stage_{};
+  uint64_t paintStartedMs_ = 0;  // SDL's ticks when the paint began
+  // The last request of prepareAhead(), the placement its keys were found at (none: not yet handed
+  // to the workers) and those keys.
+  std::vector<platform::DrawOp> ahead_;
+  std::optional<std::pair<SDL_Rect, platform::Viewport>> aheadAt_;
+  std::set<RasterKey> aheadKeys_;
+  // Last: its threads end before the files they read go.
+  std::unique_ptr<Workers> workers_;
 };
 
 }  // namespace frontend

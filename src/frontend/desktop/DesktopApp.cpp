@@ -34,6 +34,7 @@ struct DesktopApp::Window {
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<Painter> painter;
   int pixelW = 1, pixelH = 1;  // the size of the surface last drawn on
+  uint64_t painters = 0;       // how many painters have been made
   ~Window() {
     release();
     if (window) SDL_DestroyWindow(window);
@@ -57,6 +58,7 @@ struct DesktopApp::Window {
     pixelW = now->w;
     pixelH = now->h;
     painter = std::make_unique<Painter>(renderer);
+    ++painters;
   }
 };
 
@@ -226,6 +228,13 @@ void DesktopApp::draw() {
     compose({});
   }
   web_.update(fit.stage.scale);  // the pages' engine runs once a frame, on this thread
+  // What the screens say may show next is made ready in the background, by this window's painter.
+  const platform::Stage& stage = core_->stage();
+  if (window_->painters != aheadPainter_ || stage.nextChanges() != aheadChanges_) {
+    aheadPainter_ = window_->painters;
+    aheadChanges_ = stage.nextChanges();
+    window_->painter->prepareAhead(stage.nextPictures());
+  }
   std::vector<platform::DrawOp> ops;
   platform::buildDisplayList(*core_->root(), ops);
   for (platform::DrawOp& op : ops) {
@@ -234,7 +243,10 @@ void DesktopApp::draw() {
   web_.mark(ops);
   video_.draw(fit.visibleStage(), ops);
   // An unchanged picture is not drawn again: a still screen costs next to nothing.
-  if (!dirty_ && ops == shown_) return;
+  if (!dirty_ && ops == shown_) {
+    window_->painter->idle();
+    return;
+  }
   Painter& painter = *window_->painter;
   if (dirty_) painter.invalidate();  // shown again whole: the screen may have lost the picture
   std::vector<SDL_Rect> regions = painter.repaint(ops, pw, ph, fit);

@@ -4,6 +4,7 @@
 
 #include <SDL_rect.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,8 +76,12 @@ class DesktopApp {
   std::unique_ptr<AppCore> core_;
   bool panelPressed_ = false;  // the current press went to a web page, not to the game
   bool mouseDown_ = false;
-  std::vector<platform::DrawOp> shown_;               // what the window shows now
-  bool dirty_ = true;                                 // the window needs drawing whatever the list says
+  std::vector<platform::DrawOp> shown_;  // what the window shows now
+  bool dirty_ = true;                    // the window needs drawing whatever the list says
+  // The painter last handed what may show next (counted as the window makes them), and the stage's
+  // count of changes it was handed at.
+  uint64_t aheadPainter_ = 0;
+  uint64_t aheadChanges_ = 0;
   std::string composition_;                           // input-method text not yet committed
   const platform::TextField* composingIn_ = nullptr;  // the field focused when composing began
   SDL_Rect imeRect_{-1, -1, 0, 0};                    // where the input method was told the caret is

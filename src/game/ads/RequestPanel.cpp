@@ -8,6 +8,7 @@
 #include "game/shell/ShellData.h"
 #include "game/shell/TapHook.h"
 #include "game/text/TextFile.h"
+#include "platform/Render.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -73,10 +74,30 @@ std::string RequestPanel::boyLabel(int n) {
 
 RequestPanel::RequestPanel(const Member& member, std::shared_ptr<const RequestTexts> texts)
     : m_(member), texts_(std::move(texts)) {
-  frameScript(1, [this] { stop(); });
+  frameScript(1, [this] {
+    stop();
+    prepareOpening();
+  });
   frameScript(2, [this] { opening(); });
   for (int n = 1; n <= RequestTexts::kBoys; ++n) frameScript(boyLabel(n), [this, n] { boyFrame(n); });
   frameScript("end", [this] { buttons(); });
+}
+
+void RequestPanel::prepareOpening() {
+  const AppRoot& root = AppRoot::of(*this);
+  const bool due = m_.kind == Kind::Review ? root.bflag : root.mflag;
+  const int boy = m_.kind == Kind::Review ? root.boyToReturnTo() : root.visitBoy;
+  std::vector<platform::Stage::NextFrame> frames;
+  if (due && boy >= 1 && boy <= RequestTexts::kBoys) {
+    // The panel's boy frame, with the portrait on his frame.
+    const platform::StagePlace at = platform::stagePlace(*this);
+    frames.push_back({symbol().name, symbol().frameOf(boyLabel(boy)), at});
+    for (const platform::Placement& p : symbol().placements) {
+      if (p.name == "kya" && p.frames.contains(frames.back().frame))
+        frames.push_back({p.symbol, boy, at.within(p.x, p.y, p.scaleX, p.scaleY)});
+    }
+  }
+  stage().prepareNext(*this, std::move(frames));
 }
 
 void RequestPanel::opening() {

@@ -67,6 +67,8 @@ class RequestPanel : public platform::Clip, public PageHost {
   void serect6BtnClick();
 
  private:
+  // On the closed frame: when the floor is due to open it, the boy's frame is made ready.
+  void prepareOpening();
   // Frame 2: the flags cleared and the boy chosen.
   void opening();
   // A boy frame: his line typed.

@@ -7,6 +7,8 @@
 #include "game/shell/ShellData.h"
 #include "game/shell/TapHook.h"
 #include "platform/Defect.h"
+#include "platform/Render.h"
+#include "platform/Stage.h"
 
 namespace game {
 
@@ -48,6 +50,12 @@ void AlbumPage::SetUP() {
   if (platform::TextField* name = textField("boyName"))
     name->text = ShellData::of(*this).boys.of(member_.boy);
   hookButtons(true);
+  // The story and present menus its buttons open are made ready while the page shows.
+  if (member_.menus) {
+    const platform::StagePlace at = platform::stagePlace(*this);
+    stage().prepareNext(*this, {{symbol().name, symbol().frameOf("story"), at},
+                                {symbol().name, symbol().frameOf("present"), at}});
+  }
 }
 
 void AlbumPage::hookButtons(bool on) {

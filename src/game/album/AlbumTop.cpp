@@ -52,6 +52,15 @@ void AlbumTop::SetUP() {
                      [this, n](const platform::TouchEvent&) { emClick(n); });
   }
   hookTap(instance("backBtn"), kTapTag, this, &AlbumTop::backBtnClick, true);
+  // The pages of the emblems that open are made ready while the top shows.
+  std::vector<platform::Stage::NextFrame> pages;
+  for (int n = 1; n <= kEmblems; ++n) {
+    if (levels[static_cast<size_t>(n - 1)] < 1) continue;
+    for (platform::Stage::NextFrame& frame :
+         AppRoot::of(*this).nextScreen("plf", "pageRouter", "c" + std::to_string(n)))
+      pages.push_back(std::move(frame));
+  }
+  stage().prepareNext(*this, std::move(pages));
 }
 
 void AlbumTop::emClick(int n) {

@@ -7,6 +7,7 @@
 #include "game/shell/AppRoot.h"
 #include "game/shell/SavedValues.h"
 #include "game/shell/ScreenMetrics.h"
+#include "platform/Render.h"
 #include "platform/Stage.h"
 
 namespace game {
@@ -115,6 +116,14 @@ void VisitScreen::enter() {
     present->addTouch(platform::TouchType::Tap, kTapTag,
                       [this](const platform::TouchEvent&) { batoClick(); });
   }
+  // What the buttons open is made ready while the menu shows: each talk it can draw and the shop.
+  const platform::StagePlace at = platform::stagePlace(*this);
+  std::vector<platform::Stage::NextFrame> next;
+  for (int topic = 1; topic <= topicRange(level); ++topic)
+    next.push_back({symbol().name, symbol().frameOf(topicLabel(topic)), at});
+  if (const Clip* shop = instance("shop"))
+    next.push_back({shop->symbol().name, 2, platform::stagePlace(*shop)});
+  stage().prepareNext(*this, std::move(next));
 }
 
 bool VisitScreen::shopOpen() const {

@@ -39,6 +39,10 @@ EpisodeScene::EpisodeScene(const EpisodeRecord& record) : record_(record) {
   }
 }
 
+void EpisodeScene::onCreated() {
+  Bust::prepareMoods(*this, record_.boy);
+}
+
 TypingTextBox* EpisodeScene::box() const {
   return instanceAs<TypingTextBox>("textBox");
 }

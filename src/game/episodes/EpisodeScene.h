@@ -39,6 +39,10 @@ class EpisodeScene : public platform::Clip, public PageHost {
   double bottomEdgeY = 0;  // hhhhh: stage y of the visible bottom edge
   double pad = 0;          // screen height over width
 
+ protected:
+  // The speakers' moods are made ready as the episode is placed.
+  void onCreated() override;
+
  private:
   // Frame 2: the store's values, the box's place and the first page.
   void setUp();

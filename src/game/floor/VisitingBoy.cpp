@@ -36,6 +36,11 @@ VisitingBoy::VisitingBoy(const BoyRow& boy) : boy_(boy) {}
 void VisitingBoy::setUpKind() {
   level = readSavedInt(SaveStore(*this), boy_.levelKey);
   if (ShopFloor* f = floor()) f->setBoyOnFloor(true);
+  // The screen his swipe leads to is made ready while he walks about: his first meeting (his level
+  // story router on its first episode), or his visit screen on its menu.
+  const AppRoot& root = AppRoot::of(*this);
+  stage().prepareNext(*this, level < 1 ? root.nextScreen(boy_.storyLabel, "storyRouter", "ep1")
+                                       : root.nextScreen(boy_.visitLabel, "visit", "2"));
   // The heart over his head marks him among the crowd; it is no part of him a swipe can catch.
   if (platform::Clip* mark = instance("mark")) {
     mark->mouseEnabled = false;

@@ -1,23 +1,99 @@
 // AppRoot: halts on its labelled frames, the start-up step, the shared random draw and the store opener.
 #include "game/shell/AppRoot.h"
 
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "game/shell/ShellData.h"
 #include "platform/Defect.h"
+#include "platform/Render.h"
 #include "platform/Services.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
 
 namespace game {
 
+namespace {
+
+// The screens each screen can lead to, by label, whose pictures are made ready while it shows. The
+// boys' screens from the floor are asked for by the boy who walks in, the pages and talks inside a
+// screen by the screens themselves.
+const std::map<std::string_view, std::vector<std::string_view>>& nextScreens() {
+  static const std::map<std::string_view, std::vector<std::string_view>> table = {
+      {"title", {"opening", "game"}},
+      {"init", {"opening", "game"}},
+      {"opening", {"game"}},
+      {"tyut", {"game"}},
+      {"game", {"album"}},
+      {"cm", {"game"}},
+      {"album", {"plf", "game"}},
+      {"plf", {"album"}},
+      {"k1a", {"game", "cm"}},
+      {"k2a", {"game", "cm"}},
+      {"k3a", {"game", "cm"}},
+      {"k4a", {"game", "cm"}},
+      {"k1b", {"game", "cm"}},
+      {"k2b", {"game", "cm"}},
+      {"k3b", {"game", "cm"}},
+      {"k4b", {"game", "cm"}},
+      {"k1c", {"game", "cm"}},
+      {"k2c", {"game", "cm"}},
+      {"k3c", {"game", "cm"}},
+      {"k4c", {"game", "cm"}},
+  };
+  return table;
+}
+
+}  // namespace
+
 AppRoot::AppRoot(std::shared_ptr<const ShellData> data) : data_(std::move(data)) {}
 
 void AppRoot::onCreated() {
   // The frames before the first label carry nothing and play through once; every screen's frame
   // halts. The start-up step (which halts too) replaces the title's halt.
-  for (const auto& [label, frame] : symbol().labels) frameScript(frame, [this] { stop(); });
-  frameScript(kTitleLabel, [this] { startUp(); });
+  for (const auto& [label, frame] : symbol().labels) {
+    frameScript(frame, [this, label] {
+      stop();
+      prepareScreensAfter(label);
+    });
+  }
+  frameScript(kTitleLabel, [this] {
+    startUp();
+    prepareScreensAfter(kTitleLabel);
+  });
+  // The title is made ready while the frames before it play.
+  stage().prepareNext(*this, nextScreen(kTitleLabel));
+}
+
+std::vector<platform::Stage::NextFrame> AppRoot::nextScreen(std::string_view label, std::string_view instance,
+                                                            std::string_view frame) const {
+  const platform::StagePlace at = platform::stagePlace(*this);
+  const int entered = symbol().frameOf(label);
+  std::vector<platform::Stage::NextFrame> frames{{symbol().name, entered, at}};
+  if (instance.empty()) return frames;
+  for (const platform::Placement& p : symbol().placements) {
+    if (p.name != instance || !p.frames.contains(entered)) continue;
+    const platform::Symbol* placed = stage().assets().find(p.symbol);
+    int shown = placed ? placed->frameOf(frame) : 0;
+    if (shown == 0 && !frame.empty() && frame.find_first_not_of("0123456789") == std::string_view::npos)
+      shown = std::stoi(std::string(frame));
+    frames.push_back({p.symbol, shown, at.within(p.x, p.y, p.scaleX, p.scaleY)});
+    return frames;
+  }
+  platform::reportDefect("AppRoot::nextScreen: no instance " + std::string(instance) + " on the frame " +
+                         std::string(label));
+  return frames;
+}
+
+void AppRoot::prepareScreensAfter(std::string_view label) {
+  std::vector<platform::Stage::NextFrame> frames;
+  if (const auto it = nextScreens().find(label); it != nextScreens().end()) {
+    for (std::string_view next : it->second) {
+      for (platform::Stage::NextFrame& frame : nextScreen(next)) frames.push_back(std::move(frame));
+    }
+  }
+  stage().prepareNext(*this, std::move(frames));
 }
 
 AppRoot& AppRoot::of(const platform::Clip& clip) {

@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Clip.h"
+#include "platform/Stage.h"
 #include "platform/Store.h"
 
 namespace game {
@@ -42,6 +44,11 @@ class AppRoot : public platform::Clip {
 
   // Moves to a label and halts there.
   void moveTo(std::string_view label) { gotoAndStop(label); }
+  // The screen of a label as it would be entered, for its pictures to be made ready before it shows;
+  // with an instance of that frame and a frame of the instance's (a label or a number), that instance
+  // on that frame as well (a router's choice, a screen's menu). A missing one is a defect.
+  std::vector<platform::Stage::NextFrame> nextScreen(std::string_view label, std::string_view instance = {},
+                                                     std::string_view frame = {}) const;
   // Shows or hides, together, its floor buttons on "game" (albumBtn, setupBtn, cusBtn, dayBtn,
   // movead) and the coin display bar1; the floor asks for it as panels open and close over it.
   void showFloorButtons(bool shown);
@@ -150,6 +157,8 @@ class AppRoot : public platform::Clip {
   void onCreated() override;
   // The "title" frame: ambient audio, the store, the launch interstitial due, the video-advert service.
   void startUp();
+  // Asks for the pictures of the screens a label can lead to (the table in AppRoot.cpp).
+  void prepareScreensAfter(std::string_view label);
 };
 
 // Opens the app's shared store (every screen opens it itself, by the application identifier).

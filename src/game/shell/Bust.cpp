@@ -1,6 +1,11 @@
 // Speakers' busts: the family's table, their places on a scene's timeline and the page's choice.
 #include "game/shell/Bust.h"
 
+#include <algorithm>
+
+#include "platform/Render.h"
+#include "platform/Stage.h"
+
 namespace game {
 
 const std::vector<Bust::Member>& Bust::members() {
@@ -69,6 +74,22 @@ void Bust::showFor(const platform::Clip& host, const PageRecord* page) {
   if (boyBust) boyBust->visible = shown && !heroine;
   Bust* speaking = heroine ? heroineBust : boyBust;
   if (shown && speaking) speaking->showMood(page->mood);
+}
+
+void Bust::prepareMoods(platform::Clip& host, int boy) {
+  // Each where the host's timeline places it (what shows of a picture is made, and the code moves
+  // them only along with the box they stand on).
+  const platform::StagePlace at = platform::stagePlace(host);
+  std::vector<platform::Stage::NextFrame> moods;
+  for (const auto& [name, symbol] : {std::pair{kHeroine, symbolOf(0)}, std::pair{kBoy, symbolOf(boy)}}) {
+    const platform::Symbol* bust = host.stage().assets().find(symbol);
+    const auto placed = std::find_if(host.symbol().placements.begin(), host.symbol().placements.end(),
+                                     [&](const platform::Placement& p) { return p.name == name; });
+    if (bust == nullptr || placed == host.symbol().placements.end()) continue;
+    const platform::StagePlace stands = at.within(placed->x, placed->y, placed->scaleX, placed->scaleY);
+    for (int frame = 1; frame <= bust->frames; ++frame) moods.push_back({bust->name, frame, stands});
+  }
+  host.stage().prepareNext(host, std::move(moods));
 }
 
 void Bust::showMood(Mood mood) {

@@ -55,6 +55,10 @@ class Bust : public HaltingClip {
   // show) hides both.
   static void showFor(const platform::Clip& host, const PageRecord* page);
 
+  // Has every mood of the heroine's bust and boy 1..4's made ready for the pages of a host about to
+  // show: the pages choose among them, and a bust is placed on the frame that first shows it.
+  static void prepareMoods(platform::Clip& host, int boy);
+
   // Shows a mood's frame and holds there.
   void showMood(Mood mood);
 };

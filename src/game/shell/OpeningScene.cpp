@@ -7,6 +7,7 @@
 #include "game/shell/SavedValues.h"
 #include "game/shell/ShellData.h"
 #include "game/shell/TypingTextBox.h"
+#include "platform/Render.h"
 #include "platform/Stage.h"
 
 namespace game {
@@ -55,6 +56,8 @@ void OpeningScene::nameEntry() {
   stop();
   if (TypingTextBox* textBox = box()) textBox->visible = false;
   showNameFields(*this, fname, mname);
+  // The page the names lead to is made ready while they are typed.
+  stage().prepareNext(*this, {{symbol().name, currentFrame() + 1, platform::stagePlace(*this)}});
   if (platform::Clip* send = instance("sendBtn")) {
     send->addTouch(platform::TouchType::Tap, kSendTag,
                    [this](const platform::TouchEvent&) { sendBtnClick(); });

@@ -6,6 +6,8 @@
 #include "game/shell/PageHost.h"
 #include "game/shell/Utf16.h"
 #include "platform/Defect.h"
+#include "platform/Render.h"
+#include "platform/Stage.h"
 
 namespace game {
 
@@ -68,6 +70,21 @@ void TypingTextBox::start() {
   // The marker needs no reset: it is placed afresh with frame 1 and rests on its waiting frame.
   textTimer.reset();
   textTimer.start();
+  // The page this one hands over to is made ready while it is read, and the one after it: a page
+  // without a box (a form, a still) may hand over soon after it shows.
+  if (host != nullptr) {
+    const platform::Symbol& shown = host->symbol();
+    const platform::StagePlace at = platform::stagePlace(*host);
+    std::vector<platform::Stage::NextFrame> next;
+    if (toEnd_) {
+      if (const int end = shown.frameOf("end"); end > 0) next.push_back({shown.name, end, at});
+    } else {
+      for (int frame = host->currentFrame() + 1; frame <= std::min(host->currentFrame() + 2, shown.frames);
+           ++frame)
+        next.push_back({shown.name, frame, at});
+    }
+    stage().prepareNext(*this, std::move(next));
+  }
 }
 
 void TypingTextBox::tick() {

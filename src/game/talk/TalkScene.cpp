@@ -32,6 +32,10 @@ TalkScene::TalkScene(std::shared_ptr<const TalkBook> book, const TalkScript& scr
   }
 }
 
+void TalkScene::onCreated() {
+  Bust::prepareMoods(*this, script_.record.boy);
+}
+
 TypingTextBox* TalkScene::box() const {
   return instanceAs<TypingTextBox>("textBox");
 }

@@ -54,6 +54,10 @@ class TalkScene : public platform::Clip, public PageHost {
   void loveClick();
   void dameClick();
 
+ protected:
+  // The speakers' moods are made ready as the talk is placed.
+  void onCreated() override;
+
  private:
   // Frame 1: reads the store, places the box, builds the tints, types the first line.
   void start();
