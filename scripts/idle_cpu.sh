@@ -4,9 +4,10 @@
 # window's own framebuffer, only the changed rectangle sent): the shop floor (a box crossing the
 # screen), a talk from the moment its first page starts typing (a page of as many characters typed
 # at the game's pace, then resting) and a story page that has finished typing (nothing drawn). Both
-# run under a virtual X server (Xvfb), each measured over 10 s from /proc/PID/stat (user + system)
-# with the X server's share over the same 10 s added. Prints the figures and the ratio of the sums
-# beside its bound (at most 2x). First, the time from exec to a window that shows, the game's
+# run under a virtual X server (Xvfb), each measured over 10 s from /proc/PID/task/*/schedstat (the
+# scheduler's nanoseconds of every thread) with the X server's share over the same 10 s added.
+# Prints the figures and the ratio of the sums beside its bound (at most 2x); the floor twice, against
+# one box and against as many boxes as it has customers walking. First, the time from exec to a window that shows, the game's
 # against the bare window's. Needs Xvfb, xdotool (the game is played with clicks and drags) and
 # python3 (bench/idle/look.py reads the screen the server keeps in a file, to know where the game is).
 #   bash scripts/idle_cpu.sh          the floor with no adverts (--offline)
@@ -41,17 +42,26 @@ pids+=("$xserver")
 export DISPLAY="$display"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Percent of one core a process and the X server used over the next 10 seconds: "PROCESS X".
+# The CPU time of each thread of a process, in nanoseconds (the scheduler's own count, finer than
+# the clock ticks of /proc/PID/stat): "TID NS" lines.
+threads_ns() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    [ -r "$task/schedstat" ] && echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
+  done
+}
+# Percent of one core a process and the X server used over the next 10 seconds: "PROCESS X", each
+# the threads alive at the end, counted from the start or from their own start.
 cpu() {
-  local pid=$1 hz a b xa xb
-  hz=$(getconf CLK_TCK)
-  a=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  xa=$(awk '{print $14 + $15}' "/proc/$xserver/stat")
+  local pid=$1
+  threads_ns "$pid" >"$work/a.$pid"
+  threads_ns "$xserver" >"$work/xa"
   sleep 10
-  b=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  xb=$(awk '{print $14 + $15}' "/proc/$xserver/stat")
-  awk -v a="$a" -v b="$b" -v xa="$xa" -v xb="$xb" -v hz="$hz" \
-    'BEGIN {printf "%.1f %.1f\n", (b - a) * 100 / hz / 10, (xb - xa) * 100 / hz / 10}'
+  threads_ns "$pid" >"$work/b.$pid"
+  threads_ns "$xserver" >"$work/xb"
+  used() { awk 'NR == FNR {a[$1] = $2; next} $2 != "" {t += $2 - ($1 in a ? a[$1] : 0)} END {print t + 0}' "$1" "$2"; }
+  awk -v g="$(used "$work/a.$pid" "$work/b.$pid")" -v x="$(used "$work/xa" "$work/xb")" \
+    'BEGIN {printf "%.2f %.2f\n", g / 1e9 * 10, x / 1e9 * 10}'
 }
 
 # Two saves, each played headless: the first launch (on the floor, no boy met yet), and the road of
@@ -174,6 +184,9 @@ read -r game_cpu game_x < <(cpu "$game")
 kill "$game"
 read -r bare_cpu bare_x < <(bare_cpu moving)
 report "the floor" "a box crossing it" "$game_cpu" "$game_x" "$bare_cpu" "$bare_x"
+# The same floor against as many boxes as it has customers walking at once (9 to 11 by then).
+read -r crowd_cpu crowd_x < <(bare_cpu crowd 10)
+report "the floor" "10 boxes walking as its customers walk" "$game_cpu" "$game_x" "$crowd_cpu" "$crowd_x"
 
 # A talk: the crowd swept until the boy who walks in is caught and his visit screen stands still,
 # then its talk button, and the measure from the moment its first page starts typing. Meanwhile the
