@@ -79,7 +79,12 @@ shows_ms() {
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1 &
     pid=$!
-    until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do sleep 0.005; done
+    until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
+      sleep 0.005
+      kill -0 "$pid" 2>/dev/null && [ $(($(date +%s%N) - start)) -lt 20000000000 ] && continue
+      echo "idle_cpu: $1 showed no window" >&2
+      exit 1
+    done
     runs+=($((($(date +%s%N) - start) / 1000000)))
     kill "$pid"
     wait "$pid" 2>/dev/null || true

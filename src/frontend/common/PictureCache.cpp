@@ -173,6 +173,16 @@ PictureCache::Raster PictureCache::rasterOf(SDL_Surface* surface, bool counted) 
         }
       }
     }
+    // In the channel order of the targets (the window's framebuffer, the screenshots' canvas) and
+    // of the atlas and texts, so a copy or a blend takes SDL's direct path rather than converting
+    // every pixel on the way.
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+      if (converted) {
+        SDL_FreeSurface(surface);
+        surface = converted;
+      }
+    }
     made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
     SDL_FreeSurface(surface);
   }
