@@ -33,13 +33,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of its own, with a screen the window fits on as it would on a laptop.
-display=":$((90 + RANDOM % 100))"
-# Its screen is kept in a file (-fbdir) that look.py reads.
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -fbdir "$work" >/dev/null 2>&1 &
+# A display of its own, with a screen the window fits on as it would on a laptop, kept in a file
+# (-fbdir) that look.py reads. The server picks a free display and names it (-displayfd), so another
+# server on the machine is never taken for this one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -fbdir "$work" 3>"$work/display" >/dev/null 2>&1 &
 xserver=$!
 pids+=("$xserver")
-export DISPLAY="$display"
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$work/display")"
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The CPU time of each thread of a process, in nanoseconds (the scheduler's own count, finer than
