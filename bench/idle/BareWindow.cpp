@@ -4,7 +4,11 @@
 // game paces them. scripts/idle_cpu.sh measures the game's window against it. What changes each frame
 // is given by its mode:
 //   moving  a box the size of a walking customer crosses the screen (the floor)
-//   typing  a line of text grows by a character every other frame, then starts again (a talk typing)
+//   crowd   UNITS boxes of a customer's size (default 10) walk the floor's band a stage unit a frame
+//           each way, as the floor's customers walk, each one's old and new place sent as its rectangle
+//   typing  a page of text types out in a box of the talk's text box size, a character every 50 ms as
+//           the game types, UNITS characters long (default 60), then rests (a talk's page as a
+//           player reading it sees it)
 //   still   nothing (a page that has finished typing): frames run and draw nothing
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -12,16 +16,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "frontend/common/FontLocator.h"
 
 // Opens the window and draws until it is closed or the given number of seconds has passed (0: until
-// closed): kc_bare_window [SECONDS [MODE]].
+// closed): kc_bare_window [SECONDS [MODE [UNITS]]].
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::stoi(argv[1]) : 0;
   const std::string mode = argc > 2 ? argv[2] : "moving";
-  if (mode != "moving" && mode != "typing" && mode != "still") {
-    std::fprintf(stderr, "bare window: mode moving, typing or still, not %s\n", mode.c_str());
+  const size_t units = argc > 3 ? static_cast<size_t>(std::stoul(argv[3])) : (mode == "crowd" ? 10 : 60);
+  if (mode != "moving" && mode != "crowd" && mode != "typing" && mode != "still") {
+    std::fprintf(stderr, "bare window: mode moving, crowd, typing or still, not %s\n", mode.c_str());
     return 2;
   }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -54,9 +60,29 @@ int main(int argc, char** argv) {
   SDL_RenderFlush(renderer);
   SDL_UpdateWindowSurface(window);
 
-  const std::string line = "いらっしゃいませ、今日も元気に営業中です。";
-  const SDL_Rect lineBox{static_cast<int>(40 * fit), static_cast<int>(700 * fit),
-                         screen->w - static_cast<int>(40 * fit), px * 2};
+  // The page: a line said again until it is long enough, wrapped in the box as the talk's box wraps.
+  const std::string line = "いらっしゃいませ、今日も元気に営業中です。";  // characters of three bytes each
+  std::string page;
+  while (page.size() < units * 3) page += line;
+  page.resize(units * 3);
+  const SDL_Rect lineBox{static_cast<int>(40 * fit), static_cast<int>(740 * fit), static_cast<int>(560 * fit),
+                         static_cast<int>(180 * fit)};
+  size_t typed = 0;
+  // The crowd: stage positions and steps, spread over the floor's band.
+  struct Walker {
+    int x, y, dx, dy;
+  };
+  std::vector<Walker> crowd;
+  for (size_t i = 0; i < (mode == "crowd" ? units : 0); ++i) {
+    const int k = static_cast<int>(i);
+    crowd.push_back({(k * 157) % 576, 440 + (k * 71) % 190, k % 2 ? 1 : -1, k % 3 ? 1 : -1});
+  }
+  const auto toPixels = [fit](int x, int y, int w, int h) {
+    return SDL_Rect{static_cast<int>(x * fit), static_cast<int>(y * fit),
+                    static_cast<int>((x + w) * fit) - static_cast<int>(x * fit),
+                    static_cast<int>((y + h) * fit) - static_cast<int>(y * fit)};
+  };
+  std::vector<SDL_Rect> sent;
   const int boxW = static_cast<int>(90 * fit), boxH = static_cast<int>(150 * fit);
   const Uint64 start = SDL_GetTicks64();
   Uint64 frame = 0;
@@ -92,11 +118,33 @@ int main(int argc, char** argv) {
       SDL_RenderFillRect(renderer, &box);
       SDL_RenderFlush(renderer);
       SDL_UpdateWindowSurfaceRects(window, &changed, 1);
-    } else if (mode == "typing" && frame % 2 == 0) {
-      // The line so far, drawn again over its box.
-      const size_t shown = (frame / 2) % 22 + 1;  // characters of three bytes each
-      const std::string part = line.substr(0, std::min(line.size(), shown * 3));
-      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, part.c_str(), SDL_Color{60, 40, 30, 255});
+    } else if (mode == "crowd") {
+      // Each walker's old and new place drawn again: the ground, then the walker.
+      sent.clear();
+      for (Walker& w : crowd) {
+        if (w.x + w.dx < 0 || w.x + w.dx > 576) w.dx = -w.dx;
+        if (w.y + w.dy < 440 || w.y + w.dy > 630) w.dy = -w.dy;
+        const SDL_Rect swept = toPixels(std::min(w.x, w.x + w.dx), std::min(w.y, w.y + w.dy), 65, 111);
+        w.x += w.dx;
+        w.y += w.dy;
+        SDL_SetRenderDrawColor(renderer, 250, 240, 225, 255);
+        SDL_RenderFillRect(renderer, &swept);
+        sent.push_back(swept);
+      }
+      SDL_SetRenderDrawColor(renderer, 200, 90, 60, 255);
+      for (const Walker& w : crowd) {
+        const SDL_Rect box = toPixels(w.x, w.y, 64, 110);
+        SDL_RenderFillRect(renderer, &box);
+      }
+      SDL_RenderFlush(renderer);
+      SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));
+    } else if (mode == "typing" && typed < units &&
+               std::min<Uint64>(units, (SDL_GetTicks64() - start) / 50 + 1) > typed) {
+      // The page so far, drawn again over its box.
+      typed = std::min<Uint64>(units, (SDL_GetTicks64() - start) / 50 + 1);
+      const std::string part = page.substr(0, typed * 3);
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended_Wrapped(font, part.c_str(), SDL_Color{60, 40, 30, 255},
+                                                           static_cast<Uint32>(lineBox.w));
       SDL_SetRenderDrawColor(renderer, 250, 240, 225, 255);
       SDL_RenderFillRect(renderer, &lineBox);
       if (glyphs) {

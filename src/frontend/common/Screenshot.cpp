@@ -30,9 +30,10 @@ struct RendererDeleter {
   void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
 };
 
-// The screen is opaque: it is drawn on a surface without alpha whose bytes run R, G, B, unused.
+// The screen is opaque: it is drawn on a surface without alpha in the window framebuffer's channel
+// order (and the pictures'), whose bytes run B, G, R, unused.
 constexpr uint32_t kScreenFormat =
-    SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_XBGR8888 : SDL_PIXELFORMAT_RGBX8888;
+    SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGRX8888;
 
 // A surface of one size with the software renderer and the painter that draw on it. It is
 // kept from one shot to the next, so the fonts are opened and each look and text is made once, as
@@ -98,7 +99,8 @@ bool writePng(std::FILE* file, const SDL_Surface& surface, char (&error)[256]) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 3);
   png_write_info(png, info);
-  png_set_filler(png, 0, PNG_FILLER_AFTER);  // rows are R, G, B, unused bytes; the unused one is dropped
+  png_set_filler(png, 0, PNG_FILLER_AFTER);  // rows are B, G, R, unused bytes; the unused one is dropped
+  png_set_bgr(png);
   for (int y = 0; y < surface.h; ++y) {
     png_write_row(png,
                   static_cast<png_const_bytep>(surface.pixels) + static_cast<ptrdiff_t>(y) * surface.pitch);

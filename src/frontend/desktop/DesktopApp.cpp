@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "frontend/common/Painter.h"
+#include "frontend/desktop/FramePacer.h"
 #include "platform/Render.h"
 #include "platform/Stage.h"
 #include "platform/Store.h"
@@ -277,17 +278,13 @@ int DesktopApp::run() {
   core_->start();
   SDL_StartTextInput();
   platform::Stage& stage = core_->stage();
-  // Frame n is due at its start time; the loop sleeps in the event wait until then.
-  const int64_t origin = clock_.runMs();
-  int64_t frame = 0;
+  // The first frame runs at once; the loop sleeps in the event wait until the next is due.
+  FramePacer pacer(clock_.runMs());
   bool running = true;
   while (running) {
-    // The first frame runs at once; frame n (counted from 0) is due n frame periods after it.
-    const int64_t due = origin + platform::frameStartMs(frame);
-    const int64_t now = clock_.runMs();
     SDL_Event event;
-    if (now < due) {
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(due - now))) {
+    if (const int64_t wait = pacer.waitMs(clock_.runMs()); wait > 0) {
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait))) {
         running = handle(event);
         while (running && SDL_PollEvent(&event)) running = handle(event);
       }
@@ -295,19 +292,18 @@ int DesktopApp::run() {
     }
     while (running && SDL_PollEvent(&event)) running = handle(event);
     if (!running) break;
-    sound_.update();
-    video_.update();
-    stage.tick();
+    const bool first = pacer.next() == 0;
+    // The frames due by now, one after the other, and then one draw of where they left the game.
+    for (int64_t n = pacer.take(clock_.runMs()); n > 0; --n) {
+      sound_.update();
+      video_.update();
+      stage.tick();
+    }
     draw();
-    if (frame == 0) {
+    if (first) {
       // The first frame is drawn: the window shows it whole as it opens.
       SDL_ShowWindow(window_->window);
       SDL_UpdateWindowSurface(window_->window);
-    }
-    ++frame;
-    // After a long stall (a debugger, a suspended machine) carry on from now instead of racing.
-    if (clock_.runMs() - (origin + platform::frameStartMs(frame)) > 500) {
-      frame = (clock_.runMs() - origin) * platform::kFrameRate / 1000;
     }
   }
   SDL_StopTextInput();

@@ -136,22 +136,25 @@ SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {
     std::cerr << "sound: no audio device (" << SDL_GetError() << "): the game runs silently\n";
     return;
   }
-  audioInit_ = true;
+  // A game that plays silently keeps no audio subsystem: its driver's own threads (ALSA's looks for
+  // new devices every few seconds) would wake for nothing all run long.
+  const auto silent = [](const std::string& why) {
+    std::cerr << "sound: " << why << ": the game runs silently\n";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  };
   // The driver lists the devices quietly; opening one that is not there would have the audio library
   // print its own errors first. -1 means the driver cannot tell, so opening is tried then.
   if (SDL_GetNumAudioDevices(0) == 0) {
-    std::cerr << "sound: no audio device: the game runs silently\n";
+    silent("no audio device");
     return;
   }
   if (mixer() == nullptr) {
     const char* why = dlerror();
-    std::cerr << "sound: SDL_mixer cannot be loaded (" << (why ? why : "a function is missing")
-              << "): the game runs silently\n";
+    silent(std::string("SDL_mixer cannot be loaded (") + (why ? why : "a function is missing") + ")");
     return;
   }
   if (mixer()->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    std::cerr << "sound: the audio device cannot be opened (" << Mix_GetError()
-              << "): the game runs silently\n";
+    silent(std::string("the audio device cannot be opened (") + Mix_GetError() + ")");
     return;
   }
   open_ = true;
@@ -164,10 +167,7 @@ SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {
 
 SdlSound::~SdlSound() {
   *alive_ = false;
-  if (!open_) {
-    if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
+  if (!open_) return;  // a silent service ended SDL's audio when it found it could not play
   {
     const std::lock_guard lock(mutex_);
     quit_ = true;

@@ -117,7 +117,6 @@ class SdlSound : public platform::Sound {
   static constexpr int kMusicChannels = 8;
   std::string musicDir_;
   bool open_ = false;
-  bool audioInit_ = false;  // SDL's audio subsystem was started (and is ended with the service)
   platform::Stage* stage_ = nullptr;
   double volume_ = 1;
   struct Tone {
