@@ -120,7 +120,8 @@ TEST(PictureLooks, DrawThePictureInPlaceOfTheShapeWithTheCaptionOnTop) {
 // on a 1080 x 1920 one: every cell where it belongs, the corners inside the box, white just outside.
 TEST(PictureShots, APictureFillsItsBoxOnEveryScreenSize) {
   const platform::Rect box{96, 192, 60, 90};
-  for (const auto& [width, height] : {std::pair{640, 960}, std::pair{1080, 1920}}) {
+  for (const auto& [w, h] : {std::pair{640, 960}, std::pair{1080, 1920}}) {
+    const int width = w, height = h;
     const std::vector<uint8_t> rgba = frontend::Screenshot::render({grid(box)}, width, height);
     const platform::Viewport v = platform::fitScreen(width, height, width, height).stage;
     const auto pixel = [&](double x, double y) {

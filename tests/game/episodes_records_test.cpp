@@ -163,6 +163,7 @@ TEST(EpisodeRecords, Boy1sPagesKeepHisStorysSpeakers) {
         ++thoughts;
     }
   }
+  EXPECT_GT(plain, 0);
   EXPECT_EQ(level, 106);
   EXPECT_EQ(present, 58);
   EXPECT_EQ(thoughts, 5);

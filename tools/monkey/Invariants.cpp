@@ -299,7 +299,7 @@ std::optional<Failure> Invariants::check(frontend::HeadlessApp& app) {
     });
     for (const auto& [file, count] : streams) {
       const auto row = std::find_if(musicTable().begin(), musicTable().end(),
-                                    [&](const MusicRow& r) { return file == r.file; });
+                                    [&, playing = file](const MusicRow& r) { return playing == r.file; });
       if (row == musicTable().end()) return invariant("music", file + " plays, and no player streams it");
       if (!contains(row->labels, label)) {
         return invariant("music", file + " plays on \"" + label + "\", where its player " + row->player +

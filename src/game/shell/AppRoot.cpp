@@ -52,8 +52,8 @@ AppRoot::AppRoot(std::shared_ptr<const ShellData> data) : data_(std::move(data))
 void AppRoot::onCreated() {
   // The frames before the first label carry nothing and play through once; every screen's frame
   // halts. The start-up step (which halts too) replaces the title's halt.
-  for (const auto& [label, frame] : symbol().labels) {
-    frameScript(frame, [this, label] {
+  for (const auto& [name, frame] : symbol().labels) {
+    frameScript(frame, [this, label = name] {
       stop();
       prepareScreensAfter(label);
     });

@@ -83,8 +83,9 @@ void Bust::prepareMoods(platform::Clip& host, int boy) {
   std::vector<platform::Stage::NextFrame> moods;
   for (const auto& [name, symbol] : {std::pair{kHeroine, symbolOf(0)}, std::pair{kBoy, symbolOf(boy)}}) {
     const platform::Symbol* bust = host.stage().assets().find(symbol);
-    const auto placed = std::find_if(host.symbol().placements.begin(), host.symbol().placements.end(),
-                                     [&](const platform::Placement& p) { return p.name == name; });
+    const auto placed =
+        std::find_if(host.symbol().placements.begin(), host.symbol().placements.end(),
+                     [&, instance = name](const platform::Placement& p) { return p.name == instance; });
     if (bust == nullptr || placed == host.symbol().placements.end()) continue;
     const platform::StagePlace stands = at.within(placed->x, placed->y, placed->scaleX, placed->scaleY);
     for (int frame = 1; frame <= bust->frames; ++frame) moods.push_back({bust->name, frame, stands});
