@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "frontend/desktop/DesktopVideo.h"
 #include "frontend/desktop/SystemBrowser.h"
 #include "platform/Stage.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST(SystemBrowser, HandsTheAddressToXdgOpenAsOneArgument) {
   }
   std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
   const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
-  setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+  std::optional<test_support::ScopedEnv> path(std::in_place, "PATH", dir.string() + ":" + oldPath);
 
   // No blanks (the filter refuses them); a shell would still split "${IFS}" and run the commands.
   const std::string touch = "touch${IFS}" + ran.string();
@@ -82,7 +84,7 @@ TEST(SystemBrowser, HandsTheAddressToXdgOpenAsOneArgument) {
   for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  setenv("PATH", oldPath.c_str(), 1);
+  path.reset();
   std::ifstream in(log);
   std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(args, "1|" + url + "|");
@@ -106,19 +108,19 @@ TEST(SystemBrowser, SaysWhichAddressItCouldNotOpen) {
   const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
   frontend::SystemBrowser browser;
 
-  setenv("PATH", (dir / "none").c_str(), 1);
+  std::optional<test_support::ScopedEnv> path(std::in_place, "PATH", (dir / "none").string());
   testing::internal::CaptureStderr();
   EXPECT_FALSE(browser.open("https://example.com/a"));
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("browser: cannot open https://example.com/a: xdg-open cannot start", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
-  setenv("PATH", ((dir / "failing").string() + ":" + oldPath).c_str(), 1);
+  path.emplace("PATH", (dir / "failing").string() + ":" + oldPath);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(browser.open("https://example.com/b"));  // it started; its failure comes later
   for (int i = 0; i < 150; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   said = testing::internal::GetCapturedStderr();
-  setenv("PATH", oldPath.c_str(), 1);
+  path.reset();
   EXPECT_EQ(said, "browser: cannot open https://example.com/b: xdg-open failed (exit 3)\n");
   std::filesystem::remove_all(dir);
 }

@@ -43,6 +43,9 @@ TEST(FloorCharges, EntryAddsTheWholePeriodsSinceTheClock) {
     EXPECT_EQ(g.floor()->charges(), c.charges);
     EXPECT_EQ(g.game.store().getInt("kpkp"), c.charges);
     EXPECT_EQ(g.game.store().getInt("coldt"), clock + c.clockMovedBy);
+    // Flushed with the recount: a relaunch finds the charges and the moved clock.
+    EXPECT_EQ(g.game.savedNumber("kpkp"), static_cast<double>(c.charges));
+    EXPECT_EQ(g.game.savedNumber("coldt"), static_cast<double>(clock + c.clockMovedBy));
   }
 }
 
@@ -106,6 +109,7 @@ TEST(FloorCharges, ADaySkipRestoresAllChargesAndMovesTheClockThreePeriodsBack) {
   EXPECT_EQ(g.floor()->charges(), 3);
   EXPECT_FALSE(g.app().m1flag);
   EXPECT_EQ(g.game.store().getInt("coldt"), clock - 900);
+  EXPECT_EQ(g.game.savedNumber("coldt"), static_cast<double>(clock - 900));  // flushed with the grant
   EXPECT_EQ(countdown(g), "00:00");
   EXPECT_GE(g.app().child("eff2")->currentFrame(), 2);  // the effect plays
   EXPECT_DOUBLE_EQ(g.floor()->colorTransform.g, 1);     // the no-charge tint clears

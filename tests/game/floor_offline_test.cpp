@@ -13,6 +13,8 @@ TEST(FloorOffline, TheFirstEntryEverFillsTheFloorAndStoresTheTime) {
   g.enter([](platform::Store& s) { s.setInt("kpkp", 1); });
   EXPECT_EQ(g.actorCount(), 10);
   EXPECT_EQ(g.game.store().getInt("oldtime"), g.now());
+  // Flushed at once: a relaunch finds the floor opened.
+  EXPECT_EQ(g.game.savedNumber("oldtime"), static_cast<double>(g.now()));
   EXPECT_EQ(g.floor()->charges(), 1);  // no recount on the first entry
   EXPECT_EQ(g.probe().cadence(), 4);
 }

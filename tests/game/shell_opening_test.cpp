@@ -248,6 +248,8 @@ TEST(ShellOpening, TheStoreHoldsExactlyTheNewGameTheNamesAndTheMetrics) {
     EXPECT_EQ(schema->type, it->second.type) << key;
   }
   for (const auto& [key, want] : expected) EXPECT_TRUE(entries.count(key)) << "missing key " << key;
+  // All of it flushed before the floor: a kill there relaunches into the game, not the opening.
+  EXPECT_EQ(game.saved(), entries);
 }
 
 TEST(ShellOpening, EveryKeyOfTheRealFloorsFirstEntryFollowsTheSchema) {

@@ -90,6 +90,7 @@ TEST(ShellSettings, TheSoundToggleActsOnEveryPlayerAndEverySoundAtOnce) {
   // Muted: stored, the running main music silent and still playing, every later sound silent.
   g.tap("myuBtn");
   EXPECT_TRUE(g.game.store().getBool("soundd"));
+  EXPECT_EQ(g.game.savedNumber("soundd"), 1.0);  // flushed with the tap
   EXPECT_EQ(g.toggleFrame(), SettingsPanel::kMutedFrame);
   EXPECT_TRUE(g.panel()->sound);
   EXPECT_DOUBLE_EQ(g.game.sound().volume(), 0);
@@ -117,6 +118,7 @@ TEST(ShellSettings, TheSoundToggleActsOnEveryPlayerAndEverySoundAtOnce) {
   g.tap("myuBtn");
   EXPECT_TRUE(g.game.store().has("soundd"));
   EXPECT_FALSE(g.game.store().getBool("soundd"));
+  EXPECT_EQ(g.game.savedNumber("soundd"), 0.0);
   EXPECT_EQ(g.toggleFrame(), SettingsPanel::kSoundOnFrame);
   EXPECT_DOUBLE_EQ(g.game.sound().volume(), 0.4);
   EXPECT_TRUE(g.lastStream("bgm1.mp3")->playing());

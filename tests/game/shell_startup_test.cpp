@@ -119,8 +119,9 @@ TEST(ShellStartup, RouterStoresTheScreenMetrics) {
     for (const char* key : {"ssw", "ssh", "hhhh", "hhhhh", "pad", "ps"}) {
       EXPECT_TRUE(std::holds_alternative<double>(entries.at(key))) << key;
     }
-    // The router writes the eight metrics and nothing else.
+    // The router writes the eight metrics and nothing else, and flushes them before moving on.
     EXPECT_EQ(entries.size(), 8u);
+    EXPECT_EQ(game.saved(), entries);
   }
 }
 
