@@ -49,6 +49,29 @@ TEST(FloorCharges, EntryAddsTheWholePeriodsSinceTheClock) {
   }
 }
 
+// A kill right after the entry's recount must find the charges it gave with the clock it moved.
+TEST(FloorCharges, TheEntrysRecountFlushesTheChargesWithTheirClock) {
+  FloorGame g;
+  const int64_t moved = g.now() - 650 + 600;
+  std::vector<std::map<std::string, platform::StoreValue>> commits;
+  g.enter([&](platform::Store& s) {
+    s.setInt("oldtime", g.now() - 10);
+    s.setInt("kpkp", 1);
+    s.setInt("coldt", g.now() - 650);
+    s.observeFlushes([&](platform::Store::FlushPhase phase, const auto& rows) {
+      if (phase == platform::Store::FlushPhase::Committed) commits.push_back(rows);
+    });
+  });
+  g.game.store().observeFlushes(nullptr);
+  bool seen = false;
+  for (const auto& rows : commits) {
+    if (std::get<int64_t>(rows.at("coldt")) != moved) continue;
+    seen = true;
+    EXPECT_EQ(std::get<int64_t>(rows.at("kpkp")), 3) << "the clock moved without the charges";
+  }
+  EXPECT_TRUE(seen);
+}
+
 TEST(FloorCharges, AnEntryAtExactlyOnePeriodGivesOneChargeNotTwo) {
   FloorGame g;
   enterWithCharges(g, 0, 300);

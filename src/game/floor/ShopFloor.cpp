@@ -66,10 +66,10 @@ struct ShopFloorStoredFields {
 // elsewhere (the first entry's `oldtime`, `coldt` and `kpkp` by the recount, `coin` by the shop
 // button) are written with these same keys.
 const StoredField ShopFloorStoredFields::kRows[] = {
-    {"coldt", &ShopFloor::coldt, Saved::Never},  {"count", &ShopFloor::count, Saved::Field},
-    {"oldtime", &ShopFloor::oldt1, Saved::Now},  {"num", &ShopFloor::num1, Saved::Actors},
-    {"cp", &ShopFloor::cp, Saved::Field},        {"car", &ShopFloor::car, Saved::Never},
-    {"coin", &ShopFloor::coin, Saved::Earned},   {"cmc", &ShopFloor::cmc, Saved::Field},
+    {"coldt", &ShopFloor::coldt, Saved::Never},   {"count", &ShopFloor::count, Saved::Field},
+    {"oldtime", &ShopFloor::oldt1, Saved::Now},   {"num", &ShopFloor::num1, Saved::Actors},
+    {"cp", &ShopFloor::cp, Saved::Field},         {"car", &ShopFloor::car, Saved::Never},
+    {"coin", &ShopFloor::coin, Saved::Earned},    {"cmc", &ShopFloor::cmc, Saved::Field},
     {"kpkp", &ShopFloor::charges_, Saved::Field},
 };
 
@@ -248,10 +248,9 @@ void ShopFloor::cuSet() {
   coldt = reread("coldt");
   const ChargeRecount recount = VisitCharges::recount(charges_, coldt, now(), kpc);
   charges_ = recount.charges;
-  if (recount.clockMoved) {
-    so->setInt("coldt", recount.coldt);
-    so->flushOrRetryLater();
-  }
+  // The moved clock goes with the charges it gave in one flush: stored apart, a kill between the two
+  // would keep the clock and lose the charges.
+  if (recount.clockMoved) so->setInt("coldt", recount.coldt);
   so->setInt("kpkp", charges_);
   so->flushOrRetryLater();
 }
