@@ -3,8 +3,9 @@
 // story, visits, a shop, a talk, the album and a story from it) played headless on a device of each size,
 // every frame drawn by the window's painter onto a software target of that size (only what changed, as the
 // window does), at the window's pace: a frame starts at its time, 30 a second, or at once when late, and the
-// painter makes ready what the screens say may show next, as the window's does. The gap between two drawn
-// frames is what a player sees; reported are its median, its 99th percentile and the longest gap, against
+// painter makes ready what the screens say may show next, as the window's does (their textures in the
+// waits between frames). The gap between two drawn frames is what a player sees; reported are its
+// median, its 99th percentile and the longest gap, against
 // the bound of 50 ms for the longest (the first frame, the start, is reported on its own). The road's
 // screenshots are left out: the window takes none. And the memory of many screen changes: the resident
 // size over 200 cycles of the floor and the album.
@@ -74,6 +75,11 @@ class WindowTarget {
     painter_->repaint(ops, w_, h_, fit_);
     SDL_RenderFlush(renderer_);
     return painter_->counts().rasterised;
+  }
+  // Until shortly before due, the painter makes textures of what was made ahead as it is made.
+  void idleUntil(Clock::time_point due) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    if (left > 0) painter_->idleUntil(SDL_GetTicks64() + static_cast<uint64_t>(left));
   }
   // The pictures of the last paint that were made ahead.
   int64_t madeAhead() const { return painter_->counts().ready; }
@@ -149,6 +155,8 @@ void BM_ScreenChanges(benchmark::State& state) {
         origin = now - std::chrono::milliseconds(platform::frameStartMs(frame));
         due = now;
       }
+      // The wait goes to making textures of what was made ahead, as the window's does.
+      target.idleUntil(due);
       std::this_thread::sleep_until(due);
     });
     std::ostringstream out, err;

@@ -650,4 +650,27 @@ TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
   EXPECT_EQ(pixels, fresh.paint(many));
 }
 
+// The wait before a paint makes textures of what is made ahead as soon as each is made, not only of
+// what was made when it began, and none once too little of it is left; the paint then only draws them.
+TEST(PicturesAhead, TheWaitBeforeAPaintMakesTexturesOfWhatIsBeingMade) {
+  Canvas canvas(640, 960), fresh(640, 960);
+  DrawOp box;
+  box.rect = {0, 0, 10, 10};
+  box.fill = 0xFF000000;
+  canvas.paint({box});
+  std::vector<DrawOp> shown = {box};
+  for (int i = 1; i <= 6; ++i) shown.push_back(grid({40.0 * i, 50.0 * i, 120.0 + 20 * i, 180.0 + 30 * i}));
+  canvas.painter->prepareAhead({shown.begin() + 1, shown.end()});
+  canvas.painter->idleUntil(SDL_GetTicks64());  // no time left: nothing is waited for
+  EXPECT_EQ(canvas.painter->rasters(), 0u);
+  canvas.painter->idleUntil(SDL_GetTicks64() + 10000);  // ends once all six have their textures
+  EXPECT_EQ(canvas.painter->rasters(), 6u);
+  EXPECT_EQ(canvas.painter->madeAhead(), 6u);
+  EXPECT_EQ(canvas.paint(shown), fresh.paint(shown));
+  EXPECT_EQ(canvas.painter->counts().rasterised, 0);
+  EXPECT_EQ(canvas.painter->counts().ready, 6);
+  canvas.painter->idleUntil(SDL_GetTicks64() + 10000);  // nothing left to make: ends at once
+  EXPECT_EQ(canvas.painter->rasters(), 6u);
+}
+
 }  // namespace

@@ -87,6 +87,9 @@ class Painter {
   // A frame with nothing to paint: a few milliseconds of it go to making textures of what was made
   // ahead, as the end of a quick paint does.
   void idle() { pictures_.adoptAhead(SDL_GetTicks64()); }
+  // The wait before the next paint, due at untilMs (SDL's ticks): until shortly before then, what is
+  // made ahead gets its texture as soon as it is made.
+  void idleUntil(uint64_t untilMs) { pictures_.adoptAheadUntil(untilMs); }
 
   static constexpr platform::Color kLetterbox = 0xFF101010;  // the target around the device screen
   static constexpr platform::Color kMargin = 0xFF262626;     // the screen around the stage

@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
@@ -196,6 +197,15 @@ class PictureCache::Workers {
     return taken;
   }
 
+  // Waits, until deadline at the latest, for a raster asked for ahead to be made; false when none
+  // is made by then or none is left to make.
+  bool awaitAhead(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return done_.wait_until(lock, deadline, [this] {
+      return !made_.empty() || (ahead_.empty() && running_.empty()) || stopping_;
+    }) && !made_.empty();
+  }
+
   // How many rasters are made and not yet taken.
   size_t made() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -354,6 +364,24 @@ void PictureCache::adoptAhead(uint64_t sinceMs) {
     raster.ahead = true;
     auto [it, added] = rasters_.emplace(made->first, raster);
     if (!added && raster.texture) SDL_DestroyTexture(raster.texture);  // made on this thread meanwhile
+  }
+}
+
+void PictureCache::adoptAheadUntil(uint64_t untilMs) {
+  // Each texture is made only while there is time left for one: the frame due then must not wait.
+  while (SDL_GetTicks64() + kAdoptWithinMs < untilMs) {
+    std::optional<std::pair<RasterKey, Made>> made = workers_->takeLargest();
+    if (!made) {
+      const auto left = std::chrono::milliseconds(static_cast<int64_t>(untilMs - kAdoptWithinMs) -
+                                                  static_cast<int64_t>(SDL_GetTicks64()));
+      if (!workers_->awaitAhead(std::chrono::steady_clock::now() + left)) break;
+      continue;
+    }
+    Raster raster = rasterOf(made->second, false);
+    raster.usedIn = 0;
+    raster.ahead = true;
+    auto [it, added] = rasters_.emplace(made->first, raster);
+    if (!added && raster.texture) SDL_DestroyTexture(raster.texture);
   }
 }
 

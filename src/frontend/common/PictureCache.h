@@ -59,6 +59,9 @@ class PictureCache {
   // Makes textures of rasters made ahead until a few milliseconds have passed since sinceMs (SDL's
   // ticks): for the time between paints (trim() calls it with the paint's start).
   void adoptAhead(uint64_t sinceMs);
+  // Makes textures of rasters made ahead, waiting for those still being made, until a few
+  // milliseconds before untilMs (SDL's ticks, when the next paint is due): for a wait between paints.
+  void adoptAheadUntil(uint64_t untilMs);
 
  private:
   // A picture rasterised at one size: its texture (null when the file could not be drawn), its

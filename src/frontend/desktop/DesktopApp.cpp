@@ -284,6 +284,8 @@ int DesktopApp::run() {
   while (running) {
     SDL_Event event;
     if (const int64_t wait = pacer.waitMs(clock_.runMs()); wait > 0) {
+      // Pictures made ahead meanwhile get their textures now, not on the frame that shows them.
+      window_->painter->idleUntil(SDL_GetTicks64() + static_cast<uint64_t>(wait));
       if (SDL_WaitEventTimeout(&event, static_cast<int>(wait))) {
         running = handle(event);
         while (running && SDL_PollEvent(&event)) running = handle(event);
