@@ -271,6 +271,17 @@ class PictureCache::Workers {
 
 namespace {
 
+// Orders rasterising jobs largest first (by the pixels of their part), so that none of the large
+// ones is left to start last; jobs of one size keep their order.
+template <class Jobs>
+void largestFirst(Jobs& jobs) {
+  const auto pixels = [](const auto& job) {
+    return static_cast<int64_t>(std::get<5>(job.key)) * std::get<6>(job.key);
+  };
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [&](const auto& a, const auto& b) { return pixels(a) > pixels(b); });
+}
+
 // The format SDL_CreateTextureFromSurface gives a texture of a picture with alpha on this renderer:
 // its first such format.
 Uint32 textureFormat(SDL_Renderer* renderer) {
@@ -497,12 +508,7 @@ void PictureCache::prepare(const std::vector<platform::DrawOp>& ops, size_t firs
     const Source& file = source(std::get<0>(where->key));
     if (file.ok) jobs.push_back({where->key, &file});
   }
-  // The largest first, so that none of them is left to start last.
-  const auto pixels = [](const Job& job) {
-    return static_cast<int64_t>(std::get<5>(job.key)) * std::get<6>(job.key);
-  };
-  std::stable_sort(jobs.begin(), jobs.end(),
-                   [&](const Job& a, const Job& b) { return pixels(a) > pixels(b); });
+  largestFirst(jobs);
   if (!jobs.empty()) {
     std::vector<Made> made = workers_->now(jobs);
     for (size_t j = 0; j < jobs.size(); ++j) {
@@ -536,11 +542,7 @@ void PictureCache::queueAhead() {
     const Source& file = source(std::get<0>(where->key));
     if (file.ok) jobs.push_back({where->key, &file});
   }
-  const auto pixels = [](const Job& job) {
-    return static_cast<int64_t>(std::get<5>(job.key)) * std::get<6>(job.key);
-  };
-  std::stable_sort(jobs.begin(), jobs.end(),
-                   [&](const Job& a, const Job& b) { return pixels(a) > pixels(b); });
+  largestFirst(jobs);
   workers_->ahead(std::move(jobs));
 }
 
