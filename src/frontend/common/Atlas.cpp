@@ -90,8 +90,10 @@ void Atlas::reset() {
   ink_.flush();  // the quads queued still read the old shelves
   for (const auto& forget : forgets_) forget();
   // The first page is filled again at once; the others are given back until they are needed.
-  for (size_t i = 1; i < pages_.size(); ++i) SDL_DestroyTexture(pages_[i]);
-  if (pages_.size() > 1) pages_.resize(1);
+  while (pages_.size() > 1) {
+    SDL_DestroyTexture(pages_.back());
+    pages_.pop_back();
+  }
   page_ = 0;
   shelf_ = square_ = {};
 }

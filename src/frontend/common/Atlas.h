@@ -19,10 +19,10 @@ namespace frontend {
 // A page is 1,024 pixels wide for a target of up to 1,024 a side, 2,048 for a larger one. A picture
 // of more than half a page's width or of its whole height gets a texture of its own.
 //
-// The shelves are also counted as if they were on one square texture of a page's width, and the
-// pages start over when that square is full: with a page at most that much area is ever held before
-// starting over. A shelf does not straddle two pages, so the pages may hold a little less than the
-// square; there may be more than four of them, never more than kMaxPages.
+// The shelves are also counted as they would lie on one square texture of a page's width, and the
+// pages start over when that square is full, at the very picture where one such texture would. A
+// shelf does not straddle two pages, so the pages hold a little less than the square and there may
+// be more than four; never more than kMaxPages (twice the square), where the pages start over too.
 class Atlas {
  public:
   static constexpr size_t kMaxPages = 8;
