@@ -1,13 +1,25 @@
-// The shared atlas of small pictures, and the ellipses drawn from it.
+// The shared atlas of small pictures on its pages, and the ellipses drawn from it.
 #include "frontend/common/Atlas.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace frontend {
 
 Atlas::~Atlas() {
-  if (texture_) SDL_DestroyTexture(texture_);
+  for (SDL_Texture* page : pages_) SDL_DestroyTexture(page);
+}
+
+std::optional<SDL_Point> Atlas::place(Shelf& shelf, int width, int tall, int w, int h) {
+  Shelf next = shelf;
+  if (next.x + w + 1 > width) next = {0, next.y + next.h, 0};
+  if (next.y + h + 1 > tall) return std::nullopt;
+  const SDL_Point at{next.x, next.y};
+  next.x += w + 1;
+  next.h = std::max(next.h, h + 1);
+  shelf = next;
+  return at;
 }
 
 Picture Atlas::upload(SDL_Surface* surface) {
@@ -17,34 +29,50 @@ Picture Atlas::upload(SDL_Surface* surface) {
   picture.src = {0, 0, surface->w, surface->h};
   ++ink_.counts().made;
   SDL_Renderer* renderer = ink_.renderer();
-  if (!texture_) {
+  if (pages_.empty()) {
     int tw = 0, th = 0;
     if (SDL_GetRendererOutputSize(renderer, &tw, &th) == 0) size_ = std::max(tw, th) <= 1024 ? 1024 : 2048;
   }
-  // Small pictures go on the shelves, a pixel apart; a full atlas starts over.
-  if (picture.w + 1 <= size_ / 2 && picture.h + 1 <= size_ / 4) {
-    if (!texture_) {
-      texture_ =
-          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size_, size_);
-      if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+  const int pageH = size_ / 4;
+  if (picture.w + 1 <= size_ / 2 && picture.h + 1 <= pageH) {
+    // Where it goes, kept only once it is on a page: on the shelf, on a new shelf, on the next page;
+    // the pages start over when the square is full, or the last page.
+    Shelf square = square_, shelf = shelf_;
+    size_t page = page_;
+    std::optional<SDL_Point> at;
+    if (place(square, size_, size_, picture.w, picture.h)) {
+      at = place(shelf, size_, pageH, picture.w, picture.h);
+      if (!at && page + 1 < kMaxPages) {
+        ++page;
+        shelf = {};
+        at = place(shelf, size_, pageH, picture.w, picture.h);
+      }
     }
-    if (texture_) {
-      if (shelfX_ + picture.w + 1 > size_) {
-        shelfX_ = 0;
-        shelfY_ += shelfH_;
-        shelfH_ = 0;
+    if (!at) {
+      reset();
+      square = shelf = {};
+      page = 0;
+      place(square, size_, size_, picture.w, picture.h);
+      at = place(shelf, size_, pageH, picture.w, picture.h);
+    }
+    if (page == pages_.size()) {
+      if (SDL_Texture* made =
+              SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size_, pageH)) {
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        pages_.push_back(made);
       }
-      if (shelfY_ + picture.h + 1 > size_) reset();
-      picture.src = {shelfX_, shelfY_, picture.w, picture.h};
-      if (SDL_UpdateTexture(texture_, &picture.src, surface->pixels, surface->pitch) == 0) {
-        shelfX_ += picture.w + 1;
-        shelfH_ = std::max(shelfH_, picture.h + 1);
-        picture.texture = texture_;
-        picture.textureW = picture.textureH = size_;
-        SDL_FreeSurface(surface);
-        return picture;
-      }
-      picture.src = {0, 0, surface->w, surface->h};
+    }
+    const SDL_Rect src{at->x, at->y, picture.w, picture.h};
+    if (page < pages_.size() && SDL_UpdateTexture(pages_[page], &src, surface->pixels, surface->pitch) == 0) {
+      square_ = square;
+      shelf_ = shelf;
+      page_ = page;
+      picture.src = src;
+      picture.texture = pages_[page];
+      picture.textureW = size_;
+      picture.textureH = pageH;
+      SDL_FreeSurface(surface);
+      return picture;
     }
   }
   picture.texture = SDL_CreateTextureFromSurface(renderer, surface);
@@ -61,7 +89,13 @@ Picture Atlas::upload(SDL_Surface* surface) {
 void Atlas::reset() {
   ink_.flush();  // the quads queued still read the old shelves
   for (const auto& forget : forgets_) forget();
-  shelfX_ = shelfY_ = shelfH_ = 0;
+  // The first page is filled again at once; the others are given back until they are needed.
+  while (pages_.size() > 1) {
+    SDL_DestroyTexture(pages_.back());
+    pages_.pop_back();
+  }
+  page_ = 0;
+  shelf_ = square_ = {};
 }
 
 Ellipses::Ellipses(Ink& ink, Atlas& atlas) : ink_(ink), atlas_(atlas) {
