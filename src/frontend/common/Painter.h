@@ -81,6 +81,8 @@ class Painter {
   // kept as runs of one colour).
   size_t rasters() const { return pictures_.size(); }
   size_t textures() const { return pictures_.textures(); }
+  // What the rasters take: those the last paint drew, and the rest kept.
+  PictureCache::Usage pictureUsage() const { return pictures_.usage(); }
   // The pictures the screens that can come next show, as the display list draws them: rasterised in
   // the background at the size the next paint's placement draws them (PictureCache::prepareAhead).
   void prepareAhead(std::vector<platform::DrawOp> ops) { pictures_.prepareAhead(std::move(ops)); }

@@ -35,6 +35,12 @@ constexpr uint64_t kTextureKeptPaints = 30;
 // A paint that took less than this leaves the rest of it to making textures of rasters made ahead.
 constexpr uint64_t kAdoptWithinMs = 6;
 
+// Of the rasters the next screens want, the smallest, up to this many pixels in all, are filled from
+// their runs on the frame that shows them (some 4 ms of it at most) and hold no texture meanwhile;
+// the larger ones get their textures between paints and keep them. At a window of 640 x 960 or so
+// that is all of them (two backdrops and their parts), at a large one all but the small pictures.
+constexpr int64_t kFilledOnFramePixels = 2 << 20;
+
 // A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
 constexpr float kLargestPicture = 1 << 20;
 
@@ -274,6 +280,17 @@ class PictureCache::Workers {
     return made_.size();
   }
 
+  // How many rasters are made and not yet taken, and the bytes of their pixels and runs.
+  std::pair<size_t, int64_t> madeBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int64_t bytes = 0;
+    for (const auto& [key, made] : made_) {
+      bytes += static_cast<int64_t>(made.runs.size() * sizeof(uint32_t));
+      if (made.surface) bytes += static_cast<int64_t>(made.surface->h) * made.surface->pitch;
+    }
+    return {made_.size(), bytes};
+  }
+
  private:
   // Starts the threads the first time there is work for them (a painter that only draws boxes
   // starts none). Called with the mutex held.
@@ -412,19 +429,22 @@ void PictureCache::trim() {
     first = end;
   }
   // A raster not drawn lately keeps only its runs; the rest of those not drawn stay within the
-  // budget (counted in what they take, a texture or runs), the longest unused going first. One a
+  // budget (counted in their runs, or their pixels when kept whole), the longest unused going first. One a
   // request for the next screens wants is kept.
   const auto unused = [this](const std::pair<const RasterKey, Raster>& entry) {
     return !entry.second.ahead && entry.second.usedIn != ink_.paint() && !aheadKeys_.contains(entry.first);
   };
+  // What a raster takes once its texture is let go: its runs, or its pixels when kept whole.
   const auto takes = [](const Raster& raster) {
-    return raster.texture ? static_cast<int64_t>(raster.w) * raster.h
-                          : static_cast<int64_t>(raster.runs.size());
+    return raster.runs.empty() ? static_cast<int64_t>(raster.w) * raster.h
+                               : static_cast<int64_t>(raster.runs.size());
   };
+  chooseFilledAhead();
   int64_t unusedPixels = 0;
   for (auto& entry : rasters_) {
     Raster& raster = entry.second;
-    if (raster.texture && !raster.runs.empty() && raster.usedIn + kTextureKeptPaints < ink_.paint()) {
+    if (raster.texture && !raster.runs.empty() && raster.usedIn + kTextureKeptPaints < ink_.paint() &&
+        !raster.filledAhead) {
       SDL_DestroyTexture(raster.texture);
       raster.texture = nullptr;
       dropped = true;
@@ -454,6 +474,23 @@ void PictureCache::trim() {
   adoptAhead(paintStartedMs_);
 }
 
+void PictureCache::chooseFilledAhead() {
+  std::vector<Raster*> wanted;
+  for (auto& [key, raster] : rasters_) {
+    raster.filledAhead = false;
+    if (!raster.runs.empty() && (raster.ahead || (raster.usedIn != ink_.paint() && aheadKeys_.contains(key))))
+      wanted.push_back(&raster);
+  }
+  std::stable_sort(wanted.begin(), wanted.end(), [](const Raster* a, const Raster* b) {
+    return static_cast<int64_t>(a->w) * a->h < static_cast<int64_t>(b->w) * b->h;
+  });
+  int64_t onFrame = 0;
+  for (Raster* raster : wanted) {
+    onFrame += static_cast<int64_t>(raster->w) * raster->h;
+    raster->filledAhead = onFrame > kFilledOnFramePixels;
+  }
+}
+
 void PictureCache::adopt(RasterKey key, Made made) {
   if (rasters_.contains(key)) {  // made on this thread meanwhile
     SDL_FreeSurface(made.surface);
@@ -465,13 +502,29 @@ void PictureCache::adopt(RasterKey key, Made made) {
   rasters_.emplace(std::move(key), std::move(raster));
 }
 
+bool PictureCache::fillAhead() {
+  chooseFilledAhead();
+  auto largest = rasters_.end();
+  for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
+    if (!it->second.texture && it->second.filledAhead &&
+        (largest == rasters_.end() || it->second.w * it->second.h > largest->second.w * largest->second.h))
+      largest = it;
+  }
+  if (largest == rasters_.end()) return false;
+  Raster& raster = largest->second;
+  raster.texture = textureOfRuns(ink_.renderer(), raster.runs, raster.format, raster.w, raster.h);
+  return raster.texture != nullptr;  // none made: the paint that shows it tries again
+}
+
 void PictureCache::adoptAhead(uint64_t sinceMs) {
-  // What was made ahead is taken in (the largest first) while the time allows; one kept whole gets
-  // its texture, a copy of its pixels that the paint showing it would otherwise make.
+  // What was made ahead is taken in (the largest first) while the time allows, and the large ones
+  // the next screens want get their textures, which the paint showing them would otherwise make.
   while (SDL_GetTicks64() - sinceMs < kAdoptWithinMs) {
-    std::optional<std::pair<RasterKey, Made>> made = workers_->takeLargest();
-    if (!made) break;
-    adopt(std::move(made->first), std::move(made->second));
+    if (std::optional<std::pair<RasterKey, Made>> made = workers_->takeLargest()) {
+      adopt(std::move(made->first), std::move(made->second));
+    } else if (!fillAhead()) {
+      break;
+    }
   }
 }
 
@@ -480,6 +533,7 @@ void PictureCache::adoptAheadUntil(uint64_t untilMs) {
   while (SDL_GetTicks64() + kAdoptWithinMs < untilMs) {
     std::optional<std::pair<RasterKey, Made>> made = workers_->takeLargest();
     if (!made) {
+      if (fillAhead()) continue;
       const auto left = std::chrono::milliseconds(static_cast<int64_t>(untilMs - kAdoptWithinMs) -
                                                   static_cast<int64_t>(SDL_GetTicks64()));
       if (!workers_->awaitAhead(std::chrono::steady_clock::now() + left)) break;
@@ -505,6 +559,26 @@ void PictureCache::drawing(Raster& raster) {
 size_t PictureCache::textures() const {
   return static_cast<size_t>(std::count_if(rasters_.begin(), rasters_.end(),
                                            [](const auto& entry) { return entry.second.texture; }));
+}
+
+PictureCache::Usage PictureCache::usage() const {
+  Usage usage;
+  for (const auto& [key, raster] : rasters_) {
+    const int64_t runs = static_cast<int64_t>(raster.runs.size() * sizeof(uint32_t));
+    const int64_t texture = raster.texture ? static_cast<int64_t>(raster.w) * raster.h * 4 : 0;
+    if (raster.usedIn == ink_.paint() && !raster.ahead) {
+      ++usage.shown;
+      usage.shownBytes += texture;
+      usage.keptBytes += runs;
+    } else {
+      ++usage.kept;
+      usage.keptBytes += texture + runs;
+    }
+  }
+  const auto [made, bytes] = workers_->madeBytes();
+  usage.kept += made;
+  usage.keptBytes += bytes;
+  return usage;
 }
 
 size_t PictureCache::madeAhead() const {

@@ -30,7 +30,8 @@ namespace frontend {
 //
 // The art is flat colour, so a raster is also kept as runs of one colour (a backdrop in 2 % of its
 // pixels' size): a raster not drawn lately keeps only its runs, and one made ahead has only its runs
-// until a paint draws it, when its texture is filled from them (far quicker than rasterising). A
+// until a paint draws it, when its texture is filled from them (far quicker than rasterising); a
+// large one the next screens want (a backdrop of a large window) gets its texture between paints. A
 // raster with too many runs to be worth it keeps its texture. At the end of a paint the rasters of
 // another size of a picture it drew go, those unused longest beyond a budget in proportion to the
 // screen, and those made ahead that no request wants any more.
@@ -55,6 +56,13 @@ class PictureCache {
   // How many rasters are kept, and how many of them hold a texture.
   size_t size() const { return rasters_.size(); }
   size_t textures() const;
+  // What the rasters take, in bytes: those the last paint drew (their textures), and the rest kept
+  // (textures and runs, with what the workers made and no paint has taken in yet).
+  struct Usage {
+    size_t shown = 0, kept = 0;
+    int64_t shownBytes = 0, keptBytes = 0;
+  };
+  Usage usage() const;
   // The pictures a later paint may draw (those of the screens that can come next), as the display
   // list draws them: each is rasterised in the background at the size the last paint's placement
   // draws it, unless a raster of that size is kept. It replaces the last request: what that one still
@@ -81,7 +89,8 @@ class PictureCache {
     int w = 0, h = 0;
     bool opaque = false;
     uint64_t usedIn = 0;
-    bool ahead = false;  // made for a screen that may come next, not drawn yet
+    bool ahead = false;        // made for a screen that may come next, not drawn yet
+    bool filledAhead = false;  // wanted next: its texture is made between paints and kept
   };
   // An SVG file as read: its text and root element; ok false when it could not be read.
   struct Source {
@@ -122,6 +131,11 @@ class PictureCache {
   Raster rasterOf(Made made, bool counted, bool withTexture);
   // Takes in a raster made ahead and not drawn yet.
   void adopt(RasterKey key, Made made);
+  // Marks the rasters the next screens want whose textures are made between paints and kept: all
+  // but the smallest, up to a number of pixels in all that the frame showing them fills.
+  void chooseFilledAhead();
+  // Fills the texture of the largest such raster that has none; false when there is none.
+  bool fillAhead();
   // Hands the workers the request of prepareAhead() at the placement of the paint starting.
   void queueAhead();
   // A raster this paint draws: when it was made ahead, counted as such.
