@@ -714,4 +714,32 @@ TEST(PicturesAhead, TheWaitBeforeAPaintTakesInWhatIsBeingMade) {
   EXPECT_EQ(canvas.painter->rasters(), 6u);
 }
 
+// Of what the next screens want, the largest pictures get their textures in the waits between paints
+// and keep them while still wanted, leaving the frame that shows them the small ones to fill from
+// their runs (about two million pixels in all); it then draws them all as a fresh painter does.
+TEST(PicturesAhead, TheLargestPicturesWantedNextGetTheirTexturesBetweenPaints) {
+  Canvas canvas(640, 960), fresh(640, 960);
+  DrawOp box;
+  box.rect = {0, 0, 10, 10};
+  box.fill = 0xFF000000;
+  canvas.paint({box});
+  const std::vector<DrawOp> next = {grid({0, 0, 900, 1300}), grid({-100, -50, 880, 1280}, 0xFFFFFFFF, true),
+                                    grid({96, 192, 60, 90})};
+  canvas.painter->prepareAhead(next);
+  ASSERT_TRUE(madeAhead(*canvas.painter, 3));
+  canvas.painter->idleUntil(SDL_GetTicks64() + 10000);
+  EXPECT_EQ(canvas.painter->rasters(), 3u);
+  EXPECT_EQ(canvas.painter->textures(), 1u);  // the largest: the other two fill on their frame
+  for (int i = 0; i < 40; ++i) {
+    box.fill = i % 2 ? 0xFF000000 : 0xFF102030;
+    canvas.paint({box});
+  }
+  EXPECT_EQ(canvas.painter->textures(), 1u);  // kept while wanted
+  std::vector<DrawOp> shown = {box};
+  shown.insert(shown.end(), next.begin(), next.end());
+  EXPECT_EQ(canvas.paint(shown), fresh.paint(shown));
+  EXPECT_EQ(canvas.painter->counts().rasterised, 0);
+  EXPECT_EQ(canvas.painter->counts().ready, 3);
+}
+
 }  // namespace
