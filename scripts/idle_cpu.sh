@@ -112,7 +112,7 @@ game=""
 window=""
 open_game() {
   cp "$work/$1.sqlite" "$work/play.sqlite"
-  "$build/kitchencar" --save "$work/play.sqlite" "${adverts[@]}" >/dev/null 2>&1 &
+  "$build/kitchencar" --save "$work/play.sqlite" "${adverts[@]}" >/dev/null 2>"$work/game.err" &
   game=$!
   pids+=("$game")
   window=$(xdotool search --sync --onlyvisible --pid "$game" | head -1)
@@ -255,3 +255,27 @@ read -r game_cpu game_x < <(cpu "$game")
 kill "$game"
 read -r bare_cpu bare_x < <(bare_cpu still)
 report "a story page at rest" "nothing drawn" "$game_cpu" "$game_x" "$bare_cpu" "$bare_x"
+
+# Memory: the floor after both first meetings, 15 s on, its resident size against the bare window's at
+# rest, less the textures of the pictures its last frame drew (which the game prints on SIGUSR1).
+resident_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+open_game met
+to_floor
+sleep 15
+game_kb=$(resident_kb "$game")
+kill -USR1 "$game"
+for _ in $(seq 20); do grep -q "pictures shown" "$work/game.err" && break; sleep 0.1; done
+shown_kb=$(sed -n 's/.*pictures shown [0-9]* (\([0-9]*\) KB).*/\1/p' "$work/game.err" | tail -1)
+kept=$(sed -n 's/.*pictures shown [0-9]* ([0-9]* KB), kept \(.*\)/\1/p' "$work/game.err" | tail -1)
+kill "$game"
+[ -n "$shown_kb" ] || { echo "idle_cpu: the game printed no picture report" >&2; exit 1; }
+"$build/kc_bare_window" 0 still >/dev/null 2>&1 &
+bare=$!
+pids+=("$bare")
+sleep 3
+bare_kb=$(resident_kb "$bare")
+kill "$bare"
+awk -v g="$game_kb" -v s="$shown_kb" -v b="$bare_kb" -v k="$kept" 'BEGIN {
+  printf "memory: the floor after both first meetings %d KB resident, %d KB of it the pictures it shows (others kept: %s)\n", g, s, k
+  printf "  bare window at rest: %d KB\n", b
+  printf "  ratio %.2f without the pictures shown (target: at most 2.5)\n", (b > 0 ? (g - s) / b : 0) }'

@@ -112,6 +112,8 @@ KC_LATE(sdl, SDL_bool, SDL_HasIntersection, (const SDL_Rect* A, const SDL_Rect* 
 KC_LATE(sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags))
 KC_LATE(sdl, SDL_bool, SDL_IntersectRect, (const SDL_Rect* A, const SDL_Rect* B, SDL_Rect* result),
         (A, B, result))
+KC_LATE(sdl, int, SDL_LockTexture, (SDL_Texture * texture, const SDL_Rect* rect, void** pixels, int* pitch),
+        (texture, rect, pixels, pitch))
 KC_LATE(sdl, int, SDL_PollEvent, (SDL_Event * event), (event))
 KC_LATE(sdl, void, SDL_Quit, (), ())
 KC_LATE(sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))
@@ -156,6 +158,7 @@ KC_LATE(sdl, void, SDL_StartTextInput, (), ())
 KC_LATE(sdl, void, SDL_StopTextInput, (), ())
 KC_LATE(sdl, void, SDL_TLSCleanup, (), ())
 KC_LATE(sdl, void, SDL_UnionRect, (const SDL_Rect* A, const SDL_Rect* B, SDL_Rect* result), (A, B, result))
+KC_LATE(sdl, void, SDL_UnlockTexture, (SDL_Texture * texture), (texture))
 KC_LATE(sdl, int, SDL_UpdateTexture,
         (SDL_Texture * texture, const SDL_Rect* rect, const void* pixels, int pitch),
         (texture, rect, pixels, pitch))

@@ -1,6 +1,7 @@
 // The program: reads the flags and runs the game's module in the desktop window or the headless
 // script player.
 #include <SDL.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,10 @@ int runHeadless(frontend::GameModule game, const frontend::AppOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Blocks of 128 KB and more (pictures' pixels above all) are mapped on their own and given back to
+  // the system when freed. The allocator's own rule raises that threshold to the largest block freed
+  // so far, after which a freed raster stays resident in the arena of the worker thread that made it.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   frontend::AppOptions options;
   try {
     options = frontend::AppOptions::parse(argc - 1, argv + 1);

@@ -281,6 +281,46 @@ TEST(PictureCache, ARasterIsKeptUntilItsSizeChanges) {
   EXPECT_EQ(painter.rasters(), 2u);
 }
 
+// A raster no paint has drawn for a second of frames lets its texture go and keeps its runs of one
+// colour; when its picture shows again its texture is filled from them, pixel for pixel as a fresh
+// painter draws it (placed, mirrored, faded, or the part of a picture far larger than the screen),
+// with nothing rasterised. A picture too fine for runs keeps its texture, and draws as it did.
+TEST(PictureCache, APictureNotDrawnLatelyKeepsItsRunsAndShowsAgainAsItWas) {
+  const std::string gradient = std::string(KC_TEST_DATA_DIR) + "/pictures/gradient.svg";
+  DrawOp fine = grid({200, 300, 150, 225});
+  fine.picture = gradient;
+  const struct {
+    const char* name;
+    DrawOp op;
+    size_t texturesLeft;
+  } cases[] = {
+      {"placed", grid({96, 192, 60, 90}), 0},
+      {"mirrored and faded", grid({300, 400, 150, 225}, 0x80FFFFFF, true, true), 0},
+      {"far larger than the screen", grid({-640, -960, 1920, 2880}), 0},
+      {"too fine for runs", fine, 1},
+  };
+  DrawOp box;
+  box.rect = {0, 0, 10, 10};
+  box.fill = 0xFF000000;
+  for (const auto& c : cases) {
+    Canvas canvas(640, 960), fresh(640, 960);
+    const std::vector<DrawOp> shown = {box, c.op};
+    canvas.paint(shown);
+    EXPECT_EQ(canvas.painter->textures(), 1u) << c.name;
+    for (int i = 0; i < 40; ++i) {
+      box.fill = i % 2 ? 0xFF000000 : 0xFF102030;
+      canvas.paint({box});
+    }
+    EXPECT_EQ(canvas.painter->rasters(), 1u) << c.name;
+    EXPECT_EQ(canvas.painter->textures(), c.texturesLeft) << c.name;
+    box.fill = 0xFF000000;
+    const std::vector<DrawOp> again = {box, c.op};
+    EXPECT_EQ(canvas.paint(again), fresh.paint(again)) << c.name;
+    EXPECT_EQ(canvas.painter->counts().rasterised, 0) << c.name;
+    EXPECT_EQ(canvas.painter->textures(), 1u) << c.name;
+  }
+}
+
 // A picture wholly off the screen is not rasterised until it comes on.
 TEST(PictureCache, APictureOffTheScreenIsNotRasterised) {
   Canvas canvas(640, 960);
@@ -608,8 +648,8 @@ TEST(PicturesAhead, AScreenMadeAheadShowsWithoutRasterisingOnItsFrame) {
   EXPECT_EQ(now.painter->counts().rasterised, 3);
 }
 
-// A request replaced lets go of what it made that no paint drew (its pixels, or the texture an idle
-// frame made of them), at the end of the next paint; a paint that needs pictures still being made
+// A request replaced lets go of what it made that no paint drew (with the workers, or taken in by an
+// idle frame), at the end of the next paint; a paint that needs pictures still being made
 // ahead waits for them, drawing each once, as it would.
 TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
   Canvas canvas(640, 960), fresh(640, 960);
@@ -622,7 +662,8 @@ TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
     ASSERT_TRUE(madeAhead(*canvas.painter, 1));
     if (idle) {
       canvas.painter->idle();
-      EXPECT_EQ(canvas.painter->rasters(), 1u);  // its texture, not drawn yet
+      EXPECT_EQ(canvas.painter->rasters(), 1u);   // taken in, not drawn yet
+      EXPECT_EQ(canvas.painter->textures(), 0u);  // its runs alone until a paint draws it
       EXPECT_EQ(canvas.painter->madeAhead(), 1u);
     }
     canvas.painter->prepareAhead({});
@@ -633,7 +674,7 @@ TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
   canvas.paint({box, grid({96, 192, 60, 90})});
   EXPECT_EQ(canvas.painter->counts().rasterised, 1);
 
-  // A texture made on an idle frame is drawn as made ahead, pixel for pixel.
+  // A raster taken in on an idle frame is drawn as made ahead, pixel for pixel.
   canvas.painter->prepareAhead({grid({300, 400, 150, 225}, 0x80FFFFFF, true)});
   ASSERT_TRUE(madeAhead(*canvas.painter, 1));
   canvas.painter->idle();
@@ -650,9 +691,9 @@ TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
   EXPECT_EQ(pixels, fresh.paint(many));
 }
 
-// The wait before a paint makes textures of what is made ahead as soon as each is made, not only of
-// what was made when it began, and none once too little of it is left; the paint then only draws them.
-TEST(PicturesAhead, TheWaitBeforeAPaintMakesTexturesOfWhatIsBeingMade) {
+// The wait before a paint takes in what is made ahead as soon as each is made, not only what was made
+// when it began, and nothing once too little of it is left; the paint then rasterises none of them.
+TEST(PicturesAhead, TheWaitBeforeAPaintTakesInWhatIsBeingMade) {
   Canvas canvas(640, 960), fresh(640, 960);
   DrawOp box;
   box.rect = {0, 0, 10, 10};
@@ -663,7 +704,7 @@ TEST(PicturesAhead, TheWaitBeforeAPaintMakesTexturesOfWhatIsBeingMade) {
   canvas.painter->prepareAhead({shown.begin() + 1, shown.end()});
   canvas.painter->idleUntil(SDL_GetTicks64());  // no time left: nothing is waited for
   EXPECT_EQ(canvas.painter->rasters(), 0u);
-  canvas.painter->idleUntil(SDL_GetTicks64() + 10000);  // ends once all six have their textures
+  canvas.painter->idleUntil(SDL_GetTicks64() + 10000);  // ends once all six are taken in
   EXPECT_EQ(canvas.painter->rasters(), 6u);
   EXPECT_EQ(canvas.painter->madeAhead(), 6u);
   EXPECT_EQ(canvas.paint(shown), fresh.paint(shown));
@@ -671,6 +712,34 @@ TEST(PicturesAhead, TheWaitBeforeAPaintMakesTexturesOfWhatIsBeingMade) {
   EXPECT_EQ(canvas.painter->counts().ready, 6);
   canvas.painter->idleUntil(SDL_GetTicks64() + 10000);  // nothing left to make: ends at once
   EXPECT_EQ(canvas.painter->rasters(), 6u);
+}
+
+// Of what the next screens want, the largest pictures get their textures in the waits between paints
+// and keep them while still wanted, leaving the frame that shows them the small ones to fill from
+// their runs (about two million pixels in all); it then draws them all as a fresh painter does.
+TEST(PicturesAhead, TheLargestPicturesWantedNextGetTheirTexturesBetweenPaints) {
+  Canvas canvas(640, 960), fresh(640, 960);
+  DrawOp box;
+  box.rect = {0, 0, 10, 10};
+  box.fill = 0xFF000000;
+  canvas.paint({box});
+  const std::vector<DrawOp> next = {grid({0, 0, 900, 1300}), grid({-100, -50, 880, 1280}, 0xFFFFFFFF, true),
+                                    grid({96, 192, 60, 90})};
+  canvas.painter->prepareAhead(next);
+  ASSERT_TRUE(madeAhead(*canvas.painter, 3));
+  canvas.painter->idleUntil(SDL_GetTicks64() + 10000);
+  EXPECT_EQ(canvas.painter->rasters(), 3u);
+  EXPECT_EQ(canvas.painter->textures(), 1u);  // the largest: the other two fill on their frame
+  for (int i = 0; i < 40; ++i) {
+    box.fill = i % 2 ? 0xFF000000 : 0xFF102030;
+    canvas.paint({box});
+  }
+  EXPECT_EQ(canvas.painter->textures(), 1u);  // kept while wanted
+  std::vector<DrawOp> shown = {box};
+  shown.insert(shown.end(), next.begin(), next.end());
+  EXPECT_EQ(canvas.paint(shown), fresh.paint(shown));
+  EXPECT_EQ(canvas.painter->counts().rasterised, 0);
+  EXPECT_EQ(canvas.painter->counts().ready, 3);
 }
 
 }  // namespace

@@ -77,8 +77,12 @@ class Painter {
   // What the last paint cost: the draw calls it sent and the pictures it had to make.
   using Counts = PaintCounts;
   const Counts& counts() const { return ink_.counts(); }
-  // How many rasters of SVG pictures are kept.
+  // How many rasters of SVG pictures are kept, and how many of them hold a texture (the others are
+  // kept as runs of one colour).
   size_t rasters() const { return pictures_.size(); }
+  size_t textures() const { return pictures_.textures(); }
+  // What the rasters take: those the last paint drew, and the rest kept.
+  PictureCache::Usage pictureUsage() const { return pictures_.usage(); }
   // The pictures the screens that can come next show, as the display list draws them: rasterised in
   // the background at the size the next paint's placement draws them (PictureCache::prepareAhead).
   void prepareAhead(std::vector<platform::DrawOp> ops) { pictures_.prepareAhead(std::move(ops)); }

@@ -22,13 +22,24 @@ namespace frontend {
 
 namespace {
 
-// How many pixels of rasters pictures not drawn in the last paint may keep: this many screens' worth
-// of the target (at least the pixels of a 640 x 960 one's), so going back to a screen seen recently
-// rasterises nothing while what is kept stays in proportion to the window.
-constexpr int64_t kRasterBudgetScreens = 16;
+// How many pixels the rasters of pictures not drawn in the last paint may take (kept as runs, a
+// backdrop takes a fiftieth of its pixels): this many screens' worth of the target (at least the
+// pixels of a 640 x 960 one's), so going back to a screen seen recently rasterises nothing while what
+// is kept stays in proportion to the window.
+constexpr int64_t kRasterBudgetScreens = 2;
+
+// A raster kept as runs that no paint of the last this many has drawn lets its texture go (a second
+// of a moving screen): one that comes and goes, like a walking figure's frames, keeps it.
+constexpr uint64_t kTextureKeptPaints = 30;
 
 // A paint that took less than this leaves the rest of it to making textures of rasters made ahead.
 constexpr uint64_t kAdoptWithinMs = 6;
+
+// Of the rasters the next screens want, the smallest, up to this many pixels in all, are filled from
+// their runs on the frame that shows them (some 4 ms of it at most) and hold no texture meanwhile;
+// the larger ones get their textures between paints and keep them. At a window of 640 x 960 or so
+// that is all of them (two backdrops and their parts), at a large one all but the small pictures.
+constexpr int64_t kFilledOnFramePixels = 2 << 20;
 
 // A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
 constexpr float kLargestPicture = 1 << 20;
@@ -58,6 +69,63 @@ SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, i
   } catch (const std::exception&) {
     return nullptr;  // out of memory for the document: the picture is not drawn
   }
+}
+
+// A surface of four bytes a pixel as runs of one pixel value, row by row: each run its length then
+// its pixel, no run crossing a row end. None when the runs would take more than a quarter of the
+// pixels' size (a picture of gradients or fine detail), or for another pixel size.
+std::vector<uint32_t> runsOf(const SDL_Surface& surface) {
+  if (surface.format->BytesPerPixel != 4 || surface.w <= 0 || surface.h <= 0) return {};
+  const auto row = [&](int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface.pixels) +
+                                             static_cast<ptrdiff_t>(y) * surface.pitch);
+  };
+  // Counted first, so the runs take just their size.
+  const int64_t most = static_cast<int64_t>(surface.w) * surface.h / 8;
+  int64_t count = 0;
+  for (int y = 0; y < surface.h; ++y) {
+    const uint32_t* pixels = row(y);
+    for (int x = 0; x < surface.w; ++x) {
+      if ((x == 0 || pixels[x] != pixels[x - 1]) && ++count > most) return {};
+    }
+  }
+  std::vector<uint32_t> runs;
+  runs.reserve(static_cast<size_t>(count) * 2);
+  for (int y = 0; y < surface.h; ++y) {
+    const uint32_t* pixels = row(y);
+    for (int x = 0; x < surface.w;) {
+      int n = 1;
+      while (x + n < surface.w && pixels[x + n] == pixels[x]) ++n;
+      runs.push_back(static_cast<uint32_t>(n));
+      runs.push_back(pixels[x]);
+      x += n;
+    }
+  }
+  return runs;
+}
+
+// A texture of w x h pixels of a format filled from their runs; null when the renderer cannot make it.
+SDL_Texture* textureOfRuns(SDL_Renderer* renderer, const std::vector<uint32_t>& runs, Uint32 format, int w,
+                           int h) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!texture) return nullptr;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+    SDL_DestroyTexture(texture);
+    return nullptr;
+  }
+  size_t i = 0;
+  for (int y = 0; y < h; ++y) {
+    auto* row =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < w; i += 2) {
+      std::fill_n(row + x, runs[i], runs[i + 1]);
+      x += static_cast<int>(runs[i]);
+    }
+  }
+  SDL_UnlockTexture(texture);
+  return texture;
 }
 
 // True when every pixel of a surface is opaque (one without alpha always is): it is copied without
@@ -162,7 +230,7 @@ class PictureCache::Workers {
         out.push_back({});  // a key asked for twice: taken by its first
         continue;
       }
-      out.push_back(it->second);
+      out.push_back(std::move(it->second));
       out.back().ahead = !urgentKeys.contains(job.key);
       made_.erase(it);
     }
@@ -192,7 +260,7 @@ class PictureCache::Workers {
         largest = it;
     }
     if (largest == made_.end()) return std::nullopt;
-    std::pair<RasterKey, Made> taken = *largest;
+    std::pair<RasterKey, Made> taken = std::move(*largest);
     made_.erase(largest);
     return taken;
   }
@@ -210,6 +278,17 @@ class PictureCache::Workers {
   size_t made() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return made_.size();
+  }
+
+  // How many rasters are made and not yet taken, and the bytes of their pixels and runs.
+  std::pair<size_t, int64_t> madeBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int64_t bytes = 0;
+    for (const auto& [key, made] : made_) {
+      bytes += static_cast<int64_t>(made.runs.size() * sizeof(uint32_t));
+      if (made.surface) bytes += static_cast<int64_t>(made.surface->h) * made.surface->pitch;
+    }
+    return {made_.size(), bytes};
   }
 
  private:
@@ -233,8 +312,11 @@ class PictureCache::Workers {
     SDL_TLSCleanup();  // what SDL keeps for the thread (its error text) goes with it
   }
 
-  // Makes the first job of a queue with the mutex let go meanwhile, and hands the raster over.
+  // Makes the first job of a queue with the mutex let go meanwhile, and hands the raster over: with
+  // its runs, and for a paint waiting for it with its pixels whole too (made ahead, a raster worth
+  // keeping as runs is handed over as runs alone).
   void make(std::unique_lock<std::mutex>& lock, std::deque<Job>& queue) {
+    const bool waitedFor = &queue == &urgent_;
     const Job job = std::move(queue.front());
     queue.pop_front();
     running_.insert(job.key);
@@ -251,9 +333,19 @@ class PictureCache::Workers {
       }
     }
     made.opaque = made.surface && opaque(*made.surface);
+    if (made.surface) {
+      made.w = made.surface->w;
+      made.h = made.surface->h;
+      made.format = made.surface->format->format;
+      made.runs = runsOf(*made.surface);
+      if (!waitedFor && !made.runs.empty()) {
+        SDL_FreeSurface(made.surface);
+        made.surface = nullptr;
+      }
+    }
     lock.lock();
     running_.erase(job.key);
-    made_.emplace(job.key, made);
+    made_.emplace(job.key, std::move(made));
     done_.notify_all();
   }
 
@@ -315,7 +407,6 @@ void PictureCache::trim() {
     dropped = true;
     return rasters_.erase(it);
   };
-  int64_t unusedPixels = 0;
   for (auto first = rasters_.begin(); first != rasters_.end();) {
     auto end = first;
     bool drawn = false;
@@ -332,24 +423,43 @@ void PictureCache::trim() {
       } else if (drawn) {
         it = drop(it);
       } else {
-        unusedPixels += static_cast<int64_t>(it->second.w) * it->second.h;
         ++it;
       }
     }
     first = end;
   }
-  // The rest stay within the budget, the longest unused going first.
+  // A raster not drawn lately keeps only its runs; the rest of those not drawn stay within the
+  // budget (counted in their runs, or their pixels when kept whole), the longest unused going first. One a
+  // request for the next screens wants is kept.
+  const auto unused = [this](const std::pair<const RasterKey, Raster>& entry) {
+    return !entry.second.ahead && entry.second.usedIn != ink_.paint() && !aheadKeys_.contains(entry.first);
+  };
+  // What a raster takes once its texture is let go: its runs, or its pixels when kept whole.
+  const auto takes = [](const Raster& raster) {
+    return raster.runs.empty() ? static_cast<int64_t>(raster.w) * raster.h
+                               : static_cast<int64_t>(raster.runs.size());
+  };
+  chooseFilledAhead();
+  int64_t unusedPixels = 0;
+  for (auto& entry : rasters_) {
+    Raster& raster = entry.second;
+    if (raster.texture && !raster.runs.empty() && raster.usedIn + kTextureKeptPaints < ink_.paint() &&
+        !raster.filledAhead) {
+      SDL_DestroyTexture(raster.texture);
+      raster.texture = nullptr;
+      dropped = true;
+    }
+    if (unused(entry)) unusedPixels += takes(raster);
+  }
   const int64_t budget =
       kRasterBudgetScreens * std::max<int64_t>(640 * 960, static_cast<int64_t>(screen_.w) * screen_.h);
   while (unusedPixels > budget) {
     auto oldest = rasters_.end();
     for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
-      if (!it->second.ahead && it->second.usedIn != ink_.paint() &&
-          (oldest == rasters_.end() || it->second.usedIn < oldest->second.usedIn))
-        oldest = it;
+      if (unused(*it) && (oldest == rasters_.end() || it->second.usedIn < oldest->second.usedIn)) oldest = it;
     }
     if (oldest == rasters_.end()) break;
-    unusedPixels -= static_cast<int64_t>(oldest->second.w) * oldest->second.h;
+    unusedPixels -= takes(oldest->second);
     drop(oldest);
   }
   // What was made ahead and is no longer asked for goes too (made for a screen that did not come).
@@ -364,17 +474,57 @@ void PictureCache::trim() {
   adoptAhead(paintStartedMs_);
 }
 
+void PictureCache::chooseFilledAhead() {
+  std::vector<Raster*> wanted;
+  for (auto& [key, raster] : rasters_) {
+    raster.filledAhead = false;
+    if (!raster.runs.empty() && (raster.ahead || (raster.usedIn != ink_.paint() && aheadKeys_.contains(key))))
+      wanted.push_back(&raster);
+  }
+  std::stable_sort(wanted.begin(), wanted.end(), [](const Raster* a, const Raster* b) {
+    return static_cast<int64_t>(a->w) * a->h < static_cast<int64_t>(b->w) * b->h;
+  });
+  int64_t onFrame = 0;
+  for (Raster* raster : wanted) {
+    onFrame += static_cast<int64_t>(raster->w) * raster->h;
+    raster->filledAhead = onFrame > kFilledOnFramePixels;
+  }
+}
+
+void PictureCache::adopt(RasterKey key, Made made) {
+  if (rasters_.contains(key)) {  // made on this thread meanwhile
+    SDL_FreeSurface(made.surface);
+    return;
+  }
+  Raster raster = rasterOf(std::move(made), false, false);
+  raster.usedIn = 0;
+  raster.ahead = true;
+  rasters_.emplace(std::move(key), std::move(raster));
+}
+
+bool PictureCache::fillAhead() {
+  chooseFilledAhead();
+  auto largest = rasters_.end();
+  for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
+    if (!it->second.texture && it->second.filledAhead &&
+        (largest == rasters_.end() || it->second.w * it->second.h > largest->second.w * largest->second.h))
+      largest = it;
+  }
+  if (largest == rasters_.end()) return false;
+  Raster& raster = largest->second;
+  raster.texture = textureOfRuns(ink_.renderer(), raster.runs, raster.format, raster.w, raster.h);
+  return raster.texture != nullptr;  // none made: the paint that shows it tries again
+}
+
 void PictureCache::adoptAhead(uint64_t sinceMs) {
-  // What was made ahead gets its texture (the largest first) while the time allows: a copy of its
-  // pixels that the paint showing it would otherwise make.
+  // What was made ahead is taken in (the largest first) while the time allows, and the large ones
+  // the next screens want get their textures, which the paint showing them would otherwise make.
   while (SDL_GetTicks64() - sinceMs < kAdoptWithinMs) {
-    std::optional<std::pair<RasterKey, Made>> made = workers_->takeLargest();
-    if (!made) break;
-    Raster raster = rasterOf(made->second, false);
-    raster.usedIn = 0;
-    raster.ahead = true;
-    auto [it, added] = rasters_.emplace(made->first, raster);
-    if (!added && raster.texture) SDL_DestroyTexture(raster.texture);  // made on this thread meanwhile
+    if (std::optional<std::pair<RasterKey, Made>> made = workers_->takeLargest()) {
+      adopt(std::move(made->first), std::move(made->second));
+    } else if (!fillAhead()) {
+      break;
+    }
   }
 }
 
@@ -383,16 +533,13 @@ void PictureCache::adoptAheadUntil(uint64_t untilMs) {
   while (SDL_GetTicks64() + kAdoptWithinMs < untilMs) {
     std::optional<std::pair<RasterKey, Made>> made = workers_->takeLargest();
     if (!made) {
+      if (fillAhead()) continue;
       const auto left = std::chrono::milliseconds(static_cast<int64_t>(untilMs - kAdoptWithinMs) -
                                                   static_cast<int64_t>(SDL_GetTicks64()));
       if (!workers_->awaitAhead(std::chrono::steady_clock::now() + left)) break;
       continue;
     }
-    Raster raster = rasterOf(made->second, false);
-    raster.usedIn = 0;
-    raster.ahead = true;
-    auto [it, added] = rasters_.emplace(made->first, raster);
-    if (!added && raster.texture) SDL_DestroyTexture(raster.texture);
+    adopt(std::move(made->first), std::move(made->second));
   }
 }
 
@@ -407,6 +554,31 @@ void PictureCache::drawing(Raster& raster) {
     raster.ahead = false;
     ++ink_.counts().ready;
   }
+}
+
+size_t PictureCache::textures() const {
+  return static_cast<size_t>(std::count_if(rasters_.begin(), rasters_.end(),
+                                           [](const auto& entry) { return entry.second.texture; }));
+}
+
+PictureCache::Usage PictureCache::usage() const {
+  Usage usage;
+  for (const auto& [key, raster] : rasters_) {
+    const int64_t runs = static_cast<int64_t>(raster.runs.size() * sizeof(uint32_t));
+    const int64_t texture = raster.texture ? static_cast<int64_t>(raster.w) * raster.h * 4 : 0;
+    if (raster.usedIn == ink_.paint() && !raster.ahead) {
+      ++usage.shown;
+      usage.shownBytes += texture;
+      usage.keptBytes += runs;
+    } else {
+      ++usage.kept;
+      usage.keptBytes += texture + runs;
+    }
+  }
+  const auto [made, bytes] = workers_->madeBytes();
+  usage.kept += made;
+  usage.keptBytes += bytes;
+  return usage;
 }
 
 size_t PictureCache::madeAhead() const {
@@ -442,24 +614,31 @@ const PictureCache::Source& PictureCache::source(const std::string& path) {
 PictureCache::Raster& PictureCache::raster(const RasterKey& key) {
   auto it = rasters_.find(key);
   if (it != rasters_.end()) {
-    drawing(it->second);
-    return it->second;
+    Raster& kept = it->second;
+    drawing(kept);
+    if (!kept.texture && !kept.runs.empty())
+      kept.texture = textureOfRuns(ink_.renderer(), kept.runs, kept.format, kept.w, kept.h);
+    return kept;
   }
   const Source& file = source(std::get<0>(key));
-  const Made made = file.ok ? workers_->now({Job{key, &file}}).front() : Made{};
-  return rasters_.emplace(key, rasterOf(made, file.ok)).first->second;
+  Made made = file.ok ? std::move(workers_->now({Job{key, &file}}).front()) : Made{};
+  return rasters_.emplace(key, rasterOf(std::move(made), file.ok, true)).first->second;
 }
 
-PictureCache::Raster PictureCache::rasterOf(const Made& from, bool counted) {
+PictureCache::Raster PictureCache::rasterOf(Made from, bool counted, bool withTexture) {
   Raster made;
   made.usedIn = ink_.paint();
+  made.w = from.w;
+  made.h = from.h;
+  made.format = from.format;
+  made.opaque = from.opaque;
+  made.runs = std::move(from.runs);
+  // Textures are made on the renderer's own thread.
   if (SDL_Surface* surface = from.surface) {
-    made.w = surface->w;
-    made.h = surface->h;
-    made.opaque = from.opaque;
-    // Textures are made on the renderer's own thread.
     made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
     SDL_FreeSurface(surface);
+  } else if (withTexture && !made.runs.empty()) {
+    made.texture = textureOfRuns(ink_.renderer(), made.runs, made.format, made.w, made.h);
   }
   if (counted) {
     ++ink_.counts().made;
@@ -512,12 +691,9 @@ void PictureCache::prepare(const std::vector<platform::DrawOp>& ops, size_t firs
   if (!jobs.empty()) {
     std::vector<Made> made = workers_->now(jobs);
     for (size_t j = 0; j < jobs.size(); ++j) {
-      if (made[j].ahead) {
-        ++ink_.counts().ready;
-        rasters_.emplace(jobs[j].key, rasterOf(made[j], false));
-      } else {
-        rasters_.emplace(jobs[j].key, rasterOf(made[j], true));
-      }
+      const bool ahead = made[j].ahead;
+      if (ahead) ++ink_.counts().ready;
+      rasters_.emplace(jobs[j].key, rasterOf(std::move(made[j]), !ahead, true));
     }
   }
   // A request made before the first paint, or at another placement, is found at this one.

@@ -26,9 +26,15 @@ namespace frontend {
 // threads. The pictures of the screens that can come next (prepareAhead) are rasterised there in the
 // background, largest first, so the paint that first shows them finds them made; the new pictures
 // of a paint that were not made ahead go before anything else on the workers and on this thread at
-// once, and the paint waits only for those it draws. The files are read once and kept; at the end of
-// a paint the rasters of another size of a picture it drew go, those unused longest beyond a budget
-// in proportion to the screen, and those made ahead that no request wants any more.
+// once, and the paint waits only for those it draws. The files are read once and kept.
+//
+// The art is flat colour, so a raster is also kept as runs of one colour (a backdrop in 2 % of its
+// pixels' size): a raster not drawn lately keeps only its runs, and one made ahead has only its runs
+// until a paint draws it, when its texture is filled from them (far quicker than rasterising); a
+// large one the next screens want (a backdrop of a large window) gets its texture between paints. A
+// raster with too many runs to be worth it keeps its texture. At the end of a paint the rasters of
+// another size of a picture it drew go, those unused longest beyond a budget in proportion to the
+// screen, and those made ahead that no request wants any more.
 class PictureCache {
  public:
   explicit PictureCache(Ink& ink);
@@ -47,8 +53,16 @@ class PictureCache {
   // was quick, makes textures of rasters made ahead for a few milliseconds, so the paint that first
   // shows them only draws.
   void trim();
-  // How many rasters are kept.
+  // How many rasters are kept, and how many of them hold a texture.
   size_t size() const { return rasters_.size(); }
+  size_t textures() const;
+  // What the rasters take, in bytes: those the last paint drew (their textures), and the rest kept
+  // (textures and runs, with what the workers made and no paint has taken in yet).
+  struct Usage {
+    size_t shown = 0, kept = 0;
+    int64_t shownBytes = 0, keptBytes = 0;
+  };
+  Usage usage() const;
   // The pictures a later paint may draw (those of the screens that can come next), as the display
   // list draws them: each is rasterised in the background at the size the last paint's placement
   // draws it, unless a raster of that size is kept. It replaces the last request: what that one still
@@ -56,22 +70,27 @@ class PictureCache {
   void prepareAhead(std::vector<platform::DrawOp> ops);
   // How many rasters made ahead wait for a paint to draw them.
   size_t madeAhead() const;
-  // Makes textures of rasters made ahead until a few milliseconds have passed since sinceMs (SDL's
-  // ticks): for the time between paints (trim() calls it with the paint's start).
+  // Takes in the rasters made ahead (making the textures of those kept whole) until a few
+  // milliseconds have passed since sinceMs (SDL's ticks): for the time between paints (trim() calls
+  // it with the paint's start).
   void adoptAhead(uint64_t sinceMs);
-  // Makes textures of rasters made ahead, waiting for those still being made, until a few
-  // milliseconds before untilMs (SDL's ticks, when the next paint is due): for a wait between paints.
+  // Takes in the rasters made ahead, waiting for those still being made, until a few milliseconds
+  // before untilMs (SDL's ticks, when the next paint is due): for a wait between paints.
   void adoptAheadUntil(uint64_t untilMs);
 
  private:
-  // A picture rasterised at one size: its texture (null when the file could not be drawn), its
-  // pixels, whether every pixel is opaque, and the paint that last drew it.
+  // A picture rasterised at one size: its texture (null when the file could not be drawn, or while
+  // only its runs are kept), its runs (none: kept whole), its pixels and their format, whether every
+  // pixel is opaque, and the paint that last drew it.
   struct Raster {
     SDL_Texture* texture = nullptr;
+    std::vector<uint32_t> runs;
+    Uint32 format = 0;
     int w = 0, h = 0;
     bool opaque = false;
     uint64_t usedIn = 0;
-    bool ahead = false;  // made for a screen that may come next, not drawn yet
+    bool ahead = false;        // made for a screen that may come next, not drawn yet
+    bool filledAhead = false;  // wanted next: its texture is made between paints and kept
   };
   // An SVG file as read: its text and root element; ok false when it could not be read.
   struct Source {
@@ -82,9 +101,13 @@ class PictureCache {
   // The file, the picture's pixel width and height, and the part rasterised in those pixels (x, y,
   // w, h: the whole, or where a picture far larger than the screen shows on it).
   using RasterKey = std::tuple<std::string, int, int, int, int, int, int>;
-  // A raster as a worker makes it: its pixels (null: not drawn) and whether every one is opaque.
+  // A raster as a worker makes it: its pixels (null: not drawn, or made ahead and kept as runs
+  // only), its runs (none: not worth it), their size and format, and whether every pixel is opaque.
   struct Made {
     SDL_Surface* surface = nullptr;
+    std::vector<uint32_t> runs;
+    Uint32 format = 0;
+    int w = 0, h = 0;
     bool opaque = false;
     bool ahead = false;  // made before the paint asked for it
   };
@@ -101,11 +124,18 @@ class PictureCache {
   };
 
   std::optional<PictureAt> at(const platform::DrawOp& op, const SDL_FRect& r) const;
-  // The raster of a key, rasterised on first use.
+  // The raster of a key, rasterised on first use, with its texture.
   Raster& raster(const RasterKey& key);
-  // The raster of what a worker made, whose pixels it takes; counted among the pictures made when
-  // counted.
-  Raster rasterOf(const Made& made, bool counted);
+  // The raster of what a worker made, whose pixels it takes (a texture only when they are kept whole
+  // or withTexture); counted among the pictures made when counted.
+  Raster rasterOf(Made made, bool counted, bool withTexture);
+  // Takes in a raster made ahead and not drawn yet.
+  void adopt(RasterKey key, Made made);
+  // Marks the rasters the next screens want whose textures are made between paints and kept: all
+  // but the smallest, up to a number of pixels in all that the frame showing them fills.
+  void chooseFilledAhead();
+  // Fills the texture of the largest such raster that has none; false when there is none.
+  bool fillAhead();
   // Hands the workers the request of prepareAhead() at the placement of the paint starting.
   void queueAhead();
   // A raster this paint draws: when it was made ahead, counted as such.

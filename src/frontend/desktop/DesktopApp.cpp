@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 
@@ -14,6 +16,18 @@
 #include "platform/Store.h"
 
 namespace frontend {
+
+namespace {
+
+// Set by SIGUSR1: the loop prints what the pictures take (scripts/idle_cpu.sh reads it beside the
+// window's resident size).
+volatile std::sig_atomic_t pictureReportAsked = 0;
+
+extern "C" void askPictureReport(int) {
+  pictureReportAsked = 1;
+}
+
+}  // namespace
 
 platform::Point windowToStage(platform::Point window, int windowW, int windowH, int pixelW, int pixelH,
                               int screenW, int screenH) {
@@ -277,6 +291,7 @@ void DesktopApp::draw() {
 int DesktopApp::run() {
   core_->start();
   SDL_StartTextInput();
+  std::signal(SIGUSR1, askPictureReport);
   platform::Stage& stage = core_->stage();
   // The first frame runs at once; the loop sleeps in the event wait until the next is due.
   FramePacer pacer(clock_.runMs());
@@ -284,7 +299,7 @@ int DesktopApp::run() {
   while (running) {
     SDL_Event event;
     if (const int64_t wait = pacer.waitMs(clock_.runMs()); wait > 0) {
-      // Pictures made ahead meanwhile get their textures now, not on the frame that shows them.
+      // Pictures made ahead meanwhile are taken in now, not on the frame that shows them.
       window_->painter->idleUntil(SDL_GetTicks64() + static_cast<uint64_t>(wait));
       if (SDL_WaitEventTimeout(&event, static_cast<int>(wait))) {
         running = handle(event);
@@ -302,6 +317,12 @@ int DesktopApp::run() {
       stage.tick();
     }
     draw();
+    if (pictureReportAsked) {
+      pictureReportAsked = 0;
+      const PictureCache::Usage usage = window_->painter->pictureUsage();
+      std::cerr << "kitchencar: pictures shown " << usage.shown << " (" << usage.shownBytes / 1024
+                << " KB), kept " << usage.kept << " (" << usage.keptBytes / 1024 << " KB)" << std::endl;
+    }
     if (first) {
       // The first frame is drawn: the window shows it whole as it opens.
       SDL_ShowWindow(window_->window);
