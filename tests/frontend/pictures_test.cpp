@@ -75,6 +75,24 @@ DrawOp grid(platform::Rect rect, platform::Color fill = 0xFFFFFFFF, bool flipX =
 
 using frontend_test::Canvas;
 
+// A small black box: what a paint draws when it shows no picture.
+DrawOp blackBox() {
+  DrawOp box;
+  box.rect = {0, 0, 10, 10};
+  box.fill = 0xFF000000;
+  return box;
+}
+
+// Paints n frames that show no picture (a box changing colour), so the pictures drawn before go
+// unused that long.
+void paintNoPictures(Canvas& canvas, int n) {
+  DrawOp box = blackBox();
+  for (int i = 0; i < n; ++i) {
+    box.fill = i % 2 ? 0xFF000000 : 0xFF102030;
+    canvas.paint({box});
+  }
+}
+
 // A picture look draws its picture in place of its shape, over the box as the containers place it
 // (a negative scale mirrors it), tinted by the fades on the way; its caption comes on top, and a look
 // of another frame draws its own picture.
@@ -263,9 +281,7 @@ TEST(PictureCache, ARasterIsKeptUntilItsSizeChanges) {
   EXPECT_EQ(painter.counts().rasterised, 1);
   EXPECT_EQ(painter.rasters(), 2u);  // two sizes on one screen, both kept
 
-  DrawOp box;
-  box.rect = {0, 0, 10, 10};
-  box.fill = 0xFF000000;
+  const DrawOp box = blackBox();
   canvas.paint({box});
   canvas.paint({box});
   canvas.paint({grown, sign});
@@ -299,21 +315,15 @@ TEST(PictureCache, APictureNotDrawnLatelyKeepsItsRunsAndShowsAgainAsItWas) {
       {"far larger than the screen", grid({-640, -960, 1920, 2880}), 0},
       {"too fine for runs", fine, 1},
   };
-  DrawOp box;
-  box.rect = {0, 0, 10, 10};
-  box.fill = 0xFF000000;
+  const DrawOp box = blackBox();
   for (const auto& c : cases) {
     Canvas canvas(640, 960), fresh(640, 960);
     const std::vector<DrawOp> shown = {box, c.op};
     canvas.paint(shown);
     EXPECT_EQ(canvas.painter->textures(), 1u) << c.name;
-    for (int i = 0; i < 40; ++i) {
-      box.fill = i % 2 ? 0xFF000000 : 0xFF102030;
-      canvas.paint({box});
-    }
+    paintNoPictures(canvas, 40);
     EXPECT_EQ(canvas.painter->rasters(), 1u) << c.name;
     EXPECT_EQ(canvas.painter->textures(), c.texturesLeft) << c.name;
-    box.fill = 0xFF000000;
     const std::vector<DrawOp> again = {box, c.op};
     EXPECT_EQ(canvas.paint(again), fresh.paint(again)) << c.name;
     EXPECT_EQ(canvas.painter->counts().rasterised, 0) << c.name;
@@ -630,9 +640,7 @@ bool madeAhead(const frontend::Painter& painter, size_t n) {
 // Pictures made ahead are drawn by the paint that first shows them without rasterising anything,
 // pixel for pixel as a painter that made them on that paint draws them; one off the screen is not made.
 TEST(PicturesAhead, AScreenMadeAheadShowsWithoutRasterisingOnItsFrame) {
-  DrawOp box;
-  box.rect = {0, 0, 10, 10};
-  box.fill = 0xFF000000;
+  const DrawOp box = blackBox();
   const std::vector<DrawOp> next = {grid({96, 192, 60, 90}), grid({300, 400, 150, 225}, 0x80FFFFFF, true),
                                     grid({-640, -960, 1920, 2880}), grid({700, 100, 60, 90})};
   Canvas ahead(640, 960), now(640, 960);
@@ -653,9 +661,7 @@ TEST(PicturesAhead, AScreenMadeAheadShowsWithoutRasterisingOnItsFrame) {
 // ahead waits for them, drawing each once, as it would.
 TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
   Canvas canvas(640, 960), fresh(640, 960);
-  DrawOp box;
-  box.rect = {0, 0, 10, 10};
-  box.fill = 0xFF000000;
+  const DrawOp box = blackBox();
   canvas.paint({box});
   for (const bool idle : {false, true}) {
     canvas.painter->prepareAhead({grid({96, 192, 60, 90})});
@@ -695,9 +701,7 @@ TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
 // when it began, and nothing once too little of it is left; the paint then rasterises none of them.
 TEST(PicturesAhead, TheWaitBeforeAPaintTakesInWhatIsBeingMade) {
   Canvas canvas(640, 960), fresh(640, 960);
-  DrawOp box;
-  box.rect = {0, 0, 10, 10};
-  box.fill = 0xFF000000;
+  const DrawOp box = blackBox();
   canvas.paint({box});
   std::vector<DrawOp> shown = {box};
   for (int i = 1; i <= 6; ++i) shown.push_back(grid({40.0 * i, 50.0 * i, 120.0 + 20 * i, 180.0 + 30 * i}));
@@ -719,9 +723,7 @@ TEST(PicturesAhead, TheWaitBeforeAPaintTakesInWhatIsBeingMade) {
 // their runs (about two million pixels in all); it then draws them all as a fresh painter does.
 TEST(PicturesAhead, TheLargestPicturesWantedNextGetTheirTexturesBetweenPaints) {
   Canvas canvas(640, 960), fresh(640, 960);
-  DrawOp box;
-  box.rect = {0, 0, 10, 10};
-  box.fill = 0xFF000000;
+  const DrawOp box = blackBox();
   canvas.paint({box});
   const std::vector<DrawOp> next = {grid({0, 0, 900, 1300}), grid({-100, -50, 880, 1280}, 0xFFFFFFFF, true),
                                     grid({96, 192, 60, 90})};
@@ -730,10 +732,7 @@ TEST(PicturesAhead, TheLargestPicturesWantedNextGetTheirTexturesBetweenPaints) {
   canvas.painter->idleUntil(SDL_GetTicks64() + 10000);
   EXPECT_EQ(canvas.painter->rasters(), 3u);
   EXPECT_EQ(canvas.painter->textures(), 1u);  // the largest: the other two fill on their frame
-  for (int i = 0; i < 40; ++i) {
-    box.fill = i % 2 ? 0xFF000000 : 0xFF102030;
-    canvas.paint({box});
-  }
+  paintNoPictures(canvas, 40);
   EXPECT_EQ(canvas.painter->textures(), 1u);  // kept while wanted
   std::vector<DrawOp> shown = {box};
   shown.insert(shown.end(), next.begin(), next.end());
