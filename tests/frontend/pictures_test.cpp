@@ -300,7 +300,8 @@ TEST(PictureCache, ARasterIsKeptUntilItsSizeChanges) {
 // A raster no paint has drawn for a second of frames lets its texture go and keeps its runs of one
 // colour; when its picture shows again its texture is filled from them, pixel for pixel as a fresh
 // painter draws it (placed, mirrored, faded, or the part of a picture far larger than the screen),
-// with nothing rasterised. A picture too fine for runs keeps its texture, and draws as it did.
+// with nothing rasterised. A picture too fine for runs keeps its texture, and draws as it did. What
+// the rasters take is counted as the window reports it.
 TEST(PictureCache, APictureNotDrawnLatelyKeepsItsRunsAndShowsAgainAsItWas) {
   const std::string gradient = std::string(KC_TEST_DATA_DIR) + "/pictures/gradient.svg";
   DrawOp fine = grid({200, 300, 150, 225});
@@ -321,9 +322,20 @@ TEST(PictureCache, APictureNotDrawnLatelyKeepsItsRunsAndShowsAgainAsItWas) {
     const std::vector<DrawOp> shown = {box, c.op};
     canvas.paint(shown);
     EXPECT_EQ(canvas.painter->textures(), 1u) << c.name;
+    const frontend::PictureCache::Usage drawn = canvas.painter->pictureUsage();
+    EXPECT_EQ(drawn.shown, 1u) << c.name;
     paintNoPictures(canvas, 40);
     EXPECT_EQ(canvas.painter->rasters(), 1u) << c.name;
     EXPECT_EQ(canvas.painter->textures(), c.texturesLeft) << c.name;
+    // What it takes now: its runs, a small part of its texture, or its texture when kept whole.
+    const frontend::PictureCache::Usage kept = canvas.painter->pictureUsage();
+    EXPECT_EQ(kept.shown, 0u) << c.name;
+    EXPECT_EQ(kept.kept, 1u) << c.name;
+    if (c.texturesLeft == 0) {
+      EXPECT_LT(kept.keptBytes * 4, drawn.shownBytes) << c.name;
+    } else {
+      EXPECT_EQ(kept.keptBytes, drawn.shownBytes) << c.name;
+    }
     const std::vector<DrawOp> again = {box, c.op};
     EXPECT_EQ(canvas.paint(again), fresh.paint(again)) << c.name;
     EXPECT_EQ(canvas.painter->counts().rasterised, 0) << c.name;
