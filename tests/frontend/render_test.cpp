@@ -482,6 +482,57 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class Backdrop : public ::testing::TestWithParam<Uint32> {};
+
+// A window's frames drawn the quick way (the still layers composed once into a kept backdrop, each
+// changed region one copy of it and the moving things over it) come out pixel for pixel as whole
+// paints of the same lists: while customers walk and turn, after a layer of the backdrop changes
+// (the truck's colour) and after a customer comes in under the others. The regions drawn again hold
+// no more pixels than the moving things' old and new places together.
+TEST_P(Backdrop, FramesDrawnOverTheKeptBackdropMatchWholePaints) {
+  const int w = 628, h = 942;
+  Canvas kept(w, h, GetParam()), fresh(w, h, GetParam());
+  kept.painter->keepBackdrop(GetParam());
+  const platform::Viewport at = kept.fit().stage;
+  int fromBackdrop = 0, backdrops = 0;
+  std::vector<DrawOp> before;
+  for (int f = 0; f < 14; ++f) {
+    std::vector<DrawOp> ops = scene();
+    ops[3].rect.x += 3 * f;  // an ellipse walks right
+    ops[6].rect.x -= 2 * f;  // a picture walks left
+    ops[7].flipX = f % 4 < 2;
+    if (f >= 6) ops[2].fill = 0xFFFFC080;
+    if (f >= 10) ops.insert(ops.begin() + 3, ellipse({500 - 2.0 * f, 650, 90, 130}, 0xFFC8F7B8));
+    const std::vector<SDL_Rect> regions = kept.repaint(ops);
+    fromBackdrop += kept.painter->counts().fromBackdrop;
+    backdrops += kept.painter->counts().backdrops;
+    ASSERT_TRUE(kept.pixels() == fresh.paint(ops)) << "frame " << f;
+    if (f > 0 && f != 6 && f != 10) {
+      // Each moving thing's old and new place in pixels, with the ink's margin.
+      double moved = 0;
+      for (size_t i : {3, 6, 7}) {
+        for (const platform::Rect& r : {before[i].rect, ops[i].rect}) {
+          const platform::Rect px = at.toPixels(r);
+          moved += (px.w + 3) * (px.h + 3);
+        }
+      }
+      long area = 0;
+      for (const SDL_Rect& r : regions) area += static_cast<long>(r.w) * r.h;
+      EXPECT_LE(area, moved) << "frame " << f;
+    }
+    before = std::move(ops);
+  }
+  EXPECT_GT(fromBackdrop, 0);
+  EXPECT_GE(backdrops, 2);  // made, and made again once the truck changed
+  EXPECT_LE(backdrops, 3);  // not every frame
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Backdrop,
+                         ::testing::Values(SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888),
+                         [](const auto& info) {
+                           return std::string(SDL_GetPixelFormatName(info.param) + 16);
+                         });
+
 }  // namespace
 
 namespace {

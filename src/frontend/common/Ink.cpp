@@ -89,6 +89,13 @@ void Ink::copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, pl
   ++counts_.batches;
 }
 
+void Ink::copyPart(SDL_Texture* texture, const SDL_Rect& r) {
+  flush();
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, texture, &r, &r);
+  ++counts_.fromBackdrop;
+}
+
 void Ink::flush() {
   if (!vertices_.empty() && batchTexture_) {
     SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),

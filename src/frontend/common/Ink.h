@@ -29,12 +29,14 @@ inline uint8_t blueOf(platform::Color c) {
 
 // What a paint cost: the draw calls it sent and the pictures it had to make.
 struct PaintCounts {
-  int quads = 0;       // textured quads (ellipses, texts and pictures)
-  int fills = 0;       // filled and outlined rectangles
-  int made = 0;        // pictures rendered because their look or text was new
-  int batches = 0;     // geometry calls the quads went out in
-  int rasterised = 0;  // SVG pictures rasterised (also counted in made)
-  int ready = 0;       // SVG pictures made ahead, first drawn by this paint (not counted in made)
+  int quads = 0;         // textured quads (ellipses, texts and pictures)
+  int fills = 0;         // filled and outlined rectangles
+  int made = 0;          // pictures rendered because their look or text was new
+  int batches = 0;       // geometry calls the quads went out in
+  int rasterised = 0;    // SVG pictures rasterised (also counted in made)
+  int ready = 0;         // SVG pictures made ahead, first drawn by this paint (not counted in made)
+  int backdrops = 0;     // backdrops composed (Painter::keepBackdrop)
+  int fromBackdrop = 0;  // regions drawn again from the kept backdrop
 };
 
 // A picture made once and placed many times: a region of a texture (the atlas's, or its own when too
@@ -95,6 +97,9 @@ class Ink {
     const std::pair<SDL_Texture*, bool> texture = std::forward<Made>(made)();
     copyTexture(texture.first, texture.second, dst, tint, flip);
   }
+  // Copies the pixels of r of a texture the target's size onto the same pixels, unblended (the
+  // painter's kept backdrop).
+  void copyPart(SDL_Texture* texture, const SDL_Rect& r);
   // Sends the queued quads.
   void flush();
 

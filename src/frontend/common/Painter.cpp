@@ -27,6 +27,10 @@ SDL_FRect frect(const platform::Rect& r) {
 Painter::Painter(SDL_Renderer* renderer)
     : ink_(renderer), atlas_(ink_), ellipses_(ink_, atlas_), text_(ink_, atlas_), pictures_(ink_) {}
 
+Painter::~Painter() {
+  if (backdrop_.texture) SDL_DestroyTexture(backdrop_.texture);
+}
+
 void Painter::draw(const platform::DrawOp& op) {
   drawOp(op);
   ink_.flush();
@@ -96,10 +100,22 @@ PaintPlan Painter::plan(const std::vector<platform::DrawOp>& ops, int width, int
   return p;
 }
 
-void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, const PaintPlan& p,
+void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, size_t end, const PaintPlan& p,
                           const SDL_Rect* region, const std::vector<SDL_Rect>* extents) {
   SDL_Rect inScreen = p.screen;
   ink_.clip(region);
+  // Under the backdrop's end, the region is as the backdrop holds it.
+  const size_t from = region && !backdrop_.ops.empty() ? backdrop_.ops.size() : p.first;
+  if (from > p.first) {
+    ink_.copyPart(backdrop_.texture, *region);
+    if (!SDL_IntersectRect(region, &p.screen, &inScreen)) return;
+    ink_.clip(&inScreen);
+    for (size_t i = from; i < end; ++i) {
+      if (SDL_HasIntersection(region, &(*extents)[i - p.first])) drawOp(ops[i]);
+    }
+    ink_.flush();
+    return;
+  }
   // An empty clip would clip nothing: a region wholly outside the screen is only letterbox.
   if (region && !SDL_IntersectRect(region, &p.screen, &inScreen)) {
     ink_.ground(*region, kLetterbox);
@@ -124,7 +140,7 @@ void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, const PaintP
     outline.fill = 0;
     drawOp(outline);
   }
-  for (size_t i = p.first; i < ops.size(); ++i) {
+  for (size_t i = p.first; i < end; ++i) {
     if (region && !SDL_HasIntersection(region, &(*extents)[i - p.first])) continue;
     drawOp(ops[i]);
   }
@@ -137,8 +153,45 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   const PaintPlan p = plan(ops, width, height);
   pictures_.setScreen(p.screen);
   pictures_.prepare(ops, p.first, fit_.stage);
-  drawPlanned(ops, p, nullptr, nullptr);
+  drawPlanned(ops, ops.size(), p, nullptr, nullptr);
   pictures_.trim();
+}
+
+bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintPlan& p, int width,
+                          int height) {
+  Backdrop& b = backdrop_;
+  const size_t end = b.ops.size();
+  if (end > p.first && end <= ops.size() &&
+      std::equal(b.ops.begin() + static_cast<ptrdiff_t>(p.first), b.ops.end(),
+                 ops.begin() + static_cast<ptrdiff_t>(p.first)))
+    return true;
+  b.ops.clear();
+  // Made again only under a list that keeps changing from the same operation, so a screen that is
+  // still changing all over (a fade, a screen sliding in) is not composed every frame.
+  constexpr int kSteadyFrames = 3;
+  if (backdropFormat_ == SDL_PIXELFORMAT_UNKNOWN || changedThereFor_ < kSteadyFrames ||
+      changeAt_ <= p.first || changeAt_ >= ops.size())
+    return false;
+  if (b.texture && (b.width != width || b.height != height)) {
+    SDL_DestroyTexture(b.texture);
+    b.texture = nullptr;
+  }
+  if (!b.texture) {
+    b.texture = SDL_CreateTexture(ink_.renderer(), backdropFormat_, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!b.texture) {
+      backdropFormat_ = SDL_PIXELFORMAT_UNKNOWN;  // the renderer cannot draw on one: no backdrop
+      return false;
+    }
+    b.width = width;
+    b.height = height;
+  }
+  SDL_Texture* const target = SDL_GetRenderTarget(ink_.renderer());
+  if (SDL_SetRenderTarget(ink_.renderer(), b.texture) != 0) return false;
+  drawPlanned(ops, changeAt_, p, nullptr, nullptr);
+  SDL_SetRenderTarget(ink_.renderer(), target);
+  b.ops.assign(ops.begin(), ops.begin() + static_cast<ptrdiff_t>(changeAt_));
+  ++ink_.counts().backdrops;
+  return true;
 }
 
 std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops, int width, int height,
@@ -156,11 +209,16 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
   std::vector<std::vector<std::string>> texts = std::move(text_.lines());
   const std::optional<SDL_Rect> caret = text_.caret();
   std::optional<std::vector<SDL_Rect>> regions = repaint_.regions(ops, extents, width, height, fit, p);
+  const size_t change = regions ? repaint_.firstChange(ops, p) : p.first;
+  changedThereFor_ = change == changeAt_ ? changedThereFor_ + 1 : 1;
+  changeAt_ = change;
   if (!regions) {
-    drawPlanned(ops, p, nullptr, nullptr);
+    backdrop_.ops.clear();  // kept for another placement or ground
+    drawPlanned(ops, ops.size(), p, nullptr, nullptr);
     regions.emplace(1, SDL_Rect{0, 0, width, height});
-  } else {
-    for (const SDL_Rect& r : *regions) drawPlanned(ops, p, &r, &extents);
+  } else if (!regions->empty()) {
+    backdropFor(ops, p, width, height);
+    for (const SDL_Rect& r : *regions) drawPlanned(ops, ops.size(), p, &r, &extents);
   }
   text_.lines() = std::move(texts);
   text_.caret() = caret;
