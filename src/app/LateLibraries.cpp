@@ -103,6 +103,7 @@ KC_LATE(sdl, int, SDL_GetDisplayUsableBounds, (int displayIndex, SDL_Rect* rect)
 KC_LATE(sdl, const char*, SDL_GetError, (), ())
 KC_LATE(sdl, int, SDL_GetNumAudioDevices, (int iscapture), (iscapture))
 KC_LATE(sdl, int, SDL_GetRendererInfo, (SDL_Renderer * renderer, SDL_RendererInfo* info), (renderer, info))
+KC_LATE(sdl, SDL_Texture*, SDL_GetRenderTarget, (SDL_Renderer * renderer), (renderer))
 KC_LATE(sdl, int, SDL_GetRendererOutputSize, (SDL_Renderer * renderer, int* w, int* h), (renderer, w, h))
 KC_LATE(sdl, Uint64, SDL_GetTicks64, (), ())
 KC_LATE(sdl, void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))
@@ -143,6 +144,7 @@ KC_LATE(sdl, int, SDL_SetRenderDrawBlendMode, (SDL_Renderer * renderer, SDL_Blen
         (renderer, blendMode))
 KC_LATE(sdl, int, SDL_SetRenderDrawColor, (SDL_Renderer * renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a),
         (renderer, r, g, b, a))
+KC_LATE(sdl, int, SDL_SetRenderTarget, (SDL_Renderer * renderer, SDL_Texture* texture), (renderer, texture))
 KC_LATE(sdl, int, SDL_SetSurfaceBlendMode, (SDL_Surface * surface, SDL_BlendMode blendMode),
         (surface, blendMode))
 KC_LATE(sdl, void, SDL_SetTextInputRect, (const SDL_Rect* rect), (rect))
