@@ -6,6 +6,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -55,6 +58,7 @@ struct Picture {
 class Ink {
  public:
   explicit Ink(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~Ink();
   Ink(const Ink&) = delete;
   Ink& operator=(const Ink&) = delete;
 
@@ -117,6 +121,18 @@ class Ink {
   // Sends the queued quads and sets the renderer's draw blend mode unless it is already set.
   void setBlend(SDL_BlendMode mode);
   void copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, platform::Color tint, int flip);
+  // The texture of w x h pixels mirrored by flip, made once from its pixels (null when it is of
+  // another size or cannot be made): a blended
+  // copy of it draws what SDL's mirrored copy draws, which makes and mirrors a surface of the whole
+  // picture at every call. Kept while the texture lives and a paint of the last few hundred used it.
+  SDL_Texture* mirrored(SDL_Texture* texture, int flip, int w, int h);
+  // The mirrored textures of one texture, by flip bits; the texture's user data points at them, so a
+  // texture made later at the same address is not taken for it.
+  struct Mirrors {
+    SDL_Texture* by[4] = {};
+    uint64_t usedIn = 0;
+  };
+  static void freeMirrors(const Mirrors& m);
 
   SDL_Renderer* renderer_;
   uint64_t paints_ = 0;
@@ -128,6 +144,8 @@ class Ink {
   std::vector<int> indices_;
   bool measuring_ = false;
   SDL_Rect touched_{};
+  std::optional<SDL_Rect> clip_;  // the clip as last set
+  std::map<SDL_Texture*, std::unique_ptr<Mirrors>> mirrors_;
 };
 
 }  // namespace frontend
