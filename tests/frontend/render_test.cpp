@@ -492,7 +492,7 @@ class Backdrop : public ::testing::TestWithParam<Uint32> {};
 TEST_P(Backdrop, FramesDrawnOverTheKeptBackdropMatchWholePaints) {
   const int w = 628, h = 942;
   Canvas kept(w, h, GetParam()), fresh(w, h, GetParam());
-  kept.painter->keepBackdrop(GetParam());
+  kept.painter->keepBackdrop(kept.surface);
   const platform::Viewport at = kept.fit().stage;
   int fromBackdrop = 0, backdrops = 0;
   std::vector<DrawOp> before;

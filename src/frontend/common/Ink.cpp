@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace frontend {
 
@@ -179,10 +180,14 @@ SDL_Texture* Ink::mirrored(SDL_Texture* texture, int flip, int dstW, int dstH) {
   return made;
 }
 
-void Ink::copyPart(SDL_Texture* texture, const SDL_Rect& r) {
+void Ink::put(SDL_Surface& target, const std::vector<uint32_t>& pixels, const SDL_Rect& r) {
   flush();
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(renderer_, texture, &r, &r);
+  SDL_RenderFlush(renderer_);
+  auto* rows = static_cast<uint8_t*>(target.pixels);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    std::memcpy(rows + static_cast<ptrdiff_t>(y) * target.pitch + static_cast<ptrdiff_t>(r.x) * 4,
+                pixels.data() + static_cast<size_t>(y) * target.w + r.x, static_cast<size_t>(r.w) * 4);
+  }
   ++counts_.fromBackdrop;
 }
 

@@ -101,9 +101,9 @@ class Ink {
     const std::pair<SDL_Texture*, bool> texture = std::forward<Made>(made)();
     copyTexture(texture.first, texture.second, dst, tint, flip);
   }
-  // Copies the pixels of r of a texture the target's size onto the same pixels, unblended (the
-  // painter's kept backdrop).
-  void copyPart(SDL_Texture* texture, const SDL_Rect& r);
+  // Writes the rows of r of pixels of the target surface's size and format straight onto it, after
+  // what was drawn before (the painter's kept backdrop).
+  void put(SDL_Surface& target, const std::vector<uint32_t>& pixels, const SDL_Rect& r);
   // Sends the queued quads.
   void flush();
 

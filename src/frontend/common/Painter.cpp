@@ -27,10 +27,6 @@ SDL_FRect frect(const platform::Rect& r) {
 Painter::Painter(SDL_Renderer* renderer)
     : ink_(renderer), atlas_(ink_), ellipses_(ink_, atlas_), text_(ink_, atlas_), pictures_(ink_) {}
 
-Painter::~Painter() {
-  if (backdrop_.texture) SDL_DestroyTexture(backdrop_.texture);
-}
-
 void Painter::draw(const platform::DrawOp& op) {
   drawOp(op);
   ink_.flush();
@@ -107,7 +103,7 @@ void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, size_t end, 
   // Under the backdrop's end, the region is as the backdrop holds it.
   const size_t from = region && !backdrop_.ops.empty() ? backdrop_.ops.size() : p.first;
   if (from > p.first) {
-    ink_.copyPart(backdrop_.texture, *region);
+    ink_.put(*backdropTarget_, backdrop_.pixels, *region);
     if (!SDL_IntersectRect(region, &p.screen, &inScreen)) return;
     ink_.clip(&inScreen);
     for (size_t i = from; i < end; ++i) {
@@ -169,26 +165,29 @@ bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintP
   // Made again only under a list that keeps changing from the same operation, so a screen that is
   // still changing all over (a fade, a screen sliding in) is not composed every frame.
   constexpr int kSteadyFrames = 3;
-  if (backdropFormat_ == SDL_PIXELFORMAT_UNKNOWN || changedThereFor_ < kSteadyFrames ||
-      changeAt_ <= p.first || changeAt_ >= ops.size())
+  SDL_Surface* const surface = backdropTarget_;
+  if (!surface || surface->w != width || surface->h != height || surface->format->BytesPerPixel != 4 ||
+      SDL_MUSTLOCK(surface) || changedThereFor_ < kSteadyFrames || changeAt_ <= p.first ||
+      changeAt_ >= ops.size())
     return false;
-  if (b.texture && (b.width != width || b.height != height)) {
-    SDL_DestroyTexture(b.texture);
-    b.texture = nullptr;
+  // Composed on a texture of the surface's format, read back, and the texture let go.
+  SDL_Texture* const canvas =
+      SDL_CreateTexture(ink_.renderer(), surface->format->format, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!canvas) {
+    backdropTarget_ = nullptr;  // the renderer cannot draw on one: no backdrop
+    return false;
   }
-  if (!b.texture) {
-    b.texture = SDL_CreateTexture(ink_.renderer(), backdropFormat_, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!b.texture) {
-      backdropFormat_ = SDL_PIXELFORMAT_UNKNOWN;  // the renderer cannot draw on one: no backdrop
-      return false;
-    }
-    b.width = width;
-    b.height = height;
-  }
+  b.pixels.resize(static_cast<size_t>(width) * height);
   SDL_Texture* const target = SDL_GetRenderTarget(ink_.renderer());
-  if (SDL_SetRenderTarget(ink_.renderer(), b.texture) != 0) return false;
-  drawPlanned(ops, changeAt_, p, nullptr, nullptr);
+  bool read = SDL_SetRenderTarget(ink_.renderer(), canvas) == 0;
+  if (read) {
+    drawPlanned(ops, changeAt_, p, nullptr, nullptr);
+    read = SDL_RenderReadPixels(ink_.renderer(), nullptr, surface->format->format, b.pixels.data(),
+                                width * 4) == 0;
+  }
   SDL_SetRenderTarget(ink_.renderer(), target);
+  SDL_DestroyTexture(canvas);
+  if (!read) return false;
   b.ops.assign(ops.begin(), ops.begin() + static_cast<ptrdiff_t>(changeAt_));
   ++ink_.counts().backdrops;
   return true;

@@ -44,7 +44,6 @@ class Painter {
  public:
   // Throws std::runtime_error when SDL_ttf or the Japanese font cannot be opened.
   explicit Painter(SDL_Renderer* renderer);
-  ~Painter();
   // Not copied: it owns SDL resources.
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -67,9 +66,10 @@ class Painter {
     repaint_.forget();
     backdrop_.ops.clear();
   }
-  // Lets repaint() keep a backdrop for a target of this pixel format (SDL_PixelFormatEnum), so that
-  // its copies are plain copies and its blends those of the target itself.
-  void keepBackdrop(uint32_t format) { backdropFormat_ = format; }
+  // Lets repaint() keep a backdrop for the surface the renderer draws on (the window's, of 4-byte
+  // pixels): composed in its pixel format, so that its blends are the surface's own, and copied onto
+  // it row by row. The surface outlives the painter.
+  void keepBackdrop(SDL_Surface* target) { backdropTarget_ = target; }
   // Draws one more operation with the placement of the last paint (overlays: web panels, videos).
   void draw(const platform::DrawOp& op);
   // Where the stage sat in the last paint.
@@ -132,11 +132,10 @@ class Painter {
   // The backdrop: the target's pixels as the list's operations before ops.size() (from the plan's
   // first) draw them, kept in the placement the repaints keep (none when ops is empty).
   struct Backdrop {
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // the surface's size and format
     std::vector<platform::DrawOp> ops;
   };
-  uint32_t backdropFormat_ = SDL_PIXELFORMAT_UNKNOWN;  // none: no backdrop kept
+  SDL_Surface* backdropTarget_ = nullptr;  // none: no backdrop kept
   Backdrop backdrop_;
   // Where the list first changed from the frame before, and for how many frames in a row it has there.
   size_t changeAt_ = 0;

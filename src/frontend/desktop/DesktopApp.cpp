@@ -59,7 +59,7 @@ struct DesktopApp::Window {
     pixelW = now->w;
     pixelH = now->h;
     painter = std::make_unique<Painter>(renderer);
-    painter->keepBackdrop(now->format->format);  // a still backdrop is drawn once, then copied
+    painter->keepBackdrop(now);  // a still backdrop is drawn once, then copied
     ++painters;
   }
 };
