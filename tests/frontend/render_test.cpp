@@ -496,21 +496,23 @@ TEST_P(Backdrop, FramesDrawnOverTheKeptBackdropMatchWholePaints) {
   const platform::Viewport at = kept.fit().stage;
   int fromBackdrop = 0, backdrops = 0;
   std::vector<DrawOp> before;
-  for (int f = 0; f < 14; ++f) {
+  for (int f = 0; f < 48; ++f) {
     std::vector<DrawOp> ops = scene();
     ops[3].rect.x += 3 * f;  // an ellipse walks right
     ops[6].rect.x -= 2 * f;  // a picture walks left
     ops[7].flipX = f % 4 < 2;
     if (f >= 6) ops[2].fill = 0xFFFFC080;
-    if (f >= 10) ops.insert(ops.begin() + 3, ellipse({500 - 2.0 * f, 650, 90, 130}, 0xFFC8F7B8));
+    if (f >= 40) ops.insert(ops.begin() + 3, ellipse({500 - 2.0 * f, 650, 90, 130}, 0xFFC8F7B8));
     const std::vector<SDL_Rect> regions = kept.repaint(ops);
     fromBackdrop += kept.painter->counts().fromBackdrop;
     backdrops += kept.painter->counts().backdrops;
     ASSERT_TRUE(kept.pixels() == fresh.paint(ops)) << "frame " << f;
-    if (f > 0 && f != 6 && f != 10) {
+    if (f > 0 && f != 6 && f != 40) {
       // Each moving thing's old and new place in pixels, with the ink's margin.
       double moved = 0;
-      for (size_t i : {3, 6, 7}) {
+      const std::vector<size_t> moving =
+          f > 40 ? std::vector<size_t>{3, 4, 7, 8} : std::vector<size_t>{3, 6, 7};
+      for (size_t i : moving) {
         for (const platform::Rect& r : {before[i].rect, ops[i].rect}) {
           const platform::Rect px = at.toPixels(r);
           moved += (px.w + 3) * (px.h + 3);
@@ -523,8 +525,9 @@ TEST_P(Backdrop, FramesDrawnOverTheKeptBackdropMatchWholePaints) {
     before = std::move(ops);
   }
   EXPECT_GT(fromBackdrop, 0);
-  EXPECT_GE(backdrops, 2);  // made, and made again once the truck changed
-  EXPECT_LE(backdrops, 3);  // not every frame
+  // Made once the walking began, then, as the first lasted a few frames only, a second after the truck
+  // changed, and not again when a customer came in above it.
+  EXPECT_EQ(backdrops, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Backdrop,

@@ -11,6 +11,9 @@ namespace {
 
 // Paints after which a mirrored texture no paint drew is let go.
 constexpr uint64_t kMirrorsKeptFor = 300;
+// The most pixels of a picture mirrored once (a walking figure at the largest screens): a larger one
+// drawn mirrored is rare, and mirroring it would cost the frame that first shows it.
+constexpr long kLargestMirrored = 256 * 256;
 
 }  // namespace
 
@@ -140,7 +143,7 @@ SDL_Texture* Ink::mirrored(SDL_Texture* texture, int flip, int dstW, int dstH) {
   Uint32 format = 0;
   int w = 0, h = 0;
   if (SDL_QueryTexture(texture, &format, nullptr, &w, &h) != 0 || w != dstW || h != dstH ||
-      SDL_BYTESPERPIXEL(format) != 4 || w <= 0 || h <= 0)
+      SDL_BYTESPERPIXEL(format) != 4 || w <= 0 || h <= 0 || static_cast<long>(w) * h > kLargestMirrored)
     return nullptr;
   SDL_Texture*& made = m.by[flip & 3];
   if (made) return made;

@@ -122,7 +122,7 @@ class Ink {
   void setBlend(SDL_BlendMode mode);
   void copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, platform::Color tint, int flip);
   // The texture of w x h pixels mirrored by flip, made once from its pixels (null when it is of
-  // another size or cannot be made): a blended
+  // another size, large, or cannot be made): a blended
   // copy of it draws what SDL's mirrored copy draws, which makes and mirrors a surface of the whole
   // picture at every call. Kept while the texture lives and a paint of the last few hundred used it.
   SDL_Texture* mirrored(SDL_Texture* texture, int flip, int w, int h);

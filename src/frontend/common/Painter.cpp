@@ -161,13 +161,17 @@ bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintP
       std::equal(b.ops.begin() + static_cast<ptrdiff_t>(p.first), b.ops.end(),
                  ops.begin() + static_cast<ptrdiff_t>(p.first)))
     return true;
-  b.ops.clear();
   // Made again only under a list that keeps changing from the same operation, so a screen that is
-  // still changing all over (a fade, a screen sliding in) is not composed every frame.
-  constexpr int kSteadyFrames = 3;
+  // still changing all over (a fade, a screen sliding in) is not composed every frame; after a
+  // backdrop that lasted less than a second, only after a second of that, so a layer under the
+  // moving things that changes now and then costs at most one composition a second.
+  constexpr int kSteadyFrames = 3, kSteadyAfterAShortOne = 30;
+  if (!b.ops.empty())
+    steadyNeeded_ = repaints_ - b.since < kSteadyAfterAShortOne ? kSteadyAfterAShortOne : kSteadyFrames;
+  b.ops.clear();
   SDL_Surface* const surface = backdropTarget_;
   if (!surface || surface->w != width || surface->h != height || surface->format->BytesPerPixel != 4 ||
-      SDL_MUSTLOCK(surface) || changedThereFor_ < kSteadyFrames || changeAt_ <= p.first ||
+      SDL_MUSTLOCK(surface) || changedThereFor_ < steadyNeeded_ || changeAt_ <= p.first ||
       changeAt_ >= ops.size())
     return false;
   // Composed on a texture of the surface's format, read back, and the texture let go.
@@ -189,6 +193,7 @@ bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintP
   SDL_DestroyTexture(canvas);
   if (!read) return false;
   b.ops.assign(ops.begin(), ops.begin() + static_cast<ptrdiff_t>(changeAt_));
+  b.since = repaints_;
   ++ink_.counts().backdrops;
   return true;
 }
@@ -208,11 +213,13 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
   std::vector<std::vector<std::string>> texts = std::move(text_.lines());
   const std::optional<SDL_Rect> caret = text_.caret();
   std::optional<std::vector<SDL_Rect>> regions = repaint_.regions(ops, extents, width, height, fit, p);
+  ++repaints_;
   const size_t change = regions ? repaint_.firstChange(ops, p) : p.first;
   changedThereFor_ = change == changeAt_ ? changedThereFor_ + 1 : 1;
   changeAt_ = change;
   if (!regions) {
     backdrop_.ops.clear();  // kept for another placement or ground
+    steadyNeeded_ = 3;
     drawPlanned(ops, ops.size(), p, nullptr, nullptr);
     regions.emplace(1, SDL_Rect{0, 0, width, height});
   } else if (!regions->empty()) {

@@ -38,8 +38,8 @@ namespace frontend {
 // reporting its marks, and only the pixels a changed operation covered or covers are drawn again,
 // clipped, with the operations that reach them. With keepBackdrop(), the operations under the first
 // one that changes from frame to frame (a screen's still backdrop under its moving figures) are
-// composed once into a texture of the target's own pixel format, and a region is drawn again as one
-// plain copy of it and the operations above.
+// composed once in the target surface's own pixel format, and a region is drawn again as a copy of
+// its rows and the operations above.
 class Painter {
  public:
   // Throws std::runtime_error when SDL_ttf or the Japanese font cannot be opened.
@@ -65,6 +65,7 @@ class Painter {
   void invalidate() {
     repaint_.forget();
     backdrop_.ops.clear();
+    steadyNeeded_ = 3;
   }
   // Lets repaint() keep a backdrop for the surface the renderer draws on (the window's, of 4-byte
   // pixels): composed in its pixel format, so that its blends are the surface's own, and copied onto
@@ -134,12 +135,15 @@ class Painter {
   struct Backdrop {
     std::vector<uint32_t> pixels;  // the surface's size and format
     std::vector<platform::DrawOp> ops;
+    uint64_t since = 0;  // the repaint that composed it
   };
   SDL_Surface* backdropTarget_ = nullptr;  // none: no backdrop kept
   Backdrop backdrop_;
   // Where the list first changed from the frame before, and for how many frames in a row it has there.
   size_t changeAt_ = 0;
   int changedThereFor_ = 0;
+  int steadyNeeded_ = 3;  // frames of it before a backdrop is composed
+  uint64_t repaints_ = 0;
 };
 
 }  // namespace frontend

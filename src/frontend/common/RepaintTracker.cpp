@@ -17,7 +17,7 @@ long area(const SDL_Rect& r) {
 // change of far more (a screen changing everywhere) is drawn as the union of all.
 std::vector<SDL_Rect> mergeRegions(std::vector<SDL_Rect> rects) {
   constexpr size_t kMostRegions = 32;
-  if (rects.size() > 4 * kMostRegions) {
+  if (rects.size() > 2 * kMostRegions) {
     SDL_Rect all = rects[0];
     for (const SDL_Rect& r : rects) SDL_UnionRect(&all, &r, &all);
     rects.assign(1, all);
