@@ -103,7 +103,9 @@ KC_LATE(sdl, int, SDL_GetDisplayUsableBounds, (int displayIndex, SDL_Rect* rect)
 KC_LATE(sdl, const char*, SDL_GetError, (), ())
 KC_LATE(sdl, int, SDL_GetNumAudioDevices, (int iscapture), (iscapture))
 KC_LATE(sdl, int, SDL_GetRendererInfo, (SDL_Renderer * renderer, SDL_RendererInfo* info), (renderer, info))
+KC_LATE(sdl, SDL_Texture*, SDL_GetRenderTarget, (SDL_Renderer * renderer), (renderer))
 KC_LATE(sdl, int, SDL_GetRendererOutputSize, (SDL_Renderer * renderer, int* w, int* h), (renderer, w, h))
+KC_LATE(sdl, void*, SDL_GetTextureUserData, (SDL_Texture * texture), (texture))
 KC_LATE(sdl, Uint64, SDL_GetTicks64, (), ())
 KC_LATE(sdl, void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))
 KC_LATE(sdl, SDL_Surface*, SDL_GetWindowSurface, (SDL_Window * window), (window))
@@ -115,6 +117,8 @@ KC_LATE(sdl, SDL_bool, SDL_IntersectRect, (const SDL_Rect* A, const SDL_Rect* B,
 KC_LATE(sdl, int, SDL_LockTexture, (SDL_Texture * texture, const SDL_Rect* rect, void** pixels, int* pitch),
         (texture, rect, pixels, pitch))
 KC_LATE(sdl, int, SDL_PollEvent, (SDL_Event * event), (event))
+KC_LATE(sdl, int, SDL_QueryTexture, (SDL_Texture * texture, Uint32* format, int* access, int* w, int* h),
+        (texture, format, access, w, h))
 KC_LATE(sdl, void, SDL_Quit, (), ())
 KC_LATE(sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))
 KC_LATE(sdl, SDL_RWops*, SDL_RWFromConstMem, (const void* mem, int size), (mem, size))
@@ -138,6 +142,9 @@ KC_LATE(sdl, int, SDL_RenderGeometry,
          const int* indices, int num_indices),
         (renderer, texture, vertices, num_vertices, indices, num_indices))
 KC_LATE(sdl, void, SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
+KC_LATE(sdl, int, SDL_RenderReadPixels,
+        (SDL_Renderer * renderer, const SDL_Rect* rect, Uint32 format, void* pixels, int pitch),
+        (renderer, rect, format, pixels, pitch))
 KC_LATE(sdl, int, SDL_RenderSetClipRect, (SDL_Renderer * renderer, const SDL_Rect* rect), (renderer, rect))
 KC_LATE(sdl, SDL_bool, SDL_SetClipRect, (SDL_Surface * surface, const SDL_Rect* rect), (surface, rect))
 KC_LATE(sdl, SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))
@@ -145,6 +152,7 @@ KC_LATE(sdl, int, SDL_SetRenderDrawBlendMode, (SDL_Renderer * renderer, SDL_Blen
         (renderer, blendMode))
 KC_LATE(sdl, int, SDL_SetRenderDrawColor, (SDL_Renderer * renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a),
         (renderer, r, g, b, a))
+KC_LATE(sdl, int, SDL_SetRenderTarget, (SDL_Renderer * renderer, SDL_Texture* texture), (renderer, texture))
 KC_LATE(sdl, int, SDL_SetSurfaceBlendMode, (SDL_Surface * surface, SDL_BlendMode blendMode),
         (surface, blendMode))
 KC_LATE(sdl, void, SDL_SetTextInputRect, (const SDL_Rect* rect), (rect))
@@ -153,6 +161,7 @@ KC_LATE(sdl, int, SDL_SetTextureBlendMode, (SDL_Texture * texture, SDL_BlendMode
         (texture, blendMode))
 KC_LATE(sdl, int, SDL_SetTextureColorMod, (SDL_Texture * texture, Uint8 r, Uint8 g, Uint8 b),
         (texture, r, g, b))
+KC_LATE(sdl, int, SDL_SetTextureUserData, (SDL_Texture * texture, void* userdata), (texture, userdata))
 KC_LATE(sdl, void, SDL_ShowWindow, (SDL_Window * window), (window))
 KC_LATE(sdl, void, SDL_StartTextInput, (), ())
 KC_LATE(sdl, void, SDL_StopTextInput, (), ())

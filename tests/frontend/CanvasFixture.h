@@ -13,14 +13,14 @@
 
 namespace frontend_test {
 
-// A canvas of w x h pixels; the device screen (640 x 960) is placed "show all" in it. Pixels are
-// read as 0xRRGGBB.
+// A canvas of w x h pixels of a format (the window's surface has no alpha channel); the device
+// screen (640 x 960) is placed "show all" in it. Pixels are read as 0xRRGGBB.
 struct Canvas {
   SDL_Surface* surface;
   SDL_Renderer* renderer;
   std::unique_ptr<frontend::Painter> painter;
-  Canvas(int w, int h)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+  Canvas(int w, int h, Uint32 format = SDL_PIXELFORMAT_ARGB8888)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)),
         renderer(SDL_CreateSoftwareRenderer(surface)),
         painter(std::make_unique<frontend::Painter>(renderer)) {}
   ~Canvas() {

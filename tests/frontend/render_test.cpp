@@ -482,6 +482,125 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class Backdrop : public ::testing::TestWithParam<Uint32> {};
+
+// A window's frames drawn the quick way (the still layers composed once into a kept backdrop, each
+// changed region one copy of it and the moving things over it) come out pixel for pixel as whole
+// paints of the same lists: while customers walk and turn, after a layer of the backdrop changes
+// (the truck's colour) and after a customer comes in under the others. The regions drawn again hold
+// no more pixels than the moving things' old and new places together.
+TEST_P(Backdrop, FramesDrawnOverTheKeptBackdropMatchWholePaints) {
+  const int w = 628, h = 942;
+  Canvas kept(w, h, GetParam()), fresh(w, h, GetParam());
+  kept.painter->keepBackdrop(kept.surface);
+  const platform::Viewport at = kept.fit().stage;
+  int fromBackdrop = 0, backdrops = 0;
+  std::vector<DrawOp> before;
+  for (int f = 0; f < 48; ++f) {
+    std::vector<DrawOp> ops = scene();
+    ops[3].rect.x += 3 * f;  // an ellipse walks right
+    ops[6].rect.x -= 2 * f;  // a picture walks left
+    ops[7].flipX = f % 4 < 2;
+    if (f >= 6) ops[2].fill = 0xFFFFC080;
+    if (f >= 40) ops.insert(ops.begin() + 3, ellipse({500 - 2.0 * f, 650, 90, 130}, 0xFFC8F7B8));
+    const std::vector<SDL_Rect> regions = kept.repaint(ops);
+    fromBackdrop += kept.painter->counts().fromBackdrop;
+    backdrops += kept.painter->counts().backdrops;
+    ASSERT_TRUE(kept.pixels() == fresh.paint(ops)) << "frame " << f;
+    if (f > 0 && f != 6 && f != 40) {
+      // Each moving thing's old and new place in pixels, with the ink's margin.
+      double moved = 0;
+      const std::vector<size_t> moving =
+          f > 40 ? std::vector<size_t>{3, 4, 7, 8} : std::vector<size_t>{3, 6, 7};
+      for (size_t i : moving) {
+        for (const platform::Rect& r : {before[i].rect, ops[i].rect}) {
+          const platform::Rect px = at.toPixels(r);
+          moved += (px.w + 3) * (px.h + 3);
+        }
+      }
+      long area = 0;
+      for (const SDL_Rect& r : regions) area += static_cast<long>(r.w) * r.h;
+      EXPECT_LE(area, moved) << "frame " << f;
+    }
+    before = std::move(ops);
+  }
+  EXPECT_GT(fromBackdrop, 0);
+  // Made once the walking began, then, as the first lasted a few frames only, a second after the truck
+  // changed, and not again when a customer came in above it.
+  EXPECT_EQ(backdrops, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Backdrop,
+                         ::testing::Values(SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888),
+                         [](const auto& info) {
+                           return std::string(SDL_GetPixelFormatName(info.param) + 16);
+                         });
+
+class Mirroring : public ::testing::TestWithParam<Uint32> {};
+
+// A picture drawn mirrored (a customer walking the other way) comes out pixel for pixel as SDL's
+// own mirrored copy draws it, the first time (when its mirrored texture is made) and after, for each
+// flip, opaque or faded, inside a clip that cuts it: over a background of colours, from a texture
+// whose pixels differ in colour and transparency.
+TEST_P(Mirroring, AMirroredCopyDrawsWhatSdlsMirroredCopyDraws) {
+  const int w = 120, h = 90;
+  Canvas inked(w, h, GetParam()), bare(w, h, GetParam());
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 37, 23, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < pixels->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels->pixels) + y * pixels->pitch);
+    for (int x = 0; x < pixels->w; ++x) {
+      const uint32_t a = (x * 29 + y * 7) % 256;
+      row[x] = a << 24 | ((x * 7) % 256) << 16 | ((y * 11) % 256) << 8 | ((x + y) * 5 % 256);
+    }
+  }
+  SDL_Texture* mine = SDL_CreateTextureFromSurface(inked.renderer, pixels);
+  SDL_Texture* theirs = SDL_CreateTextureFromSurface(bare.renderer, pixels);
+  SDL_FreeSurface(pixels);
+  frontend::Ink ink(inked.renderer);
+  const SDL_Rect clip{10, 5, 90, 70};
+  for (SDL_Renderer* r : {inked.renderer, bare.renderer}) {
+    SDL_SetRenderDrawColor(r, 40, 160, 90, 255);
+    SDL_RenderClear(r);
+    SDL_SetRenderDrawColor(r, 230, 200, 20, 255);
+    const SDL_Rect band{0, 30, w, 20};
+    SDL_RenderFillRect(r, &band);
+  }
+  int at = 0;
+  for (const int flip : {1, 2, 3}) {  // SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL and both
+    for (const platform::Color tint : {0xFFFFFFFFu, 0x80FFC0A0u}) {
+      for (int again = 0; again < 2; ++again) {
+        const SDL_Rect dst{(at * 13) % 100 - 5, (at * 17) % 80 - 5, 37, 23};
+        ++at;
+        ink.begin();
+        ink.clip(&clip);
+        ink.copy(
+            dst,
+            [&] {
+              return std::pair<SDL_Texture*, bool>{mine, false};
+            },
+            tint, flip);
+        SDL_RenderSetClipRect(bare.renderer, &clip);
+        SDL_SetTextureBlendMode(theirs, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(theirs, frontend::redOf(tint), frontend::greenOf(tint),
+                               frontend::blueOf(tint));
+        SDL_SetTextureAlphaMod(theirs, frontend::alphaOf(tint));
+        SDL_RenderCopyEx(bare.renderer, theirs, nullptr, &dst, 0, nullptr,
+                         static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderFlush(inked.renderer);
+        SDL_RenderFlush(bare.renderer);
+        ASSERT_TRUE(inked.pixels() == bare.pixels()) << "flip " << flip << ", tint " << std::hex << tint;
+      }
+    }
+  }
+  SDL_DestroyTexture(theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Mirroring,
+                         ::testing::Values(SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888),
+                         [](const auto& info) {
+                           return std::string(SDL_GetPixelFormatName(info.param) + 16);
+                         });
+
 }  // namespace
 
 namespace {

@@ -1,14 +1,43 @@
 // Fills, outlines, batched quads and raster copies, each reporting the pixels it touches.
 #include "frontend/common/Ink.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace frontend {
+
+namespace {
+
+// Paints after which a mirrored texture no paint drew is let go.
+constexpr uint64_t kMirrorsKeptFor = 300;
+// The most pixels of a picture mirrored once (a walking figure at the largest screens): a larger one
+// drawn mirrored is rare, and mirroring it would cost the frame that first shows it.
+constexpr long kLargestMirrored = 256 * 256;
+
+}  // namespace
+
+void Ink::freeMirrors(const Mirrors& m) {
+  for (SDL_Texture* t : m.by) {
+    if (t) SDL_DestroyTexture(t);
+  }
+}
+
+Ink::~Ink() {
+  for (const auto& [texture, mirrors] : mirrors_) freeMirrors(*mirrors);
+}
 
 void Ink::begin() {
   counts_ = {};
   ++paints_;
   blend_ = SDL_BLENDMODE_INVALID;  // whoever drew last may have changed it
+  if (paints_ % kMirrorsKeptFor == 0) {
+    std::erase_if(mirrors_, [&](const auto& entry) {
+      if (entry.second->usedIn + kMirrorsKeptFor > paints_) return false;
+      freeMirrors(*entry.second);
+      return true;
+    });
+  }
 }
 
 void Ink::touch(const SDL_FRect& r) {
@@ -77,7 +106,16 @@ void Ink::copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, pl
                       int flip) {
   if (!texture) return;
   flush();
-  SDL_SetTextureBlendMode(texture, opaque && alphaOf(tint) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const bool plainCopy = opaque && alphaOf(tint) == 255;
+  // A blended copy of a mirrored picture is a copy of its mirrored texture (an unblended one is left
+  // to SDL, which draws it by other steps).
+  if (flip != 0 && !plainCopy) {
+    if (SDL_Texture* m = mirrored(texture, flip, dst.w, dst.h)) {
+      texture = m;
+      flip = 0;
+    }
+  }
+  SDL_SetTextureBlendMode(texture, plainCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(texture, redOf(tint), greenOf(tint), blueOf(tint));
   SDL_SetTextureAlphaMod(texture, alphaOf(tint));
   if (flip == 0) {
@@ -87,6 +125,73 @@ void Ink::copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, pl
   }
   ++counts_.quads;
   ++counts_.batches;
+}
+
+SDL_Texture* Ink::mirrored(SDL_Texture* texture, int flip, int dstW, int dstH) {
+  auto at = mirrors_.find(texture);
+  if (at != mirrors_.end() && SDL_GetTextureUserData(texture) != at->second.get()) {
+    freeMirrors(*at->second);  // that texture went, and this one took its address
+    mirrors_.erase(at);
+    at = mirrors_.end();
+  }
+  if (at == mirrors_.end()) {
+    at = mirrors_.emplace(texture, std::make_unique<Mirrors>()).first;
+    SDL_SetTextureUserData(texture, at->second.get());
+  }
+  Mirrors& m = *at->second;
+  m.usedIn = paints_;
+  Uint32 format = 0;
+  int w = 0, h = 0;
+  if (SDL_QueryTexture(texture, &format, nullptr, &w, &h) != 0 || w != dstW || h != dstH ||
+      SDL_BYTESPERPIXEL(format) != 4 || w <= 0 || h <= 0 || static_cast<long>(w) * h > kLargestMirrored)
+    return nullptr;
+  SDL_Texture*& made = m.by[flip & 3];
+  if (made) return made;
+  // The texture's pixels, copied unblended onto a target of its own and read back.
+  SDL_Texture* scratch = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!scratch) return nullptr;
+  std::vector<Uint32> pixels(static_cast<size_t>(w) * h);
+  SDL_Texture* const target = SDL_GetRenderTarget(renderer_);
+  bool read = SDL_SetRenderTarget(renderer_, scratch) == 0;
+  if (read) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    read = SDL_RenderCopy(renderer_, texture, nullptr, nullptr) == 0 &&
+           SDL_RenderReadPixels(renderer_, nullptr, format, pixels.data(), w * 4) == 0;
+  }
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_RenderSetClipRect(renderer_, clip_ ? &*clip_ : nullptr);  // a change of target drops the clip
+  SDL_DestroyTexture(scratch);
+  if (!read) return nullptr;
+  for (int y = 0; y < h; ++y) {
+    Uint32* row = pixels.data() + static_cast<size_t>(y) * w;
+    if (flip & SDL_FLIP_HORIZONTAL) std::reverse(row, row + w);
+  }
+  if (flip & SDL_FLIP_VERTICAL) {
+    for (int y = 0; y < h / 2; ++y) {
+      std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(y) * w,
+                       pixels.begin() + static_cast<ptrdiff_t>(y + 1) * w,
+                       pixels.begin() + static_cast<ptrdiff_t>(h - 1 - y) * w);
+    }
+  }
+  made = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (made && SDL_UpdateTexture(made, nullptr, pixels.data(), w * 4) != 0) {
+    SDL_DestroyTexture(made);
+    made = nullptr;
+  }
+  return made;
+}
+
+void Ink::put(SDL_Surface& target, const std::vector<uint32_t>& pixels, const SDL_Rect& r) {
+  flush();
+  SDL_RenderFlush(renderer_);
+  auto* rows = static_cast<uint8_t*>(target.pixels);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    std::memcpy(rows + static_cast<ptrdiff_t>(y) * target.pitch + static_cast<ptrdiff_t>(r.x) * 4,
+                pixels.data() + static_cast<size_t>(y) * target.w + r.x, static_cast<size_t>(r.w) * 4);
+  }
+  ++counts_.fromBackdrop;
 }
 
 void Ink::flush() {
@@ -101,6 +206,7 @@ void Ink::flush() {
 }
 
 void Ink::clip(const SDL_Rect* r) {
+  clip_ = r ? std::optional<SDL_Rect>(*r) : std::nullopt;
   SDL_RenderSetClipRect(renderer_, r);
 }
 

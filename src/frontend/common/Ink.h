@@ -6,6 +6,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,12 +32,14 @@ inline uint8_t blueOf(platform::Color c) {
 
 // What a paint cost: the draw calls it sent and the pictures it had to make.
 struct PaintCounts {
-  int quads = 0;       // textured quads (ellipses, texts and pictures)
-  int fills = 0;       // filled and outlined rectangles
-  int made = 0;        // pictures rendered because their look or text was new
-  int batches = 0;     // geometry calls the quads went out in
-  int rasterised = 0;  // SVG pictures rasterised (also counted in made)
-  int ready = 0;       // SVG pictures made ahead, first drawn by this paint (not counted in made)
+  int quads = 0;         // textured quads (ellipses, texts and pictures)
+  int fills = 0;         // filled and outlined rectangles
+  int made = 0;          // pictures rendered because their look or text was new
+  int batches = 0;       // geometry calls the quads went out in
+  int rasterised = 0;    // SVG pictures rasterised (also counted in made)
+  int ready = 0;         // SVG pictures made ahead, first drawn by this paint (not counted in made)
+  int backdrops = 0;     // backdrops composed (Painter::keepBackdrop)
+  int fromBackdrop = 0;  // regions drawn again from the kept backdrop
 };
 
 // A picture made once and placed many times: a region of a texture (the atlas's, or its own when too
@@ -53,6 +58,7 @@ struct Picture {
 class Ink {
  public:
   explicit Ink(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~Ink();
   Ink(const Ink&) = delete;
   Ink& operator=(const Ink&) = delete;
 
@@ -95,6 +101,9 @@ class Ink {
     const std::pair<SDL_Texture*, bool> texture = std::forward<Made>(made)();
     copyTexture(texture.first, texture.second, dst, tint, flip);
   }
+  // Writes the rows of r of pixels of the target surface's size and format straight onto it, after
+  // what was drawn before (the painter's kept backdrop).
+  void put(SDL_Surface& target, const std::vector<uint32_t>& pixels, const SDL_Rect& r);
   // Sends the queued quads.
   void flush();
 
@@ -112,6 +121,18 @@ class Ink {
   // Sends the queued quads and sets the renderer's draw blend mode unless it is already set.
   void setBlend(SDL_BlendMode mode);
   void copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, platform::Color tint, int flip);
+  // The texture of w x h pixels mirrored by flip, made once from its pixels (null when it is of
+  // another size, large, or cannot be made): a blended
+  // copy of it draws what SDL's mirrored copy draws, which makes and mirrors a surface of the whole
+  // picture at every call. Kept while the texture lives and a paint of the last few hundred used it.
+  SDL_Texture* mirrored(SDL_Texture* texture, int flip, int w, int h);
+  // The mirrored textures of one texture, by flip bits; the texture's user data points at them, so a
+  // texture made later at the same address is not taken for it.
+  struct Mirrors {
+    SDL_Texture* by[4] = {};
+    uint64_t usedIn = 0;
+  };
+  static void freeMirrors(const Mirrors& m);
 
   SDL_Renderer* renderer_;
   uint64_t paints_ = 0;
@@ -123,6 +144,8 @@ class Ink {
   std::vector<int> indices_;
   bool measuring_ = false;
   SDL_Rect touched_{};
+  std::optional<SDL_Rect> clip_;  // the clip as last set
+  std::map<SDL_Texture*, std::unique_ptr<Mirrors>> mirrors_;
 };
 
 }  // namespace frontend

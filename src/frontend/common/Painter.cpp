@@ -96,10 +96,22 @@ PaintPlan Painter::plan(const std::vector<platform::DrawOp>& ops, int width, int
   return p;
 }
 
-void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, const PaintPlan& p,
+void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, size_t end, const PaintPlan& p,
                           const SDL_Rect* region, const std::vector<SDL_Rect>* extents) {
   SDL_Rect inScreen = p.screen;
   ink_.clip(region);
+  // Under the backdrop's end, the region is as the backdrop holds it.
+  const size_t from = region && !backdrop_.ops.empty() ? backdrop_.ops.size() : p.first;
+  if (from > p.first) {
+    ink_.put(*backdropTarget_, backdrop_.pixels, *region);
+    if (!SDL_IntersectRect(region, &p.screen, &inScreen)) return;
+    ink_.clip(&inScreen);
+    for (size_t i = from; i < end; ++i) {
+      if (SDL_HasIntersection(region, &(*extents)[i - p.first])) drawOp(ops[i]);
+    }
+    ink_.flush();
+    return;
+  }
   // An empty clip would clip nothing: a region wholly outside the screen is only letterbox.
   if (region && !SDL_IntersectRect(region, &p.screen, &inScreen)) {
     ink_.ground(*region, kLetterbox);
@@ -124,7 +136,7 @@ void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, const PaintP
     outline.fill = 0;
     drawOp(outline);
   }
-  for (size_t i = p.first; i < ops.size(); ++i) {
+  for (size_t i = p.first; i < end; ++i) {
     if (region && !SDL_HasIntersection(region, &(*extents)[i - p.first])) continue;
     drawOp(ops[i]);
   }
@@ -137,8 +149,53 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   const PaintPlan p = plan(ops, width, height);
   pictures_.setScreen(p.screen);
   pictures_.prepare(ops, p.first, fit_.stage);
-  drawPlanned(ops, p, nullptr, nullptr);
+  drawPlanned(ops, ops.size(), p, nullptr, nullptr);
   pictures_.trim();
+}
+
+bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintPlan& p, int width,
+                          int height) {
+  Backdrop& b = backdrop_;
+  const size_t end = b.ops.size();
+  if (end > p.first && end <= ops.size() &&
+      std::equal(b.ops.begin() + static_cast<ptrdiff_t>(p.first), b.ops.end(),
+                 ops.begin() + static_cast<ptrdiff_t>(p.first)))
+    return true;
+  // Made again only under a list that keeps changing from the same operation, so a screen that is
+  // still changing all over (a fade, a screen sliding in) is not composed every frame; after a
+  // backdrop that lasted less than a second, only after a second of that, so a layer under the
+  // moving things that changes now and then costs at most one composition a second.
+  constexpr int kSteadyFrames = 3, kSteadyAfterAShortOne = 30;
+  if (!b.ops.empty())
+    steadyNeeded_ = repaints_ - b.since < kSteadyAfterAShortOne ? kSteadyAfterAShortOne : kSteadyFrames;
+  b.ops.clear();
+  SDL_Surface* const surface = backdropTarget_;
+  if (!surface || surface->w != width || surface->h != height || surface->format->BytesPerPixel != 4 ||
+      SDL_MUSTLOCK(surface) || changedThereFor_ < steadyNeeded_ || changeAt_ <= p.first ||
+      changeAt_ >= ops.size())
+    return false;
+  // Composed on a texture of the surface's format, read back, and the texture let go.
+  SDL_Texture* const canvas =
+      SDL_CreateTexture(ink_.renderer(), surface->format->format, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!canvas) {
+    backdropTarget_ = nullptr;  // the renderer cannot draw on one: no backdrop
+    return false;
+  }
+  b.pixels.resize(static_cast<size_t>(width) * height);
+  SDL_Texture* const target = SDL_GetRenderTarget(ink_.renderer());
+  bool read = SDL_SetRenderTarget(ink_.renderer(), canvas) == 0;
+  if (read) {
+    drawPlanned(ops, changeAt_, p, nullptr, nullptr);
+    read = SDL_RenderReadPixels(ink_.renderer(), nullptr, surface->format->format, b.pixels.data(),
+                                width * 4) == 0;
+  }
+  SDL_SetRenderTarget(ink_.renderer(), target);
+  SDL_DestroyTexture(canvas);
+  if (!read) return false;
+  b.ops.assign(ops.begin(), ops.begin() + static_cast<ptrdiff_t>(changeAt_));
+  b.since = repaints_;
+  ++ink_.counts().backdrops;
+  return true;
 }
 
 std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops, int width, int height,
@@ -156,11 +213,18 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
   std::vector<std::vector<std::string>> texts = std::move(text_.lines());
   const std::optional<SDL_Rect> caret = text_.caret();
   std::optional<std::vector<SDL_Rect>> regions = repaint_.regions(ops, extents, width, height, fit, p);
+  ++repaints_;
+  const size_t change = regions ? repaint_.firstChange(ops, p) : p.first;
+  changedThereFor_ = change == changeAt_ ? changedThereFor_ + 1 : 1;
+  changeAt_ = change;
   if (!regions) {
-    drawPlanned(ops, p, nullptr, nullptr);
+    backdrop_.ops.clear();  // kept for another placement or ground
+    steadyNeeded_ = 3;
+    drawPlanned(ops, ops.size(), p, nullptr, nullptr);
     regions.emplace(1, SDL_Rect{0, 0, width, height});
-  } else {
-    for (const SDL_Rect& r : *regions) drawPlanned(ops, p, &r, &extents);
+  } else if (!regions->empty()) {
+    backdropFor(ops, p, width, height);
+    for (const SDL_Rect& r : *regions) drawPlanned(ops, ops.size(), p, &r, &extents);
   }
   text_.lines() = std::move(texts);
   text_.caret() = caret;

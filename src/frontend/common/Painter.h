@@ -36,7 +36,10 @@ namespace frontend {
 // A target that keeps its pixels between frames (the window's own framebuffer) is brought up to date
 // by repaint(): each operation's extent is measured by running its drawing with the ink only
 // reporting its marks, and only the pixels a changed operation covered or covers are drawn again,
-// clipped, with the operations that reach them.
+// clipped, with the operations that reach them. With keepBackdrop(), the operations under the first
+// one that changes from frame to frame (a screen's still backdrop under its moving figures) are
+// composed once in the target surface's own pixel format, and a region is drawn again as a copy of
+// its rows and the operations above.
 class Painter {
  public:
   // Throws std::runtime_error when SDL_ttf or the Japanese font cannot be opened.
@@ -59,7 +62,15 @@ class Painter {
   std::vector<SDL_Rect> repaint(const std::vector<platform::DrawOp>& ops, int width, int height,
                                 const platform::ScreenFit& fit);
   // Forgets what the target shows (it was lost or drawn over): the next repaint paints it whole.
-  void invalidate() { repaint_.forget(); }
+  void invalidate() {
+    repaint_.forget();
+    backdrop_.ops.clear();
+    steadyNeeded_ = 3;
+  }
+  // Lets repaint() keep a backdrop for the surface the renderer draws on (the window's, of 4-byte
+  // pixels): composed in its pixel format, so that its blends are the surface's own, and copied onto
+  // it row by row. The surface outlives the painter.
+  void keepBackdrop(SDL_Surface* target) { backdropTarget_ = target; }
   // Draws one more operation with the placement of the last paint (overlays: web panels, videos).
   void draw(const platform::DrawOp& op);
   // Where the stage sat in the last paint.
@@ -104,10 +115,13 @@ class Painter {
   void begin(const platform::ScreenFit& fit);
   // The plan of painting ops onto a target of width x height pixels with the current placement.
   PaintPlan plan(const std::vector<platform::DrawOp>& ops, int width, int height) const;
-  // Draws the planned list onto the whole target, or only inside region (then only the operations
-  // whose extents meet it).
-  void drawPlanned(const std::vector<platform::DrawOp>& ops, const PaintPlan& p, const SDL_Rect* region,
-                   const std::vector<SDL_Rect>* extents);
+  // Draws the planned list up to end onto the whole target, or only inside region (then only the
+  // operations whose extents meet it).
+  void drawPlanned(const std::vector<platform::DrawOp>& ops, size_t end, const PaintPlan& p,
+                   const SDL_Rect* region, const std::vector<SDL_Rect>* extents);
+  // Whether the kept backdrop holds what ops draw under its end; makes it again when the list has
+  // changed from the same place for a few frames and it does not.
+  bool backdropFor(const std::vector<platform::DrawOp>& ops, const PaintPlan& p, int width, int height);
   // Draws one operation; its quads may wait in the ink's queue.
   void drawOp(const platform::DrawOp& op);
 
@@ -120,6 +134,20 @@ class Painter {
   PictureCache pictures_;
   RepaintTracker repaint_;
   platform::ScreenFit fit_;
+  // The backdrop: the target's pixels as the list's operations before ops.size() (from the plan's
+  // first) draw them, kept in the placement the repaints keep (none when ops is empty).
+  struct Backdrop {
+    std::vector<uint32_t> pixels;  // the surface's size and format
+    std::vector<platform::DrawOp> ops;
+    uint64_t since = 0;  // the repaint that composed it
+  };
+  SDL_Surface* backdropTarget_ = nullptr;  // none: no backdrop kept
+  Backdrop backdrop_;
+  // Where the list first changed from the frame before, and for how many frames in a row it has there.
+  size_t changeAt_ = 0;
+  int changedThereFor_ = 0;
+  int steadyNeeded_ = 3;  // frames of it before a backdrop is composed
+  uint64_t repaints_ = 0;
 };
 
 }  // namespace frontend

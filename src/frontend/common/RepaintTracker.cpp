@@ -7,27 +7,41 @@ namespace frontend {
 
 namespace {
 
-// Rectangles merged until none overlaps or touches another; many small ones become their union.
+long area(const SDL_Rect& r) {
+  return static_cast<long>(r.w) * r.h;
+}
+
+// Rectangles merged where a merge costs no more pixels than drawing both (one much inside another,
+// or two that overlap most of their size): two customers side by side stay two rectangles, not the
+// box around them. Past kMostRegions, the pairs whose union adds the fewest pixels are merged; a
+// change of far more (a screen changing everywhere) is drawn as the union of all.
 std::vector<SDL_Rect> mergeRegions(std::vector<SDL_Rect> rects) {
-  bool merged = true;
-  while (merged) {
-    merged = false;
-    for (size_t i = 0; i < rects.size() && !merged; ++i) {
-      for (size_t j = i + 1; j < rects.size(); ++j) {
-        const SDL_Rect a{rects[i].x - 1, rects[i].y - 1, rects[i].w + 2, rects[i].h + 2};
-        if (!SDL_HasIntersection(&a, &rects[j])) continue;
-        SDL_UnionRect(&rects[i], &rects[j], &rects[i]);
-        rects.erase(rects.begin() + static_cast<ptrdiff_t>(j));
-        merged = true;
-        break;
-      }
-    }
-  }
-  // Each region is a pass over the list; past a handful one pass over their union is cheaper.
-  if (rects.size() > 12) {
+  constexpr size_t kMostRegions = 32;
+  if (rects.size() > 2 * kMostRegions) {
     SDL_Rect all = rects[0];
     for (const SDL_Rect& r : rects) SDL_UnionRect(&all, &r, &all);
     rects.assign(1, all);
+  }
+  while (rects.size() > 1) {
+    size_t bi = 0, bj = 0;
+    long best = 0;
+    bool found = false;
+    for (size_t i = 0; i < rects.size() && !(found && best <= 0); ++i) {
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        SDL_Rect u;
+        SDL_UnionRect(&rects[i], &rects[j], &u);
+        const long extra = area(u) - area(rects[i]) - area(rects[j]);
+        if (found && extra >= best) continue;
+        found = true;
+        best = extra;
+        bi = i;
+        bj = j;
+        if (best <= 0) break;
+      }
+    }
+    if (best > 0 && rects.size() <= kMostRegions) break;
+    SDL_UnionRect(&rects[bi], &rects[bj], &rects[bi]);
+    rects.erase(rects.begin() + static_cast<ptrdiff_t>(bj));
   }
   return rects;
 }
@@ -67,6 +81,13 @@ std::optional<std::vector<SDL_Rect>> RepaintTracker::regions(const std::vector<p
     if (i < ops.size()) add(extents[i - p.first]);
   }
   return mergeRegions(std::move(changed));
+}
+
+size_t RepaintTracker::firstChange(const std::vector<platform::DrawOp>& ops, const PaintPlan& p) const {
+  if (!kept_ || kept_->plan.first != p.first) return p.first;
+  size_t i = p.first;
+  while (i < ops.size() && i < kept_->ops.size() && ops[i] == kept_->ops[i]) ++i;
+  return i;
 }
 
 void RepaintTracker::keep(const std::vector<platform::DrawOp>& ops, std::vector<SDL_Rect> extents, int width,

@@ -27,12 +27,15 @@ struct PaintPlan {
 // touch (Ink::measure), from plan.first on.
 class RepaintTracker {
  public:
-  // The regions of the target to draw again (merged, within the target) to bring what it shows to
-  // ops; nothing when it must be painted whole: nothing is kept, or the target's size, the
+  // The regions of the target to draw again (within the target, merged where that adds no pixels) to bring
+  // what it shows to ops; nothing when it must be painted whole: nothing is kept, or the target's size, the
   // placement or what covers the whole screen changed.
   std::optional<std::vector<SDL_Rect>> regions(const std::vector<platform::DrawOp>& ops,
                                                const std::vector<SDL_Rect>& extents, int width, int height,
                                                const platform::ScreenFit& fit, const PaintPlan& plan) const;
+  // The first operation from plan.first on that differs from the kept list at its place (the end of
+  // the shorter list when none does); plan.first when nothing is kept or the ground changed there.
+  size_t firstChange(const std::vector<platform::DrawOp>& ops, const PaintPlan& plan) const;
   // The target now shows ops.
   void keep(const std::vector<platform::DrawOp>& ops, std::vector<SDL_Rect> extents, int width, int height,
             const platform::ScreenFit& fit, const PaintPlan& plan);

@@ -73,6 +73,7 @@ struct DesktopApp::Window {
     pixelW = now->w;
     pixelH = now->h;
     painter = std::make_unique<Painter>(renderer);
+    painter->keepBackdrop(now);  // a still backdrop is drawn once, then copied
     ++painters;
   }
 };
