@@ -194,6 +194,13 @@ void Ink::put(SDL_Surface& target, const std::vector<uint32_t>& pixels, const SD
   ++counts_.fromBackdrop;
 }
 
+void Ink::put(SDL_Surface& target, const PixelRuns& runs, const SDL_Rect& r) {
+  flush();
+  SDL_RenderFlush(renderer_);
+  runs.put(target.pixels, target.pitch, r);
+  ++counts_.fromBackdrop;
+}
+
 void Ink::flush() {
   if (!vertices_.empty() && batchTexture_) {
     SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),

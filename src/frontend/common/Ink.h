@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/common/PixelRuns.h"
 #include "platform/Render.h"
 
 namespace frontend {
@@ -104,6 +105,7 @@ class Ink {
   // Writes the rows of r of pixels of the target surface's size and format straight onto it, after
   // what was drawn before (the painter's kept backdrop).
   void put(SDL_Surface& target, const std::vector<uint32_t>& pixels, const SDL_Rect& r);
+  void put(SDL_Surface& target, const PixelRuns& runs, const SDL_Rect& r);
   // Sends the queued quads.
   void flush();
 

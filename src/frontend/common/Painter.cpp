@@ -103,7 +103,11 @@ void Painter::drawPlanned(const std::vector<platform::DrawOp>& ops, size_t end, 
   // Under the backdrop's end, the region is as the backdrop holds it.
   const size_t from = region && !backdrop_.ops.empty() ? backdrop_.ops.size() : p.first;
   if (from > p.first) {
-    ink_.put(*backdropTarget_, backdrop_.pixels, *region);
+    if (backdrop_.runs.empty()) {
+      ink_.put(*backdropTarget_, backdrop_.pixels, *region);
+    } else {
+      ink_.put(*backdropTarget_, backdrop_.runs, *region);
+    }
     if (!SDL_IntersectRect(region, &p.screen, &inScreen)) return;
     ink_.clip(&inScreen);
     for (size_t i = from; i < end; ++i) {
@@ -182,6 +186,7 @@ bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintP
     return false;
   }
   b.pixels.resize(static_cast<size_t>(width) * height);
+  b.runs = {};
   SDL_Texture* const target = SDL_GetRenderTarget(ink_.renderer());
   bool read = SDL_SetRenderTarget(ink_.renderer(), canvas) == 0;
   if (read) {
@@ -192,6 +197,10 @@ bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintP
   SDL_SetRenderTarget(ink_.renderer(), target);
   SDL_DestroyTexture(canvas);
   if (!read) return false;
+  // Kept as runs when they take less than a quarter of the pixels (the flat art of a screen's
+  // backdrop takes a few percent).
+  b.runs = PixelRuns::of(b.pixels.data(), width * 4, width, height, static_cast<int64_t>(width) * height / 8);
+  if (!b.runs.empty()) std::vector<uint32_t>().swap(b.pixels);
   b.ops.assign(ops.begin(), ops.begin() + static_cast<ptrdiff_t>(changeAt_));
   b.since = repaints_;
   ++ink_.counts().backdrops;

@@ -11,6 +11,7 @@
 #include "frontend/common/Atlas.h"
 #include "frontend/common/Ink.h"
 #include "frontend/common/PictureCache.h"
+#include "frontend/common/PixelRuns.h"
 #include "frontend/common/RepaintTracker.h"
 #include "frontend/common/TextDrawer.h"
 #include "frontend/common/TextLayout.h"
@@ -137,7 +138,8 @@ class Painter {
   // The backdrop: the target's pixels as the list's operations before ops.size() (from the plan's
   // first) draw them, kept in the placement the repaints keep (none when ops is empty).
   struct Backdrop {
-    std::vector<uint32_t> pixels;  // the surface's size and format
+    std::vector<uint32_t> pixels;  // the surface's size and format, when not kept as runs
+    PixelRuns runs;
     std::vector<platform::DrawOp> ops;
     uint64_t since = 0;  // the repaint that composed it
   };

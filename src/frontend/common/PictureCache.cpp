@@ -71,43 +71,18 @@ SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, i
   }
 }
 
-// A surface of four bytes a pixel as runs of one pixel value, row by row: each run its length then
-// its pixel, no run crossing a row end. None when the runs would take more than a quarter of the
+// A surface of four bytes a pixel as runs: none when they would take more than a quarter of the
 // pixels' size (a picture of gradients or fine detail), or for another pixel size.
-std::vector<uint32_t> runsOf(const SDL_Surface& surface) {
-  if (surface.format->BytesPerPixel != 4 || surface.w <= 0 || surface.h <= 0) return {};
-  const auto row = [&](int y) {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface.pixels) +
-                                             static_cast<ptrdiff_t>(y) * surface.pitch);
-  };
-  // Counted first, so the runs take just their size.
-  const int64_t most = static_cast<int64_t>(surface.w) * surface.h / 8;
-  int64_t count = 0;
-  for (int y = 0; y < surface.h; ++y) {
-    const uint32_t* pixels = row(y);
-    for (int x = 0; x < surface.w; ++x) {
-      if ((x == 0 || pixels[x] != pixels[x - 1]) && ++count > most) return {};
-    }
-  }
-  std::vector<uint32_t> runs;
-  runs.reserve(static_cast<size_t>(count) * 2);
-  for (int y = 0; y < surface.h; ++y) {
-    const uint32_t* pixels = row(y);
-    for (int x = 0; x < surface.w;) {
-      int n = 1;
-      while (x + n < surface.w && pixels[x + n] == pixels[x]) ++n;
-      runs.push_back(static_cast<uint32_t>(n));
-      runs.push_back(pixels[x]);
-      x += n;
-    }
-  }
-  return runs;
+PixelRuns runsOf(const SDL_Surface& surface) {
+  if (surface.format->BytesPerPixel != 4) return {};
+  return PixelRuns::of(surface.pixels, surface.pitch, surface.w, surface.h,
+                       static_cast<int64_t>(surface.w) * surface.h / 8);
 }
 
-// A texture of w x h pixels of a format filled from their runs; null when the renderer cannot make it.
-SDL_Texture* textureOfRuns(SDL_Renderer* renderer, const std::vector<uint32_t>& runs, Uint32 format, int w,
-                           int h) {
-  SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+// A texture of a format filled from runs; null when the renderer cannot make it.
+SDL_Texture* textureOfRuns(SDL_Renderer* renderer, const PixelRuns& runs, Uint32 format) {
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, runs.width(), runs.height());
   if (!texture) return nullptr;
   void* pixels = nullptr;
   int pitch = 0;
@@ -115,15 +90,7 @@ SDL_Texture* textureOfRuns(SDL_Renderer* renderer, const std::vector<uint32_t>& 
     SDL_DestroyTexture(texture);
     return nullptr;
   }
-  size_t i = 0;
-  for (int y = 0; y < h; ++y) {
-    auto* row =
-        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < w; i += 2) {
-      std::fill_n(row + x, runs[i], runs[i + 1]);
-      x += static_cast<int>(runs[i]);
-    }
-  }
+  runs.put(pixels, pitch, SDL_Rect{0, 0, runs.width(), runs.height()});
   SDL_UnlockTexture(texture);
   return texture;
 }
@@ -285,7 +252,7 @@ class PictureCache::Workers {
     std::lock_guard<std::mutex> lock(mutex_);
     int64_t bytes = 0;
     for (const auto& [key, made] : made_) {
-      bytes += static_cast<int64_t>(made.runs.size() * sizeof(uint32_t));
+      bytes += static_cast<int64_t>(made.runs.bytes());
       if (made.surface) bytes += static_cast<int64_t>(made.surface->h) * made.surface->pitch;
     }
     return {made_.size(), bytes};
@@ -437,7 +404,7 @@ void PictureCache::trim() {
   // What a raster takes once its texture is let go: its runs, or its pixels when kept whole.
   const auto takes = [](const Raster& raster) {
     return raster.runs.empty() ? static_cast<int64_t>(raster.w) * raster.h
-                               : static_cast<int64_t>(raster.runs.size());
+                               : static_cast<int64_t>(raster.runs.bytes() / 4);
   };
   chooseFilledAhead();
   int64_t unusedPixels = 0;
@@ -512,7 +479,7 @@ bool PictureCache::fillAhead() {
   }
   if (largest == rasters_.end()) return false;
   Raster& raster = largest->second;
-  raster.texture = textureOfRuns(ink_.renderer(), raster.runs, raster.format, raster.w, raster.h);
+  raster.texture = textureOfRuns(ink_.renderer(), raster.runs, raster.format);
   return raster.texture != nullptr;  // none made: the paint that shows it tries again
 }
 
@@ -564,7 +531,7 @@ size_t PictureCache::textures() const {
 PictureCache::Usage PictureCache::usage() const {
   Usage usage;
   for (const auto& [key, raster] : rasters_) {
-    const int64_t runs = static_cast<int64_t>(raster.runs.size() * sizeof(uint32_t));
+    const auto runs = static_cast<int64_t>(raster.runs.bytes());
     const int64_t texture = raster.texture ? static_cast<int64_t>(raster.w) * raster.h * 4 : 0;
     if (raster.usedIn == ink_.paint() && !raster.ahead) {
       ++usage.shown;
@@ -617,7 +584,7 @@ PictureCache::Raster& PictureCache::raster(const RasterKey& key) {
     Raster& kept = it->second;
     drawing(kept);
     if (!kept.texture && !kept.runs.empty())
-      kept.texture = textureOfRuns(ink_.renderer(), kept.runs, kept.format, kept.w, kept.h);
+      kept.texture = textureOfRuns(ink_.renderer(), kept.runs, kept.format);
     return kept;
   }
   const Source& file = source(std::get<0>(key));
@@ -638,7 +605,7 @@ PictureCache::Raster PictureCache::rasterOf(Made from, bool counted, bool withTe
     made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
     SDL_FreeSurface(surface);
   } else if (withTexture && !made.runs.empty()) {
-    made.texture = textureOfRuns(ink_.renderer(), made.runs, made.format, made.w, made.h);
+    made.texture = textureOfRuns(ink_.renderer(), made.runs, made.format);
   }
   if (counted) {
     ++ink_.counts().made;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontend/common/Ink.h"
+#include "frontend/common/PixelRuns.h"
 #include "platform/Render.h"
 #include "platform/Svg.h"
 
@@ -84,7 +85,7 @@ class PictureCache {
   // pixel is opaque, and the paint that last drew it.
   struct Raster {
     SDL_Texture* texture = nullptr;
-    std::vector<uint32_t> runs;
+    PixelRuns runs;
     Uint32 format = 0;
     int w = 0, h = 0;
     bool opaque = false;
@@ -105,7 +106,7 @@ class PictureCache {
   // only), its runs (none: not worth it), their size and format, and whether every pixel is opaque.
   struct Made {
     SDL_Surface* surface = nullptr;
-    std::vector<uint32_t> runs;
+    PixelRuns runs;
     Uint32 format = 0;
     int w = 0, h = 0;
     bool opaque = false;
