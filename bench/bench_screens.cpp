@@ -53,6 +53,7 @@ class WindowTarget {
         renderer_(surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr),
         fit_(platform::fitScreen(w, h, w, h)) {
     if (renderer_) painter_ = std::make_unique<frontend::Painter>(renderer_);
+    if (painter_) painter_->keepBackdrop(surface_);  // as the window's painter keeps one
   }
   ~WindowTarget() {
     painter_.reset();
@@ -76,7 +77,7 @@ class WindowTarget {
     SDL_RenderFlush(renderer_);
     return painter_->counts().rasterised;
   }
-  // Until shortly before due, the painter makes textures of what was made ahead as it is made.
+  // Until shortly before due, the painter takes in what was made ahead as it is made.
   void idleUntil(Clock::time_point due) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     if (left > 0) painter_->idleUntil(SDL_GetTicks64() + static_cast<uint64_t>(left));

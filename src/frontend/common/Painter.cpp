@@ -157,8 +157,8 @@ void Painter::paint(const std::vector<platform::DrawOp>& ops, int width, int hei
   pictures_.trim();
 }
 
-bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintPlan& p, int width,
-                          int height) {
+bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintPlan& p, int width, int height,
+                          const std::vector<SDL_Rect>& regions) {
   Backdrop& b = backdrop_;
   const size_t end = b.ops.size();
   if (end > p.first && end <= ops.size() &&
@@ -173,6 +173,14 @@ bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintP
   if (!b.ops.empty())
     steadyNeeded_ = repaints_ - b.since < kSteadyAfterAShortOne ? kSteadyAfterAShortOne : kSteadyFrames;
   b.ops.clear();
+  // Composing is a whole paint and a read back: only for a target of up to about a million pixels
+  // (some 5 ms at 640 x 960; a larger window draws its regions as they are), and only on a frame that
+  // draws a small part of the screen (not one where a screen comes in, which has its own work).
+  constexpr int64_t kLargestBackdrop = 1 << 20;
+  int64_t drawn = 0;
+  for (const SDL_Rect& r : regions) drawn += static_cast<int64_t>(r.w) * r.h;
+  const int64_t pixels = static_cast<int64_t>(width) * height;
+  if (pixels > kLargestBackdrop || drawn * 4 > pixels) return false;
   SDL_Surface* const surface = backdropTarget_;
   if (!surface || surface->w != width || surface->h != height || surface->format->BytesPerPixel != 4 ||
       SDL_MUSTLOCK(surface) || changedThereFor_ < steadyNeeded_ || changeAt_ <= p.first ||
@@ -232,7 +240,7 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
     drawPlanned(ops, ops.size(), p, nullptr, nullptr);
     regions.emplace(1, SDL_Rect{0, 0, width, height});
   } else if (!regions->empty()) {
-    backdropFor(ops, p, width, height);
+    backdropFor(ops, p, width, height, *regions);
     for (const SDL_Rect& r : *regions) drawPlanned(ops, ops.size(), p, &r, &extents);
   }
   text_.lines() = std::move(texts);

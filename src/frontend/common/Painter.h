@@ -121,8 +121,10 @@ class Painter {
   void drawPlanned(const std::vector<platform::DrawOp>& ops, size_t end, const PaintPlan& p,
                    const SDL_Rect* region, const std::vector<SDL_Rect>* extents);
   // Whether the kept backdrop holds what ops draw under its end; makes it again when the list has
-  // changed from the same place for a few frames and it does not.
-  bool backdropFor(const std::vector<platform::DrawOp>& ops, const PaintPlan& p, int width, int height);
+  // changed from the same place for a few frames and it does not, on a target of up to a million
+  // pixels and a frame whose regions cover at most a quarter of it.
+  bool backdropFor(const std::vector<platform::DrawOp>& ops, const PaintPlan& p, int width, int height,
+                   const std::vector<SDL_Rect>& regions);
   // Draws one operation; its quads may wait in the ink's queue.
   void drawOp(const platform::DrawOp& op);
 
