@@ -595,11 +595,7 @@ PictureCache::Raster& PictureCache::raster(const RasterKey& key) {
 PictureCache::Raster PictureCache::rasterOf(Made from, bool counted, bool withTexture) {
   Raster made;
   made.usedIn = ink_.paint();
-  made.w = from.w;
-  made.h = from.h;
-  made.format = from.format;
-  made.opaque = from.opaque;
-  made.runs = std::move(from.runs);
+  static_cast<Pixels&>(made) = std::move(static_cast<Pixels&>(from));
   // Textures are made on the renderer's own thread.
   if (SDL_Surface* surface = from.surface) {
     made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);

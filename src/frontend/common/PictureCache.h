@@ -80,15 +80,17 @@ class PictureCache {
   void adoptAheadUntil(uint64_t untilMs);
 
  private:
-  // A picture rasterised at one size: its texture (null when the file could not be drawn, or while
-  // only its runs are kept), its runs (none: kept whole), its pixels and their format, whether every
-  // pixel is opaque, and the paint that last drew it.
-  struct Raster {
-    SDL_Texture* texture = nullptr;
+  // Pixels as made: their runs (none: kept whole), size and format, and whether every one is opaque.
+  struct Pixels {
     PixelRuns runs;
     Uint32 format = 0;
     int w = 0, h = 0;
     bool opaque = false;
+  };
+  // A picture rasterised at one size: its texture (null when the file could not be drawn, or while
+  // only its runs are kept), its pixels, and the paint that last drew it.
+  struct Raster : Pixels {
+    SDL_Texture* texture = nullptr;
     uint64_t usedIn = 0;
     bool ahead = false;        // made for a screen that may come next, not drawn yet
     bool filledAhead = false;  // wanted next: its texture is made between paints and kept
@@ -102,14 +104,10 @@ class PictureCache {
   // The file, the picture's pixel width and height, and the part rasterised in those pixels (x, y,
   // w, h: the whole, or where a picture far larger than the screen shows on it).
   using RasterKey = std::tuple<std::string, int, int, int, int, int, int>;
-  // A raster as a worker makes it: its pixels (null: not drawn, or made ahead and kept as runs
-  // only), its runs (none: not worth it), their size and format, and whether every pixel is opaque.
-  struct Made {
+  // A raster as a worker makes it: its surface (null: not drawn, or made ahead and kept as runs
+  // only) and its pixels.
+  struct Made : Pixels {
     SDL_Surface* surface = nullptr;
-    PixelRuns runs;
-    Uint32 format = 0;
-    int w = 0, h = 0;
-    bool opaque = false;
     bool ahead = false;  // made before the paint asked for it
   };
   // A raster to make: its key and its file, as read.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/shell/ShellData.h"
+#include "game/text/BoyLabels.h"
 #include "platform/Defect.h"
 #include "platform/Render.h"
 #include "platform/Services.h"
@@ -19,7 +20,7 @@ namespace {
 // The screens each screen can lead to, by label, whose pictures are made ready while it shows. The
 // boys' screens from the floor are asked for by the boy who walks in, the pages and talks inside a
 // screen by the screens themselves.
-const std::map<std::string_view, std::vector<std::string_view>>& nextScreens() {
+const std::vector<std::string_view>* nextScreens(std::string_view label) {
   static const std::map<std::string_view, std::vector<std::string_view>> table = {
       {"title", {"opening", "game"}},
       {"init", {"opening", "game"}},
@@ -29,20 +30,15 @@ const std::map<std::string_view, std::vector<std::string_view>>& nextScreens() {
       {"cm", {"game"}},
       {"album", {"plf", "game"}},
       {"plf", {"album"}},
-      {"k1a", {"game", "cm"}},
-      {"k2a", {"game", "cm"}},
-      {"k3a", {"game", "cm"}},
-      {"k4a", {"game", "cm"}},
-      {"k1b", {"game", "cm"}},
-      {"k2b", {"game", "cm"}},
-      {"k3b", {"game", "cm"}},
-      {"k4b", {"game", "cm"}},
-      {"k1c", {"game", "cm"}},
-      {"k2c", {"game", "cm"}},
-      {"k3c", {"game", "cm"}},
-      {"k4c", {"game", "cm"}},
   };
-  return table;
+  // A boy's screen ("k", his number, and a for his visit screen, b for his present-episode router, c
+  // for his level-story router) leads back to the floor or to the interstitial screen on the way.
+  static const std::vector<std::string_view> fromABoysScreen = {"game", "cm"};
+  if (label.size() == 3 && label[0] == 'k' && label[1] >= '1' && label[1] < '1' + BoyLabels::kBoys &&
+      label[2] >= 'a' && label[2] <= 'c')
+    return &fromABoysScreen;
+  const auto it = table.find(label);
+  return it == table.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -88,8 +84,8 @@ std::vector<platform::Stage::NextFrame> AppRoot::nextScreen(std::string_view lab
 
 void AppRoot::prepareScreensAfter(std::string_view label) {
   std::vector<platform::Stage::NextFrame> frames;
-  if (const auto it = nextScreens().find(label); it != nextScreens().end()) {
-    for (std::string_view next : it->second) {
+  if (const std::vector<std::string_view>* screens = nextScreens(label)) {
+    for (std::string_view next : *screens) {
       for (platform::Stage::NextFrame& frame : nextScreen(next)) frames.push_back(std::move(frame));
     }
   }
