@@ -47,7 +47,7 @@ void BM_MusicFirstStartVsDecode(benchmark::State& state) {
   std::vector<double> startMs, decodeMs;
   for (auto _ : state) {
     frontend::SdlSound sound(dir);
-    if (!sound.open()) {
+    if (!sound.openDevice()) {
       state.SkipWithError("the dummy audio device does not open");
       return;
     }

@@ -47,6 +47,9 @@ class AppCore {
   platform::Clip* root() const { return stage_->root(); }
   // The store of the running app (opened by its identifier).
   platform::Store& store();
+  // Tells the game the device has no web views after all (its browser engine did not start); called
+  // before start(), while no game code has asked for one.
+  void noWebViews() { services_.webViews = nullptr; }
   // What the stage was given.
   const platform::Services& services() const { return services_; }
   // The loaded library.

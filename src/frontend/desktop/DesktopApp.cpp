@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 
+#include "frontend/common/FontLocator.h"
 #include "frontend/common/Painter.h"
 #include "frontend/desktop/FramePacer.h"
 #include "platform/Render.h"
@@ -85,6 +87,17 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
       sound_(game_.config.musicFolder()),
       web_(options.offline),
       video_(clock_, options.video == VideoMode::FailToStart) {
+  // The game's library, data and save load on a worker while SDL connects to the display and opens
+  // the window, each about as long as the other; the fonts are looked up first, as the window's text
+  // needs them right after. The web views are the device's until the browser engine fails to start.
+  std::future<std::unique_ptr<AppCore>> loading = std::async(std::launch::async, [this] {
+    try {
+      FontLocator::latinFont();  // finds the Japanese font too
+    } catch (const std::runtime_error&) {
+      // No Japanese font: the window's text says so when it opens its fonts.
+    }
+    return std::make_unique<AppCore>(game_, options_, clock_, sound_, &web_, video_, browser_);
+  });
   // Long compositions arrive whole (SDL_TEXTEDITING_EXT) instead of cut at 32 bytes.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   // The window's surface is the system's own framebuffer, so an update sends only its rectangles;
@@ -117,8 +130,8 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
 
   // Without a browser engine the game is told there are no web views, and its adverts stay empty.
   const bool webViews = web_.start();
-  core_ = std::make_unique<AppCore>(game_, options_, clock_, sound_, webViews ? &web_ : nullptr, video_,
-                                    browser_);
+  core_ = loading.get();  // what failed to load throws here, as it would have on this thread
+  if (!webViews) core_->noWebViews();
   sound_.attach(core_->stage());
   web_.attach(core_->stage());
   video_.attach(core_->stage());
@@ -328,6 +341,8 @@ int DesktopApp::run() {
       // The first frame is drawn: the window shows it whole as it opens.
       SDL_ShowWindow(window_->window);
       SDL_UpdateWindowSurface(window_->window);
+      // Then the audio device, before the title's music: the first frame did not wait for it.
+      sound_.openDevice();
     }
   }
   SDL_StopTextInput();

@@ -131,10 +131,14 @@ SDL_RWops* openMusicFile(const std::string& folder, const std::string& file, std
   return nullptr;
 }
 
-SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {
+SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {}
+
+bool SdlSound::openDevice() {
+  if (tried_) return open_;
+  tried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::cerr << "sound: no audio device (" << SDL_GetError() << "): the game runs silently\n";
-    return;
+    return false;
   }
   // A game that plays silently keeps no audio subsystem: its driver's own threads (ALSA's looks for
   // new devices every few seconds) would wake for nothing all run long.
@@ -146,23 +150,25 @@ SdlSound::SdlSound(std::string musicDir) : musicDir_(std::move(musicDir)) {
   // print its own errors first. -1 means the driver cannot tell, so opening is tried then.
   if (SDL_GetNumAudioDevices(0) == 0) {
     silent("no audio device");
-    return;
+    return false;
   }
   if (mixer() == nullptr) {
     const char* why = dlerror();
     silent(std::string("SDL_mixer cannot be loaded (") + (why ? why : "a function is missing") + ")");
-    return;
+    return false;
   }
   if (mixer()->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     silent(std::string("the audio device cannot be opened (") + Mix_GetError() + ")");
-    return;
+    return false;
   }
   open_ = true;
   mixer()->Init(MIX_INIT_MP3 | MIX_INIT_OGG);
   mixer()->AllocateChannels(kMusicChannels + 16);
   mixer()->ReserveChannels(kMusicChannels);  // effects never take a music channel
+  mixer()->MasterVolume(static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
   synthesiseEffects();
   worker_ = std::thread([this] { decodeLoop(); });
+  return true;
 }
 
 SdlSound::~SdlSound() {
@@ -263,6 +269,7 @@ void SdlSound::skip(const std::string& file, const std::string& fault) {
 
 std::unique_ptr<platform::MusicStream> SdlSound::playMusic(const std::string& file, int repeatCount,
                                                            std::function<void()> onComplete) {
+  openDevice();
   const int id = nextId_++;
   Playing& p = streams_[id];
   p.file = file;
@@ -423,7 +430,7 @@ SdlSound::Held SdlSound::held() const {
 }
 
 void SdlSound::playEffect(std::string_view name) {
-  if (!open_ || volume_ <= 0) return;
+  if (volume_ <= 0 || !openDevice()) return;
   auto it = effects_.find(name);
   if (it != effects_.end()) mixer()->PlayChannel(-1, it->second.chunk, 0);
 }

@@ -40,7 +40,9 @@ SDL_RWops* openMusicFile(const std::string& folder, const std::string& file, std
 // standard error and plays silence, and so does every track on a machine without an audio device.
 class SdlSound : public platform::Sound {
  public:
-  // Opens the audio device (or runs silently) and builds the event tones.
+  // Plays the music of musicDir. The audio device opens with openDevice() or the first sound asked
+  // for, not here: the window opens it once its first frame is on screen, so that frame does not wait
+  // for the audio driver (which looks for a sound server and reads its configuration first).
   explicit SdlSound(std::string musicDir);
   // Halts every channel and closes the device.
   ~SdlSound() override;
@@ -74,6 +76,9 @@ class SdlSound : public platform::Sound {
     bool streaming = false;
   };
   Held held() const;
+  // Opens the audio device and builds the event tones, once; true when it is open. A machine without
+  // a device, or whose device cannot be opened, runs silently (named once on standard error).
+  bool openDevice();
   // True when the audio device is open (tracks are heard).
   bool open() const { return open_; }
 
@@ -116,6 +121,7 @@ class SdlSound : public platform::Sound {
 
   static constexpr int kMusicChannels = 8;
   std::string musicDir_;
+  bool tried_ = false;  // openDevice() has run
   bool open_ = false;
   platform::Stage* stage_ = nullptr;
   double volume_ = 1;
