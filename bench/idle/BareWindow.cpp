@@ -10,6 +10,7 @@
 //           the game types, UNITS characters long (default 60), then rests (a talk's page as a
 //           player reading it sees it)
 //   still   nothing (a page that has finished typing): frames run and draw nothing
+// In every mode the first frame shows a line of text at the top, drawn once.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -54,9 +55,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bare window: no font: %s\n", TTF_GetError());
     return 1;
   }
-  // Everything drawn once, whole.
+  // Everything drawn once, whole, with a line of text in the first frame (the program's first line,
+  // which idle_cpu.sh times the game's first picture against).
   SDL_SetRenderDrawColor(renderer, 250, 240, 225, 255);
   SDL_RenderClear(renderer);
+  if (SDL_Surface* first = TTF_RenderUTF8_Blended(font, "いらっしゃいませ", SDL_Color{90, 70, 54, 255})) {
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, first);
+    const SDL_Rect at{static_cast<int>(40 * fit), static_cast<int>(60 * fit), first->w, first->h};
+    SDL_RenderCopy(renderer, texture, nullptr, &at);
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(first);
+  }
   SDL_RenderFlush(renderer);
   SDL_UpdateWindowSurface(window);
 
