@@ -372,6 +372,7 @@ void PictureCache::trim() {
   const auto drop = [this, &dropped](std::map<RasterKey, Raster>::iterator it) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     dropped = true;
+    ++changes_;
     return rasters_.erase(it);
   };
   for (auto first = rasters_.begin(); first != rasters_.end();) {
@@ -415,6 +416,7 @@ void PictureCache::trim() {
       SDL_DestroyTexture(raster.texture);
       raster.texture = nullptr;
       dropped = true;
+      ++changes_;
     }
     if (unused(entry)) unusedPixels += takes(raster);
   }
@@ -442,6 +444,9 @@ void PictureCache::trim() {
 }
 
 void PictureCache::chooseFilledAhead() {
+  const std::pair<uint64_t, uint64_t> now{ink_.paint(), changes_};
+  if (chosenAt_ == now) return;
+  chosenAt_ = now;
   std::vector<Raster*> wanted;
   for (auto& [key, raster] : rasters_) {
     raster.filledAhead = false;
@@ -471,13 +476,18 @@ void PictureCache::adopt(RasterKey key, Made made) {
 
 bool PictureCache::fillAhead() {
   chooseFilledAhead();
+  const std::pair<uint64_t, uint64_t> now{ink_.paint(), changes_};
+  if (nothingToFillAt_ == now) return false;
   auto largest = rasters_.end();
   for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
     if (!it->second.texture && it->second.filledAhead &&
         (largest == rasters_.end() || it->second.w * it->second.h > largest->second.w * largest->second.h))
       largest = it;
   }
-  if (largest == rasters_.end()) return false;
+  if (largest == rasters_.end()) {
+    nothingToFillAt_ = now;
+    return false;
+  }
   Raster& raster = largest->second;
   raster.texture = textureOfRuns(ink_.renderer(), raster.runs, raster.format);
   return raster.texture != nullptr;  // none made: the paint that shows it tries again
@@ -516,6 +526,7 @@ void PictureCache::setScreen(const SDL_Rect& screen) {
 }
 
 void PictureCache::drawing(Raster& raster) {
+  ++changes_;
   raster.usedIn = ink_.paint();
   if (raster.ahead) {
     raster.ahead = false;
@@ -593,6 +604,7 @@ PictureCache::Raster& PictureCache::raster(const RasterKey& key) {
 }
 
 PictureCache::Raster PictureCache::rasterOf(Made from, bool counted, bool withTexture) {
+  ++changes_;  // a raster comes in
   Raster made;
   made.usedIn = ink_.paint();
   static_cast<Pixels&>(made) = std::move(static_cast<Pixels&>(from));
@@ -673,6 +685,7 @@ void PictureCache::prepareAhead(std::vector<platform::DrawOp> ops) {
 void PictureCache::queueAhead() {
   aheadAt_.emplace(screen_, stage_);
   aheadKeys_.clear();
+  ++changes_;
   std::vector<Job> jobs;
   for (const platform::DrawOp& op : ahead_) {
     if (op.kind != platform::DrawOp::Kind::Picture) continue;

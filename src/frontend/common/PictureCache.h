@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "frontend/common/Ink.h"
@@ -148,6 +149,12 @@ class PictureCache {
   SDL_Rect screen_{};
   platform::Viewport stage_{};
   uint64_t paintStartedMs_ = 0;  // SDL's ticks when the paint began
+  // Counts the changes that chooseFilledAhead() and fillAhead() read (a raster in or out, drawn, its
+  // texture let go, a new request): with the paint's number, what each last found holds until it
+  // moves, so the waits of a screen at rest ask nothing of the rasters.
+  uint64_t changes_ = 0;
+  std::pair<uint64_t, uint64_t> chosenAt_{UINT64_MAX, 0};
+  std::pair<uint64_t, uint64_t> nothingToFillAt_{UINT64_MAX, 0};
   // The last request of prepareAhead(), the placement its keys were found at (none: not yet handed
   // to the workers) and those keys.
   std::vector<platform::DrawOp> ahead_;
