@@ -60,4 +60,35 @@ TEST(FramePacer, KeepsRealTimeThroughShortStallsAndNeverRunsAheadOfIt) {
   }
 }
 
+// The wait before a frame: what the idle work used of it is not waited again, so a frame after a
+// wait that took in pictures made ahead is still on time.
+TEST(FramePacer, WaitsForEventsOnlyWhatTheIdleWorkLeft) {
+  struct WaitCase {
+    const char* name;
+    int64_t askMs;     // when the wait starts; the frame is due at 1033
+    int64_t idleMs;    // what the idle work takes
+    int64_t idleGot;   // the time it is given (-1: not called)
+    int64_t eventsMs;  // the event wait asked for (-1: none)
+  };
+  const WaitCase cases[] = {
+      {"idle work takes part of the wait", 1006, 14, 27, 13},
+      {"idle work takes all of it", 1006, 30, 27, -1},
+      {"nothing to do", 1010, 0, 23, 23},
+      {"the frame is due", 1033, 0, -1, -1},
+  };
+  for (const WaitCase& c : cases) {
+    frontend::FramePacer pacer(1000);
+    ASSERT_EQ(pacer.take(1000), 1);
+    int64_t now = c.askMs, idleGot = -1, eventsMs = -1;
+    pacer.spendWait([&] { return now; },
+                    [&](int64_t ms) {
+                      idleGot = ms;
+                      now += c.idleMs;
+                    },
+                    [&](int64_t ms) { eventsMs = ms; });
+    EXPECT_EQ(idleGot, c.idleGot) << c.name;
+    EXPECT_EQ(eventsMs, c.eventsMs) << c.name;
+  }
+}
+
 }  // namespace

@@ -312,13 +312,17 @@ int DesktopApp::run() {
   bool running = true;
   while (running) {
     SDL_Event event;
-    if (const int64_t wait = pacer.waitMs(clock_.runMs()); wait > 0) {
-      // Pictures made ahead meanwhile are taken in now, not on the frame that shows them.
-      window_->painter->idleUntil(SDL_GetTicks64() + static_cast<uint64_t>(wait));
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait))) {
-        running = handle(event);
-        while (running && SDL_PollEvent(&event)) running = handle(event);
-      }
+    if (pacer.waitMs(clock_.runMs()) > 0) {
+      // Pictures made ahead meanwhile are taken in now, not on the frame that shows them; events are
+      // waited for in what is left of the time.
+      pacer.spendWait(
+          [this] { return clock_.runMs(); },
+          [this](int64_t ms) { window_->painter->idleUntil(SDL_GetTicks64() + static_cast<uint64_t>(ms)); },
+          [&](int64_t ms) {
+            if (!SDL_WaitEventTimeout(&event, static_cast<int>(ms))) return;
+            running = handle(event);
+            while (running && SDL_PollEvent(&event)) running = handle(event);
+          });
       continue;
     }
     while (running && SDL_PollEvent(&event)) running = handle(event);

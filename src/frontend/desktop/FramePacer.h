@@ -24,6 +24,14 @@ class FramePacer {
   int64_t take(int64_t nowMs);
   // The frames counted as run so far (the index of the next one).
   int64_t next() const { return next_; }
+  // Spends the time until the next frame is due, nowMs() telling the run time: idle(ms) first (work
+  // that stops within the ms given), then waitEvents(ms) for what is left of it, which may return
+  // early when an event comes. Nothing when a frame is due already.
+  template <typename Now, typename Idle, typename WaitEvents>
+  void spendWait(Now&& nowMs, Idle&& idle, WaitEvents&& waitEvents) const {
+    if (const int64_t wait = waitMs(nowMs()); wait > 0) idle(wait);
+    if (const int64_t left = waitMs(nowMs()); left > 0) waitEvents(left);
+  }
 
  private:
   int64_t dueMs(int64_t frame) const;
