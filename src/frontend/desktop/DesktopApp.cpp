@@ -89,7 +89,8 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
       video_(clock_, options.video == VideoMode::FailToStart) {
   // The game's library, data and save load on a worker while SDL connects to the display and opens
   // the window, each about as long as the other; the fonts are looked up first, as the window's text
-  // needs them right after. The web views are the device's until the browser engine fails to start.
+  // needs them right after. The web views are the device's until the browser engine fails to start
+  // (run() starts it once the first frame is on screen).
   std::future<std::unique_ptr<AppCore>> loading = std::async(std::launch::async, [this] {
     try {
       FontLocator::latinFont();  // finds the Japanese font too
@@ -128,10 +129,7 @@ DesktopApp::DesktopApp(GameModule game, const DeviceOptions& options)
   if (!window_->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   window_->attach();
 
-  // Without a browser engine the game is told there are no web views, and its adverts stay empty.
-  const bool webViews = web_.start();
   core_ = loading.get();  // what failed to load throws here, as it would have on this thread
-  if (!webViews) core_->noWebViews();
   sound_.attach(core_->stage());
   web_.attach(core_->stage());
   video_.attach(core_->stage());
@@ -345,8 +343,12 @@ int DesktopApp::run() {
       // The first frame is drawn: the window shows it whole as it opens.
       SDL_ShowWindow(window_->window);
       SDL_UpdateWindowSurface(window_->window);
-      // Then the audio device, before the title's music: the first frame did not wait for it.
+      // Then the audio device and the browser engine (about 100 ms: its libraries, GTK and its
+      // processes), which the first frame did not wait for. The root's frames before the title are a
+      // plain fill, and no advert asks for a web view before the floor. Without an engine the game is
+      // told there are no web views, and its adverts stay empty.
       sound_.openDevice();
+      if (!web_.start()) core_->noWebViews();
     }
   }
   SDL_StopTextInput();
