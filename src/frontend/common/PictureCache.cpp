@@ -578,12 +578,12 @@ const PictureCache::Source& PictureCache::source(const std::string& path) {
   return sources_.emplace(path, std::move(read)).first->second;
 }
 
-PictureCache::Raster& PictureCache::raster(const RasterKey& key) {
+PictureCache::Raster& PictureCache::raster(const RasterKey& key, bool withTexture) {
   auto it = rasters_.find(key);
   if (it != rasters_.end()) {
     Raster& kept = it->second;
     drawing(kept);
-    if (!kept.texture && !kept.runs.empty())
+    if (withTexture && !kept.texture && !kept.runs.empty())
       kept.texture = textureOfRuns(ink_.renderer(), kept.runs, kept.format);
     return kept;
   }
@@ -695,9 +695,9 @@ void PictureCache::draw(const platform::DrawOp& op, const SDL_FRect& r) {
   const int flip = (op.flipX ? SDL_FLIP_HORIZONTAL : 0) | (op.flipY ? SDL_FLIP_VERTICAL : 0);
   ink_.copy(
       where->dst,
-      [&] {
-        const Raster& made = raster(key);
-        return std::pair<SDL_Texture*, bool>(made.texture, made.opaque);
+      [&](bool withTexture) {
+        const Raster& made = raster(key, withTexture);
+        return CopySource{made.texture, made.runs.empty() ? nullptr : &made.runs, made.format, made.opaque};
       },
       op.fill, flip);
 }

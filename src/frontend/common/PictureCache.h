@@ -123,8 +123,9 @@ class PictureCache {
   };
 
   std::optional<PictureAt> at(const platform::DrawOp& op, const SDL_FRect& r) const;
-  // The raster of a key, rasterised on first use, with its texture.
-  Raster& raster(const RasterKey& key);
+  // The raster of a key, rasterised on first use, with its texture when withTexture (one kept as
+  // runs alone gets it filled from them).
+  Raster& raster(const RasterKey& key, bool withTexture);
   // The raster of what a worker made, whose pixels it takes (a texture only when they are kept whole
   // or withTexture); counted among the pictures made when counted.
   Raster rasterOf(Made made, bool counted, bool withTexture);
