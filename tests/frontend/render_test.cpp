@@ -614,13 +614,13 @@ std::vector<uint32_t> bytesOf(const SDL_Surface& surface) {
 
 class TintedCopies : public ::testing::TestWithParam<Uint32> {};
 
-// An opaque raster kept as runs, copied tinted onto the surface the renderer draws on, is written
-// there from its runs, and comes out byte for byte as SDL's own colour-modulated copy of its texture
-// draws it: for tints of every kind (channels of 0, 1, 254 and 255 among them), plain and mirrored,
-// inside the clip, cut by it and by the target's edges, and wholly off it; after the fill queued
-// before it and under the one after. The raster's rows hold every channel value in runs of one to
+// An opaque raster kept as runs, copied onto the surface the renderer draws on, is written there from
+// its runs, and comes out byte for byte as SDL's own copy of its texture draws it: for tints of every
+// kind (channels of 0, 1, 254 and 255 among them, and white: no tint), plain and mirrored, inside the
+// clip, cut by it and by the target's edges, and wholly off it; after the fill and the quad queued
+// before it and under the fill after. The raster's rows hold every channel value in runs of one to
 // four pixels.
-TEST_P(TintedCopies, ACopyWrittenFromRunsDrawsWhatSdlsModulatedCopyDraws) {
+TEST_P(TintedCopies, ACopyWrittenFromRunsDrawsWhatSdlsCopyDraws) {
   const int w = 160, h = 120, rw = 97, rh = 48;
   Canvas inked(w, h, GetParam()), bare(w, h, GetParam());
   std::vector<uint32_t> pixels(static_cast<size_t>(rw) * rh);
@@ -685,7 +685,7 @@ TEST_P(TintedCopies, ACopyWrittenFromRunsDrawsWhatSdlsModulatedCopyDraws) {
           marks->fill(over, above);
           marks->flush();
         }
-        EXPECT_EQ(ink.counts().written, (tint & 0xFFFFFF) == 0xFFFFFF ? 0 : 1);
+        EXPECT_EQ(ink.counts().written, 1);
         EXPECT_EQ(sdl.counts().written, 0);
         SDL_RenderFlush(inked.renderer);
         SDL_RenderFlush(bare.renderer);

@@ -127,17 +127,17 @@ void Ink::copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, pl
   ++counts_.batches;
 }
 
+bool Ink::writesRuns(Uint32 format) const {
+  // Of the formats whose copy is known to be the one below.
+  const auto known = [](Uint32 f) { return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_XRGB8888; };
+  return surface_ && known(format) && known(surface_->format->format) && !SDL_MUSTLOCK(surface_);
+}
+
 bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tint, int flip) {
-  // Only an unblended copy of a colour other than white: SDL modulates it pixel by pixel, which on a
-  // large window's backdrop costs most of a frame, where runs take one colour a run.
-  if (!surface_ || !from.runs || from.runs->empty() || !from.opaque || alphaOf(tint) != 255 ||
-      (tint & 0xFFFFFF) == 0xFFFFFF)
-    return false;
-  // Of the formats whose modulating copy is known to be the one below, one pixel to one.
-  const auto known = [](Uint32 format) {
-    return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888;
-  };
-  if (!known(from.format) || !known(surface_->format->format) || SDL_MUSTLOCK(surface_) ||
+  // Only an unblended copy, one pixel to one: SDL modulates a tinted one pixel by pixel, which on a
+  // large window's backdrop costs most of a frame, where runs take one colour a run; and a plain one
+  // needs a texture, filled from the runs first.
+  if (!from.runs || from.runs->empty() || !from.opaque || alphaOf(tint) != 255 || !writesRuns(from.format) ||
       from.runs->width() != dst.w || from.runs->height() != dst.h || SDL_GetRenderTarget(renderer_))
     return false;
   SDL_Rect viewport;
@@ -162,8 +162,9 @@ bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tin
   // The part of the raster that lands there, counted from its far side where it is mirrored.
   const SDL_Rect part{flip & SDL_FLIP_HORIZONTAL ? dst.x + dst.w - at.x - at.w : at.x - dst.x,
                       flip & SDL_FLIP_VERTICAL ? dst.y + dst.h - at.y - at.h : at.y - dst.y, at.w, at.h};
-  // SDL's modulating copy multiplies each channel by the tint's and divides by 255, rounding down,
-  // and keeps the raster's alpha (opaque) where the target has a channel for it.
+  // SDL's modulating copy multiplies each channel by the tint's and divides by 255, rounding down (a
+  // plain copy keeps it as it is), and keeps the raster's alpha (opaque) where the target has a
+  // channel for it.
   uint32_t red[256], green[256], blue[256];
   for (uint32_t c = 0; c < 256; ++c) {
     red[c] = (c * redOf(tint) / 255) << 16;

@@ -75,9 +75,12 @@ class Ink {
 
   SDL_Renderer* renderer() const { return renderer_; }
   // The surface the renderer draws on (the window's), whose pixels the ink may write itself while
-  // the renderer has no texture as its target: an opaque raster kept as runs is copied onto it tinted
-  // from its runs, as SDL would draw it. None: every mark goes through SDL.
+  // the renderer has no texture as its target: an opaque raster kept as runs is copied onto it from
+  // its runs, tinted, as SDL would draw it. None: every mark goes through SDL.
   void drawsOn(SDL_Surface* surface) { surface_ = surface; }
+  // Whether an opaque raster kept as runs of a format is written from them onto the surface drawn
+  // on (so it needs no texture there).
+  bool writesRuns(Uint32 format) const;
   // Starts a paint: the counts start again and the paint number moves on.
   void begin();
   // The number of the current paint (what the caches stamp a picture used with).

@@ -445,7 +445,8 @@ void PictureCache::chooseFilledAhead() {
   std::vector<Raster*> wanted;
   for (auto& [key, raster] : rasters_) {
     raster.filledAhead = false;
-    if (!raster.runs.empty() && (raster.ahead || (raster.usedIn != ink_.paint() && aheadKeys_.contains(key))))
+    if (!raster.runs.empty() && !writtenFromRuns(raster) &&
+        (raster.ahead || (raster.usedIn != ink_.paint() && aheadKeys_.contains(key))))
       wanted.push_back(&raster);
   }
   std::stable_sort(wanted.begin(), wanted.end(), [](const Raster* a, const Raster* b) {
@@ -596,9 +597,11 @@ PictureCache::Raster PictureCache::rasterOf(Made from, bool counted, bool withTe
   Raster made;
   made.usedIn = ink_.paint();
   static_cast<Pixels&>(made) = std::move(static_cast<Pixels&>(from));
+  withTexture = withTexture && !writtenFromRuns(made);
   // Textures are made on the renderer's own thread.
   if (SDL_Surface* surface = from.surface) {
-    made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
+    if (withTexture || made.runs.empty())
+      made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
     SDL_FreeSurface(surface);
   } else if (withTexture && !made.runs.empty()) {
     made.texture = textureOfRuns(ink_.renderer(), made.runs, made.format);
