@@ -70,8 +70,8 @@ class Painter {
   }
   // Lets repaint() keep a backdrop for the surface the renderer draws on (the window's, of 4-byte
   // pixels): composed in its pixel format, so that its blends are the surface's own, and copied onto
-  // it row by row; and lets the ink write tinted opaque pictures onto it (Ink::drawsOn). The surface
-  // outlives the painter.
+  // it row by row; and lets the ink write opaque pictures onto it from their runs (Ink::drawsOn).
+  // The surface outlives the painter.
   void keepBackdrop(SDL_Surface* target) {
     backdropTarget_ = target;
     ink_.drawsOn(target);
