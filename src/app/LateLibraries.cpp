@@ -141,6 +141,11 @@ KC_LATE(sdl, int, SDL_RenderGeometry,
         (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Vertex* vertices, int num_vertices,
          const int* indices, int num_indices),
         (renderer, texture, vertices, num_vertices, indices, num_indices))
+KC_LATE(sdl, void, SDL_RenderGetClipRect, (SDL_Renderer * renderer, SDL_Rect* rect), (renderer, rect))
+KC_LATE(sdl, void, SDL_RenderGetScale, (SDL_Renderer * renderer, float* scaleX, float* scaleY),
+        (renderer, scaleX, scaleY))
+KC_LATE(sdl, void, SDL_RenderGetViewport, (SDL_Renderer * renderer, SDL_Rect* rect), (renderer, rect))
+KC_LATE(sdl, SDL_bool, SDL_RenderIsClipEnabled, (SDL_Renderer * renderer), (renderer))
 KC_LATE(sdl, void, SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
 KC_LATE(sdl, int, SDL_RenderReadPixels,
         (SDL_Renderer * renderer, const SDL_Rect* rect, Uint32 format, void* pixels, int pitch),

@@ -243,6 +243,43 @@ INSTANTIATE_TEST_SUITE_P(
                       BleedCase{"cornerTurnedRound", {-1280, -1920, 1920, 2880}, true, true, 0xFF0000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class TintedBackdrops : public ::testing::TestWithParam<Uint32> {};
+
+// An opaque picture tinted (the floor's park in the rush's light) is written onto the window's
+// surface from its runs, and the window's frames come out as SDL alone draws them: whole and in the
+// regions that changed, while the tint changes from white to colours with channels of 0 and 254,
+// plain, mirrored, upside down and bleeding off the screen into the letterbox of a wide window, under
+// a translucent picture walking over it.
+TEST_P(TintedBackdrops, WrittenFromRunsTheyMatchSdlsOwnCopies) {
+  Canvas window(800, 600, GetParam()), sdl(800, 600, GetParam());
+  window.painter->keepBackdrop(window.surface);
+  const std::string field = std::string(KC_TEST_DATA_DIR) + "/pictures/field.svg";
+  const auto park = [&](platform::Rect rect, platform::Color tint, bool flipX, bool flipY) {
+    DrawOp op = grid(rect, tint, flipX, flipY);
+    op.picture = field;
+    return op;
+  };
+  const platform::Color tints[] = {0xFFFFFFFF, 0xFFFFC8A0, 0xFFFFC8A0, 0xFF00FE80, 0xFFFE0001, 0xFFFFFFFF};
+  int written = 0;
+  for (int f = 0; f < 6; ++f) {
+    const platform::Color tint = tints[f];
+    const std::vector<DrawOp> ops = {
+        park({-100, -40, 840, 560}, tint, false, false), park({330, 480, 420, 280}, tint, true, f % 2 == 1),
+        park({40, 700, 90, 60}, tint, false, true), grid({100 + 40.0 * f, 600, 60, 90}, tint)};
+    window.repaint(ops);
+    written += window.painter->counts().written;
+    ASSERT_TRUE(window.pixels() == sdl.paint(ops)) << "frame " << f;
+    EXPECT_EQ(sdl.painter->counts().written, 0);
+  }
+  EXPECT_GE(written, 3 * 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TintedBackdrops,
+                         ::testing::Values(SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888),
+                         [](const auto& info) {
+                           return std::string(SDL_GetPixelFormatName(info.param) + 16);
+                         });
+
 // A raster is made once for its size and kept while that size is drawn, wherever the picture moves
 // and however many times it shows; a new size rasterises again and drops the old one; a picture left
 // out of a frame keeps its raster for when it comes back; and a still screen rasterises nothing.

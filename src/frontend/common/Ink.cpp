@@ -127,6 +127,57 @@ void Ink::copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, pl
   ++counts_.batches;
 }
 
+bool Ink::writesRuns(Uint32 format) const {
+  // Of the formats whose copy is known to be the one below.
+  const auto known = [](Uint32 f) { return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_XRGB8888; };
+  return surface_ && known(format) && known(surface_->format->format) && !SDL_MUSTLOCK(surface_);
+}
+
+bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tint, int flip) {
+  // Only an unblended copy, one pixel to one: SDL modulates a tinted one pixel by pixel, which on a
+  // large window's backdrop costs most of a frame, where runs take one colour a run; and a plain one
+  // needs a texture, filled from the runs first.
+  if (!from.runs || from.runs->empty() || !from.opaque || alphaOf(tint) != 255 || !writesRuns(from.format) ||
+      from.runs->width() != dst.w || from.runs->height() != dst.h || SDL_GetRenderTarget(renderer_))
+    return false;
+  SDL_Rect viewport;
+  float scaleX = 0, scaleY = 0;
+  SDL_RenderGetViewport(renderer_, &viewport);
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (viewport.x != 0 || viewport.y != 0 || viewport.w != surface_->w || viewport.h != surface_->h ||
+      scaleX != 1 || scaleY != 1)
+    return false;
+  flush();
+  SDL_RenderFlush(renderer_);  // what was drawn before comes first
+  ++counts_.quads;
+  ++counts_.written;
+  // What shows of dst: inside the surface and the renderer's clip.
+  SDL_Rect shown{0, 0, surface_->w, surface_->h}, clip{};
+  if (SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (!SDL_IntersectRect(&shown, &clip, &shown)) return true;
+  }
+  SDL_Rect at;
+  if (!SDL_IntersectRect(&dst, &shown, &at)) return true;
+  // The part of the raster that lands there, counted from its far side where it is mirrored.
+  const SDL_Rect part{flip & SDL_FLIP_HORIZONTAL ? dst.x + dst.w - at.x - at.w : at.x - dst.x,
+                      flip & SDL_FLIP_VERTICAL ? dst.y + dst.h - at.y - at.h : at.y - dst.y, at.w, at.h};
+  // SDL's modulating copy multiplies each channel by the tint's and divides by 255, rounding down (a
+  // plain copy keeps it as it is), and keeps the raster's alpha (opaque) where the target has a
+  // channel for it.
+  uint32_t red[256], green[256], blue[256];
+  for (uint32_t c = 0; c < 256; ++c) {
+    red[c] = (c * redOf(tint) / 255) << 16;
+    green[c] = (c * greenOf(tint) / 255) << 8;
+    blue[c] = c * blueOf(tint) / 255;
+  }
+  const uint32_t alpha = surface_->format->Amask;
+  from.runs->put(surface_->pixels, surface_->pitch, part, SDL_Point{at.x, at.y}, flip, [&](uint32_t p) {
+    return alpha | red[(p >> 16) & 0xFF] | green[(p >> 8) & 0xFF] | blue[p & 0xFF];
+  });
+  return true;
+}
+
 SDL_Texture* Ink::mirrored(SDL_Texture* texture, int flip, int dstW, int dstH) {
   auto at = mirrors_.find(texture);
   if (at != mirrors_.end() && SDL_GetTextureUserData(texture) != at->second.get()) {

@@ -41,6 +41,7 @@ struct PaintCounts {
   int ready = 0;         // SVG pictures made ahead, first drawn by this paint (not counted in made)
   int backdrops = 0;     // backdrops composed (Painter::keepBackdrop)
   int fromBackdrop = 0;  // regions drawn again from the kept backdrop
+  int written = 0;       // copies written straight onto the target from runs (also counted in quads)
 };
 
 // A picture made once and placed many times: a region of a texture (the atlas's, or its own when too
@@ -54,6 +55,15 @@ struct Picture {
   uint64_t usedIn = 0;
 };
 
+// What a copy of a raster is drawn from: its texture (asked for only when needed), its pixels as
+// runs of a format when it keeps them, and whether every pixel is opaque.
+struct CopySource {
+  SDL_Texture* texture = nullptr;
+  const PixelRuns* runs = nullptr;
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  bool opaque = false;
+};
+
 // Draws onto one renderer, queueing the quads of one texture in a row for a single geometry call.
 // A measure runs drawing code with nothing drawn: the marks only report where they would go.
 class Ink {
@@ -64,6 +74,13 @@ class Ink {
   Ink& operator=(const Ink&) = delete;
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // The surface the renderer draws on (the window's), whose pixels the ink may write itself while
+  // the renderer has no texture as its target: an opaque raster kept as runs is copied onto it from
+  // its runs, tinted, as SDL would draw it. None: every mark goes through SDL.
+  void drawsOn(SDL_Surface* surface) { surface_ = surface; }
+  // Whether an opaque raster kept as runs of a format is written from them onto the surface drawn
+  // on (so it needs no texture there).
+  bool writesRuns(Uint32 format) const;
   // Starts a paint: the counts start again and the paint number moves on.
   void begin();
   // The number of the current paint (what the caches stamp a picture used with).
@@ -91,16 +108,17 @@ class Ink {
   // Queues a quad of a picture, tinted, at a pixel rectangle; quads of one texture in a row go to the
   // renderer together.
   void quad(const Picture& picture, const SDL_FRect& dst, platform::Color tint);
-  // Copies a whole texture pixel for pixel onto dst, tinted and mirrored by flip (SDL_RendererFlip
-  // bits); made() gives the texture and whether it is opaque, and is asked only when drawing. No
-  // texture: nothing is drawn.
+  // Copies a whole raster pixel for pixel onto dst, tinted and mirrored by flip (SDL_RendererFlip
+  // bits). made(withTexture) gives what it is drawn from (CopySource), its texture only when
+  // withTexture, and is asked only when drawing. No texture when one is needed: nothing is drawn.
   template <typename Made>
   void copy(const SDL_Rect& dst, Made&& made, platform::Color tint, int flip) {
     touch(SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
                     static_cast<float>(dst.h)});
     if (measuring_) return;
-    const std::pair<SDL_Texture*, bool> texture = std::forward<Made>(made)();
-    copyTexture(texture.first, texture.second, dst, tint, flip);
+    if (write(made(false), dst, tint, flip)) return;
+    const CopySource from = made(true);
+    copyTexture(from.texture, from.opaque, dst, tint, flip);
   }
   // Writes the rows of r of pixels of the target surface's size and format straight onto it, after
   // what was drawn before (the painter's kept backdrop).
@@ -123,6 +141,9 @@ class Ink {
   // Sends the queued quads and sets the renderer's draw blend mode unless it is already set.
   void setBlend(SDL_BlendMode mode);
   void copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, platform::Color tint, int flip);
+  // Writes a copy straight onto the surface drawn on from the raster's runs when it can be, as
+  // SDL's copy would draw it (after what is queued); false when SDL is to draw it.
+  bool write(const CopySource& from, const SDL_Rect& dst, platform::Color tint, int flip);
   // The texture of w x h pixels mirrored by flip, made once from its pixels (null when it is of
   // another size, large, or cannot be made): a blended
   // copy of it draws what SDL's mirrored copy draws, which makes and mirrors a surface of the whole
@@ -137,6 +158,7 @@ class Ink {
   static void freeMirrors(const Mirrors& m);
 
   SDL_Renderer* renderer_;
+  SDL_Surface* surface_ = nullptr;
   uint64_t paints_ = 0;
   PaintCounts counts_;
   SDL_BlendMode blend_ = SDL_BLENDMODE_INVALID;  // the renderer's draw blend mode, as last set

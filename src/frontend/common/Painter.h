@@ -70,8 +70,12 @@ class Painter {
   }
   // Lets repaint() keep a backdrop for the surface the renderer draws on (the window's, of 4-byte
   // pixels): composed in its pixel format, so that its blends are the surface's own, and copied onto
-  // it row by row. The surface outlives the painter.
-  void keepBackdrop(SDL_Surface* target) { backdropTarget_ = target; }
+  // it row by row; and lets the ink write opaque pictures onto it from their runs (Ink::drawsOn).
+  // The surface outlives the painter.
+  void keepBackdrop(SDL_Surface* target) {
+    backdropTarget_ = target;
+    ink_.drawsOn(target);
+  }
   // Draws one more operation with the placement of the last paint (overlays: web panels, videos).
   void draw(const platform::DrawOp& op);
   // Where the stage sat in the last paint.

@@ -450,7 +450,8 @@ void PictureCache::chooseFilledAhead() {
   std::vector<Raster*> wanted;
   for (auto& [key, raster] : rasters_) {
     raster.filledAhead = false;
-    if (!raster.runs.empty() && (raster.ahead || (raster.usedIn != ink_.paint() && aheadKeys_.contains(key))))
+    if (!raster.runs.empty() && !writtenFromRuns(raster) &&
+        (raster.ahead || (raster.usedIn != ink_.paint() && aheadKeys_.contains(key))))
       wanted.push_back(&raster);
   }
   std::stable_sort(wanted.begin(), wanted.end(), [](const Raster* a, const Raster* b) {
@@ -589,12 +590,12 @@ const PictureCache::Source& PictureCache::source(const std::string& path) {
   return sources_.emplace(path, std::move(read)).first->second;
 }
 
-PictureCache::Raster& PictureCache::raster(const RasterKey& key) {
+PictureCache::Raster& PictureCache::raster(const RasterKey& key, bool withTexture) {
   auto it = rasters_.find(key);
   if (it != rasters_.end()) {
     Raster& kept = it->second;
     drawing(kept);
-    if (!kept.texture && !kept.runs.empty())
+    if (withTexture && !kept.texture && !kept.runs.empty())
       kept.texture = textureOfRuns(ink_.renderer(), kept.runs, kept.format);
     return kept;
   }
@@ -608,9 +609,11 @@ PictureCache::Raster PictureCache::rasterOf(Made from, bool counted, bool withTe
   Raster made;
   made.usedIn = ink_.paint();
   static_cast<Pixels&>(made) = std::move(static_cast<Pixels&>(from));
+  withTexture = withTexture && !writtenFromRuns(made);
   // Textures are made on the renderer's own thread.
   if (SDL_Surface* surface = from.surface) {
-    made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
+    if (withTexture || made.runs.empty())
+      made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
     SDL_FreeSurface(surface);
   } else if (withTexture && !made.runs.empty()) {
     made.texture = textureOfRuns(ink_.renderer(), made.runs, made.format);
@@ -708,9 +711,9 @@ void PictureCache::draw(const platform::DrawOp& op, const SDL_FRect& r) {
   const int flip = (op.flipX ? SDL_FLIP_HORIZONTAL : 0) | (op.flipY ? SDL_FLIP_VERTICAL : 0);
   ink_.copy(
       where->dst,
-      [&] {
-        const Raster& made = raster(key);
-        return std::pair<SDL_Texture*, bool>(made.texture, made.opaque);
+      [&](bool withTexture) {
+        const Raster& made = raster(key, withTexture);
+        return CopySource{made.texture, made.runs.empty() ? nullptr : &made.runs, made.format, made.opaque};
       },
       op.fill, flip);
 }

@@ -124,10 +124,12 @@ class PictureCache {
   };
 
   std::optional<PictureAt> at(const platform::DrawOp& op, const SDL_FRect& r) const;
-  // The raster of a key, rasterised on first use, with its texture.
-  Raster& raster(const RasterKey& key);
+  // The raster of a key, rasterised on first use, with its texture when withTexture (one kept as
+  // runs alone gets it filled from them).
+  Raster& raster(const RasterKey& key, bool withTexture);
   // The raster of what a worker made, whose pixels it takes (a texture only when they are kept whole
-  // or withTexture); counted among the pictures made when counted.
+  // or withTexture, and not when the ink writes it from its runs); counted among the pictures made
+  // when counted.
   Raster rasterOf(Made made, bool counted, bool withTexture);
   // Takes in a raster made ahead and not drawn yet.
   void adopt(RasterKey key, Made made);
@@ -138,6 +140,11 @@ class PictureCache {
   bool fillAhead();
   // Hands the workers the request of prepareAhead() at the placement of the paint starting.
   void queueAhead();
+  // Whether the ink draws a raster straight from its runs, needing no texture (an opaque one, on the
+  // window's surface).
+  bool writtenFromRuns(const Pixels& pixels) const {
+    return pixels.opaque && !pixels.runs.empty() && ink_.writesRuns(pixels.format);
+  }
   // A raster this paint draws: when it was made ahead, counted as such.
   void drawing(Raster& raster);
   // A picture's file as read, read on first use (a fault is reported once on standard error).

@@ -46,16 +46,9 @@ PixelRuns PixelRuns::of(const void* pixels, int pitch, int w, int h, int64_t mos
 void PixelRuns::put(void* pixels, int pitch, const SDL_Rect& r) const {
   const int top = std::max(0, r.y), bottom = std::min(h_, r.y + r.h);
   const int left = std::max(0, r.x), right = std::min(w_, r.x + r.w);
-  for (int y = top; y < bottom; ++y) {
-    auto* row =
-        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-    size_t i = rows_[static_cast<size_t>(y)];
-    for (int x = 0; x < right; i += 2) {
-      const int next = x + static_cast<int>(runs_[i]);
-      if (next > left) std::fill(row + std::max(x, left), row + std::min(next, right), runs_[i + 1]);
-      x = next;
-    }
-  }
+  if (top >= bottom || left >= right) return;
+  put(pixels, pitch, SDL_Rect{left, top, right - left, bottom - top}, SDL_Point{left, top}, 0,
+      [](uint32_t value) { return value; });
 }
 
 }  // namespace frontend

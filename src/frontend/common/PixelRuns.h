@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,11 +27,37 @@ class PixelRuns {
   // Writes the pixels of r (inside width() x height()) at their place in pixels, pitch bytes a row,
   // laid out as the pixels they were made of.
   void put(void* pixels, int pitch, const SDL_Rect& r) const;
+  // Writes the pixels of r (wholly inside width() x height()) onto pixels, pitch bytes a row, with
+  // r's top left at `at`, mirrored within r by flip (SDL_RendererFlip bits), each run's value as
+  // pixel(value) gives it (asked once a run).
+  template <typename Pixel>
+  void put(void* pixels, int pitch, const SDL_Rect& r, SDL_Point at, int flip, Pixel&& pixel) const;
 
  private:
   std::vector<uint32_t> runs_;  // length, pixel, length, pixel...
   std::vector<uint32_t> rows_;  // where each row's first run is in runs_
   int w_ = 0, h_ = 0;
 };
+
+template <typename Pixel>
+void PixelRuns::put(void* pixels, int pitch, const SDL_Rect& r, SDL_Point at, int flip, Pixel&& pixel) const {
+  const int left = r.x, right = r.x + r.w;
+  const bool acrossX = (flip & SDL_FLIP_HORIZONTAL) != 0, acrossY = (flip & SDL_FLIP_VERTICAL) != 0;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const int to = at.y + (acrossY ? r.y + r.h - 1 - y : y - r.y);
+    uint32_t* const row =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(to) * pitch);
+    size_t i = rows_[static_cast<size_t>(y)];
+    for (int x = 0; x < right; i += 2) {
+      const int next = x + static_cast<int>(runs_[i]);
+      if (next > left) {
+        const int from = std::max(x, left), until = std::min(next, right);
+        const int start = acrossX ? at.x + right - until : at.x + from - left;
+        std::fill(row + start, row + start + (until - from), pixel(runs_[i + 1]));
+      }
+      x = next;
+    }
+  }
+}
 
 }  // namespace frontend
