@@ -40,6 +40,7 @@ TEST(PixelRuns, AnyRectangleWrittenBackIsThePixelsTheyWereMadeOf) {
       {"whole", {0, 0, w, h}},
       {"inside, cutting runs at both ends", {9, 3, 17, 11}},
       {"one pixel", {13, 13, 1, 1}},
+      {"starting and ending where runs do", {14, 1, 14, 8}},
       {"the last column", {w - 1, 0, 1, h}},
       {"reaching past the edges", {-5, 25, w + 10, 10}},
   };

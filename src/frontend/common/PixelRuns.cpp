@@ -35,9 +35,9 @@ PixelRuns PixelRuns::of(const void* pixels, int pitch, int w, int h, int64_t mos
     for (int x = 0; x < w;) {
       int n = 1;
       while (x + n < w && row[x + n] == row[x]) ++n;
-      made.runs_.push_back(static_cast<uint32_t>(n));
-      made.runs_.push_back(row[x]);
       x += n;
+      made.runs_.push_back(static_cast<uint32_t>(x));
+      made.runs_.push_back(row[x - 1]);
     }
   }
   return made;

@@ -34,7 +34,9 @@ class PixelRuns {
   void put(void* pixels, int pitch, const SDL_Rect& r, SDL_Point at, int flip, Pixel&& pixel) const;
 
  private:
-  std::vector<uint32_t> runs_;  // length, pixel, length, pixel...
+  // Where each run ends in its row (the x after it) and its pixel: end, pixel, end, pixel... A
+  // rectangle's first run in a row is found by halving the row's runs, not by walking them.
+  std::vector<uint32_t> runs_;
   std::vector<uint32_t> rows_;  // where each row's first run is in runs_
   int w_ = 0, h_ = 0;
 };
@@ -47,14 +49,23 @@ void PixelRuns::put(void* pixels, int pitch, const SDL_Rect& r, SDL_Point at, in
     const int to = at.y + (acrossY ? r.y + r.h - 1 - y : y - r.y);
     uint32_t* const row =
         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(to) * pitch);
-    size_t i = rows_[static_cast<size_t>(y)];
-    for (int x = 0; x < right; i += 2) {
-      const int next = x + static_cast<int>(runs_[i]);
-      if (next > left) {
-        const int from = std::max(x, left), until = std::min(next, right);
-        const int start = acrossX ? at.x + right - until : at.x + from - left;
-        std::fill(row + start, row + start + (until - from), pixel(runs_[i + 1]));
+    const size_t first = rows_[static_cast<size_t>(y)];
+    const size_t end = y + 1 < h_ ? rows_[static_cast<size_t>(y) + 1] : runs_.size();
+    size_t low = 0, high = (end - first) / 2;  // the first run ending after left, by halving
+    while (low < high) {
+      const size_t middle = (low + high) / 2;
+      if (static_cast<int>(runs_[first + 2 * middle]) <= left) {
+        low = middle + 1;
+      } else {
+        high = middle;
       }
+    }
+    size_t i = first + 2 * low;
+    for (int x = low == 0 ? 0 : static_cast<int>(runs_[i - 2]); x < right && i < end; i += 2) {
+      const int next = static_cast<int>(runs_[i]);
+      const int from = std::max(x, left), until = std::min(next, right);
+      const int start = acrossX ? at.x + right - until : at.x + from - left;
+      std::fill(row + start, row + start + (until - from), pixel(runs_[i + 1]));
       x = next;
     }
   }
