@@ -706,7 +706,8 @@ TEST(PicturesAhead, AScreenMadeAheadShowsWithoutRasterisingOnItsFrame) {
 }
 
 // A request replaced lets go of what it made that no paint drew (with the workers, or taken in by an
-// idle frame), at the end of the next paint; a paint that needs pictures still being made
+// idle frame) once 30 paints have passed without a request wanting it, and what a paint within them
+// shows is drawn as made ahead; a paint that needs pictures still being made
 // ahead waits for them, drawing each once, as it would.
 TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
   Canvas canvas(640, 960), fresh(640, 960);
@@ -723,11 +724,24 @@ TEST(PicturesAhead, WhatNoRequestWantsIsLetGoAndWhatIsBeingMadeIsWaitedFor) {
     }
     canvas.painter->prepareAhead({});
     canvas.paint({box});
+    // Wanted for a while still: the screen it was asked for may come just after its asker went.
+    EXPECT_EQ(canvas.painter->madeAhead(), 1u) << idle;
+    for (int paints = 0; paints < 30; ++paints) canvas.paint({box});
     EXPECT_EQ(canvas.painter->madeAhead(), 0u) << idle;
     EXPECT_EQ(canvas.painter->rasters(), 0u) << idle;
   }
   canvas.paint({box, grid({96, 192, 60, 90})});
   EXPECT_EQ(canvas.painter->counts().rasterised, 1);
+
+  // Asked for, the request replaced by one without it, and shown two paints later: made ahead.
+  canvas.painter->prepareAhead({grid({120, 240, 66, 99})});
+  ASSERT_TRUE(madeAhead(*canvas.painter, 1));
+  canvas.painter->prepareAhead({grid({96, 192, 60, 90})});
+  canvas.paint({box});
+  canvas.paint({box});
+  canvas.paint({box, grid({120, 240, 66, 99})});
+  EXPECT_EQ(canvas.painter->counts().rasterised, 0);
+  EXPECT_EQ(canvas.painter->counts().ready, 1);
 
   // A raster taken in on an idle frame is drawn as made ahead, pixel for pixel.
   canvas.painter->prepareAhead({grid({300, 400, 150, 225}, 0x80FFFFFF, true)});

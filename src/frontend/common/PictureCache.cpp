@@ -40,6 +40,9 @@ constexpr uint64_t kAdoptWithinMs = 6;
 // the larger ones get their textures between paints and keep them. At a window of 640 x 960 or so
 // that is all of them (two backdrops and their parts), at a large one all but the small pictures.
 constexpr int64_t kFilledOnFramePixels = 2 << 20;
+// How many paints a request's pictures stay wanted after another request replaces it (about a
+// second of a screen that moves).
+constexpr uint64_t kLatelyWantedPaints = 30;
 
 // A picture whose box covers more pixels than this, either way, is not drawn: nothing shows it.
 constexpr float kLargestPicture = 1 << 20;
@@ -205,10 +208,11 @@ class PictureCache::Workers {
   }
 
   // Frees what was made ahead and is not among keep.
-  void keepOnly(const std::set<RasterKey>& keep) {
+  template <typename Keep>
+  void keepOnly(Keep&& keep) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = made_.begin(); it != made_.end();) {
-      if (keep.contains(it->first)) {
+      if (keep(it->first)) {
         ++it;
       } else {
         SDL_FreeSurface(it->second.surface);
@@ -385,7 +389,7 @@ void PictureCache::trim() {
     for (auto it = first; it != end;) {
       if (it->second.ahead) {
         // Made for a screen that may come next: kept while a request wants it.
-        it = aheadKeys_.contains(it->first) ? std::next(it) : drop(it);
+        it = wanted(it->first) ? std::next(it) : drop(it);
       } else if (it->second.usedIn == ink_.paint()) {
         ++it;
       } else if (drawn) {
@@ -400,7 +404,7 @@ void PictureCache::trim() {
   // budget (counted in their runs, or their pixels when kept whole), the longest unused going first. One a
   // request for the next screens wants is kept.
   const auto unused = [this](const std::pair<const RasterKey, Raster>& entry) {
-    return !entry.second.ahead && entry.second.usedIn != ink_.paint() && !aheadKeys_.contains(entry.first);
+    return !entry.second.ahead && entry.second.usedIn != ink_.paint() && !wanted(entry.first);
   };
   // What a raster takes once its texture is let go: its runs, or its pixels when kept whole.
   const auto takes = [](const Raster& raster) {
@@ -434,7 +438,7 @@ void PictureCache::trim() {
   // What was made ahead and is no longer asked for goes too (made for a screen that did not come).
   const size_t ahead = workers_->made();
   if (ahead > 0) {
-    workers_->keepOnly(aheadKeys_);
+    workers_->keepOnly([this](const RasterKey& key) { return wanted(key); });
     dropped = dropped || workers_->made() < ahead;
   }
   // The pixels let go go back to the system, not only to the allocator (which would keep the
@@ -447,18 +451,18 @@ void PictureCache::chooseFilledAhead() {
   const std::pair<uint64_t, uint64_t> now{ink_.paint(), changes_};
   if (chosenAt_ == now) return;
   chosenAt_ = now;
-  std::vector<Raster*> wanted;
+  std::vector<Raster*> next;
   for (auto& [key, raster] : rasters_) {
     raster.filledAhead = false;
     if (!raster.runs.empty() && !writtenFromRuns(raster) &&
-        (raster.ahead || (raster.usedIn != ink_.paint() && aheadKeys_.contains(key))))
-      wanted.push_back(&raster);
+        (raster.ahead || (raster.usedIn != ink_.paint() && wanted(key))))
+      next.push_back(&raster);
   }
-  std::stable_sort(wanted.begin(), wanted.end(), [](const Raster* a, const Raster* b) {
+  std::stable_sort(next.begin(), next.end(), [](const Raster* a, const Raster* b) {
     return static_cast<int64_t>(a->w) * a->h < static_cast<int64_t>(b->w) * b->h;
   });
   int64_t onFrame = 0;
-  for (Raster* raster : wanted) {
+  for (Raster* raster : next) {
     onFrame += static_cast<int64_t>(raster->w) * raster->h;
     raster->filledAhead = onFrame > kFilledOnFramePixels;
   }
@@ -519,6 +523,10 @@ void PictureCache::adoptAheadUntil(uint64_t untilMs) {
     }
     adopt(std::move(made->first), std::move(made->second));
   }
+}
+
+bool PictureCache::wanted(const RasterKey& key) const {
+  return aheadKeys_.contains(key) || (ink_.paint() <= latelyUntil_ && lately_.contains(key));
 }
 
 void PictureCache::setScreen(const SDL_Rect& screen) {
@@ -687,6 +695,11 @@ void PictureCache::prepareAhead(std::vector<platform::DrawOp> ops) {
 
 void PictureCache::queueAhead() {
   aheadAt_.emplace(screen_, stage_);
+  // What the request before wanted stays wanted for a while: the screen it was for may come just
+  // after its owner has gone (a boy caught on the floor leaves it before his visit screen shows).
+  if (ink_.paint() > latelyUntil_) lately_.clear();
+  lately_.merge(aheadKeys_);
+  latelyUntil_ = ink_.paint() + kLatelyWantedPaints;
   aheadKeys_.clear();
   ++changes_;
   std::vector<Job> jobs;

@@ -147,6 +147,9 @@ class PictureCache {
   }
   // A raster this paint draws: when it was made ahead, counted as such.
   void drawing(Raster& raster);
+  // True when the request of prepareAhead() wants the raster of key, or one of the last few paints'
+  // requests did.
+  bool wanted(const RasterKey& key) const;
   // A picture's file as read, read on first use (a fault is reported once on standard error).
   const Source& source(const std::string& path);
 
@@ -167,6 +170,9 @@ class PictureCache {
   std::vector<platform::DrawOp> ahead_;
   std::optional<std::pair<SDL_Rect, platform::Viewport>> aheadAt_;
   std::set<RasterKey> aheadKeys_;
+  // The keys of the requests before it, wanted still until the paint latelyUntil_.
+  std::set<RasterKey> lately_;
+  uint64_t latelyUntil_ = 0;
   // Last: its threads end before the files they read go.
   std::unique_ptr<Workers> workers_;
 };
