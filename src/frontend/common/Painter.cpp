@@ -169,7 +169,7 @@ bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintP
   // still changing all over (a fade, a screen sliding in) is not composed every frame; after a
   // backdrop that lasted less than a second, only after a second of that, so a layer under the
   // moving things that changes now and then costs at most one composition a second.
-  constexpr int kSteadyFrames = 3, kSteadyAfterAShortOne = 30;
+  constexpr int kSteadyAfterAShortOne = 30;
   if (!b.ops.empty())
     steadyNeeded_ = repaints_ - b.since < kSteadyAfterAShortOne ? kSteadyAfterAShortOne : kSteadyFrames;
   b.ops.clear();
@@ -207,7 +207,7 @@ bool Painter::backdropFor(const std::vector<platform::DrawOp>& ops, const PaintP
   if (!read) return false;
   // Kept as runs when they take less than a quarter of the pixels (the flat art of a screen's
   // backdrop takes a few percent).
-  b.runs = PixelRuns::of(b.pixels.data(), width * 4, width, height, static_cast<int64_t>(width) * height / 8);
+  b.runs = PixelRuns::ofFlat(b.pixels.data(), width * 4, width, height);
   if (!b.runs.empty()) std::vector<uint32_t>().swap(b.pixels);
   b.ops.assign(ops.begin(), ops.begin() + static_cast<ptrdiff_t>(changeAt_));
   b.since = repaints_;
@@ -236,7 +236,7 @@ std::vector<SDL_Rect> Painter::repaint(const std::vector<platform::DrawOp>& ops,
   changeAt_ = change;
   if (!regions) {
     backdrop_.ops.clear();  // kept for another placement or ground
-    steadyNeeded_ = 3;
+    steadyNeeded_ = kSteadyFrames;
     drawPlanned(ops, ops.size(), p, nullptr, nullptr);
     regions.emplace(1, SDL_Rect{0, 0, width, height});
   } else if (!regions->empty()) {

@@ -66,7 +66,7 @@ class Painter {
   void invalidate() {
     repaint_.forget();
     backdrop_.ops.clear();
-    steadyNeeded_ = 3;
+    steadyNeeded_ = kSteadyFrames;
   }
   // Lets repaint() keep a backdrop for the surface the renderer draws on (the window's, of 4-byte
   // pixels): composed in its pixel format, so that its blends are the surface's own, and copied onto
@@ -154,7 +154,9 @@ class Painter {
   // Where the list first changed from the frame before, and for how many frames in a row it has there.
   size_t changeAt_ = 0;
   int changedThereFor_ = 0;
-  int steadyNeeded_ = 3;  // frames of it before a backdrop is composed
+  // Frames of a list changing from the same operation before a backdrop is composed under it.
+  static constexpr int kSteadyFrames = 3;
+  int steadyNeeded_ = kSteadyFrames;  // now: more after a backdrop that lasted less than a second
   uint64_t repaints_ = 0;
 };
 

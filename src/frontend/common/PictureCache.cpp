@@ -78,8 +78,7 @@ SDL_Surface* rasterise(std::string_view text, const platform::svg::Root& root, i
 // pixels' size (a picture of gradients or fine detail), or for another pixel size.
 PixelRuns runsOf(const SDL_Surface& surface) {
   if (surface.format->BytesPerPixel != 4) return {};
-  return PixelRuns::of(surface.pixels, surface.pitch, surface.w, surface.h,
-                       static_cast<int64_t>(surface.w) * surface.h / 8);
+  return PixelRuns::ofFlat(surface.pixels, surface.pitch, surface.w, surface.h);
 }
 
 // A texture of a format filled from runs; null when the renderer cannot make it.

@@ -18,6 +18,11 @@ class PixelRuns {
   PixelRuns() = default;
   // The runs of w x h pixels, pitch bytes a row; none (empty()) when there would be more than most.
   static PixelRuns of(const void* pixels, int pitch, int w, int h, int64_t most);
+  // The same, none when the runs would take more than a quarter of the pixels' size (a picture of
+  // gradients or fine detail): what a raster or a composed screen is kept as when it is worth it.
+  static PixelRuns ofFlat(const void* pixels, int pitch, int w, int h) {
+    return of(pixels, pitch, w, h, static_cast<int64_t>(w) * h / 8);
+  }
 
   bool empty() const { return runs_.empty(); }
   int width() const { return w_; }
