@@ -612,93 +612,157 @@ std::vector<uint32_t> bytesOf(const SDL_Surface& surface) {
   return out;
 }
 
-class TintedCopies : public ::testing::TestWithParam<Uint32> {};
+class WrittenCopies : public ::testing::TestWithParam<Uint32> {};
 
-// An opaque raster kept as runs, copied onto the surface the renderer draws on, is written there from
-// its runs, and comes out byte for byte as SDL's own copy of its texture draws it: for tints of every
-// kind (channels of 0, 1, 254 and 255 among them, and white: no tint), plain and mirrored, inside the
-// clip, cut by it and by the target's edges, and wholly off it; after the fill and the quad queued
-// before it and under the fill after. The raster's rows hold every channel value in runs of one to
-// four pixels.
-TEST_P(TintedCopies, ACopyWrittenFromRunsDrawsWhatSdlsCopyDraws) {
+// A raster kept as runs, copied onto the surface the renderer draws on, is written there from its
+// runs, and comes out byte for byte as SDL's own copy of its texture draws it: opaque and translucent
+// (transparent, opaque and part-transparent runs), for tints of every kind (channels of 0, 1, 254
+// and 255 among them, faded ones, and white: no tint), plain and mirrored, inside the clip, cut by it
+// and by the target's edges, and wholly off it; after the fill and the quad queued before it and
+// under the fill after. The raster's rows hold every channel value in runs of one to four pixels.
+TEST_P(WrittenCopies, ACopyWrittenFromRunsDrawsWhatSdlsCopyDraws) {
   const int w = 160, h = 120, rw = 97, rh = 48;
   Canvas inked(w, h, GetParam()), bare(w, h, GetParam());
-  std::vector<uint32_t> pixels(static_cast<size_t>(rw) * rh);
-  for (int y = 0; y < rh; ++y) {
-    for (int x = 0; x < rw; ++x) {
-      const uint32_t v = static_cast<uint32_t>(x / (1 + y % 4) + y * 11) % 256;
-      pixels[static_cast<size_t>(y) * rw + x] =
-          0xFF000000u | v << 16 | ((v * 97 + 13) % 256) << 8 | (255 - v);
-    }
-  }
-  const frontend::PixelRuns runs = frontend::PixelRuns::of(pixels.data(), rw * 4, rw, rh, int64_t{rw} * rh);
-  ASSERT_FALSE(runs.empty());
-  SDL_Texture* mine =
-      SDL_CreateTexture(inked.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
-  SDL_Texture* theirs =
-      SDL_CreateTexture(bare.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
-  SDL_UpdateTexture(mine, nullptr, pixels.data(), rw * 4);
-  SDL_UpdateTexture(theirs, nullptr, pixels.data(), rw * 4);
-  // The same marks through an ink that writes onto the surface and through one that leaves every
-  // mark to SDL.
-  frontend::Ink ink(inked.renderer), sdl(bare.renderer);
-  ink.drawsOn(inked.surface);
-  for (SDL_Renderer* r : {inked.renderer, bare.renderer}) {
-    SDL_SetRenderDrawColor(r, 40, 160, 90, 255);
-    SDL_RenderClear(r);
-  }
-  const SDL_Rect clip{12, 7, 130, 100};
-  const struct {
-    const char* name;
-    SDL_Rect dst;
-    bool clipped;
-  } places[] = {
-      {"inside", {30, 20, rw, rh}, false},
-      {"off the top left", {-40, -30, rw, rh}, false},
-      {"off the bottom right", {100, 90, rw, rh}, false},
-      {"cut by the clip", {-5, 60, rw, rh}, true},
-      {"off the target", {w + 3, 10, rw, rh}, false},
-  };
-  const platform::Color tints[] = {0xFF000000, 0xFFFEFEFE, 0xFFFF8000, 0xFF01FE7F, 0xFFC8B4FF, 0xFFFFFFFF};
-  int at = 0;
-  for (const platform::Color tint : tints) {
-    for (const auto& place : places) {
-      for (const int flip : {0, 1, 2, 3}) {
-        ++at;
-        // A fill and a quad waiting under the copy, a fill over it.
-        const SDL_FRect quad{place.dst.x + 10.0f, place.dst.y + 5.0f, 30, 30};
-        const SDL_Rect under{place.dst.x + 30, place.dst.y + 20, 30, 30},
-            over{place.dst.x + 50, place.dst.y, 20, 40};
-        const platform::Color below = 0xFF000000u | static_cast<uint32_t>(at * 0x0B1723),
-                              above = 0xFF000000u | static_cast<uint32_t>(at * 0x2F0B05);
-        for (auto [marks, texture] : {std::pair{&ink, mine}, std::pair{&sdl, theirs}}) {
-          marks->begin();
-          marks->clip(place.clipped ? &clip : nullptr);
-          marks->fill(under, below);
-          marks->quad(frontend::Picture{texture, {5, 3, 20, 20}, false, 20, 20, rw, rh}, quad, 0xFFFFFFFF);
-          marks->copy(
-              place.dst,
-              [&, texture = texture](bool) {
-                return frontend::CopySource{texture, &runs, SDL_PIXELFORMAT_ARGB8888, true};
-              },
-              tint, flip);
-          marks->fill(over, above);
-          marks->flush();
-        }
-        EXPECT_EQ(ink.counts().written, 1);
-        EXPECT_EQ(sdl.counts().written, 0);
-        SDL_RenderFlush(inked.renderer);
-        SDL_RenderFlush(bare.renderer);
-        ASSERT_TRUE(bytesOf(*inked.surface) == bytesOf(*bare.surface))
-            << place.name << ", flip " << flip << ", tint " << std::hex << tint;
+  for (const bool translucent : {false, true}) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(rw) * rh);
+    for (int y = 0; y < rh; ++y) {
+      for (int x = 0; x < rw; ++x) {
+        const uint32_t v = static_cast<uint32_t>(x / (1 + y % 4) + y * 11) % 256;
+        const uint32_t a = !translucent ? 255 : v % 5 == 0 ? 0 : v % 5 == 1 ? 255 : (v * 37) % 256;
+        pixels[static_cast<size_t>(y) * rw + x] = a << 24 | v << 16 | ((v * 97 + 13) % 256) << 8 | (255 - v);
       }
     }
+    const frontend::PixelRuns runs = frontend::PixelRuns::of(pixels.data(), rw * 4, rw, rh, int64_t{rw} * rh);
+    ASSERT_FALSE(runs.empty());
+    SDL_Texture* mine =
+        SDL_CreateTexture(inked.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
+    SDL_Texture* theirs =
+        SDL_CreateTexture(bare.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
+    SDL_UpdateTexture(mine, nullptr, pixels.data(), rw * 4);
+    SDL_UpdateTexture(theirs, nullptr, pixels.data(), rw * 4);
+    // The quads are of textures of their own, as the painter's are (an atlas): SDL's copies leave
+    // the raster's texture tinted.
+    SDL_Texture* quadsMine =
+        SDL_CreateTexture(inked.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
+    SDL_Texture* quadsTheirs =
+        SDL_CreateTexture(bare.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
+    SDL_UpdateTexture(quadsMine, nullptr, pixels.data(), rw * 4);
+    SDL_UpdateTexture(quadsTheirs, nullptr, pixels.data(), rw * 4);
+    // The same marks through an ink that writes onto the surface and through one that leaves every
+    // mark to SDL.
+    frontend::Ink ink(inked.renderer), sdl(bare.renderer);
+    ink.drawsOn(inked.surface);
+    for (SDL_Renderer* r : {inked.renderer, bare.renderer}) {
+      SDL_SetRenderDrawColor(r, 40, 160, 90, 255);
+      SDL_RenderClear(r);
+    }
+    const SDL_Rect clip{12, 7, 130, 100};
+    const struct {
+      const char* name;
+      SDL_Rect dst;
+      bool clipped;
+    } places[] = {
+        {"inside", {30, 20, rw, rh}, false},
+        {"off the top left", {-40, -30, rw, rh}, false},
+        {"off the bottom right", {100, 90, rw, rh}, false},
+        {"cut by the clip", {-5, 60, rw, rh}, true},
+        {"off the target", {w + 3, 10, rw, rh}, false},
+    };
+    const platform::Color tints[] = {0xFF000000, 0xFFFEFEFE, 0xFFFF8000, 0xFF01FE7F, 0xFFC8B4FF,
+                                     0xFFFFFFFF, 0x80FFFFFF, 0x7FC8B4FF, 0x01FFFFFF};
+    int at = 0;
+    for (const platform::Color tint : tints) {
+      for (const auto& place : places) {
+        for (const int flip : {0, 1, 2, 3}) {
+          ++at;
+          // A fill and a quad waiting under the copy, a fill over it.
+          const SDL_FRect quad{place.dst.x + 10.0f, place.dst.y + 5.0f, 30, 30};
+          const SDL_Rect under{place.dst.x + 30, place.dst.y + 20, 30, 30},
+              over{place.dst.x + 50, place.dst.y, 20, 40};
+          const platform::Color below = 0xFF000000u | static_cast<uint32_t>(at * 0x0B1723),
+                                above = 0xFF000000u | static_cast<uint32_t>(at * 0x2F0B05);
+          for (auto [marks, texture, quads] :
+               {std::tuple{&ink, mine, quadsMine}, std::tuple{&sdl, theirs, quadsTheirs}}) {
+            marks->begin();
+            marks->clip(place.clipped ? &clip : nullptr);
+            marks->fill(under, below);
+            marks->quad(frontend::Picture{quads, {5, 3, 20, 20}, false, 20, 20, rw, rh}, quad, 0xFFFFFFFF);
+            marks->copy(
+                place.dst,
+                [&, texture = texture](bool) {
+                  return frontend::CopySource{texture, &runs, SDL_PIXELFORMAT_ARGB8888, !translucent};
+                },
+                tint, flip);
+            marks->fill(over, above);
+            marks->flush();
+          }
+          EXPECT_EQ(ink.counts().written, 1);
+          EXPECT_EQ(sdl.counts().written, 0);
+          SDL_RenderFlush(inked.renderer);
+          SDL_RenderFlush(bare.renderer);
+          ASSERT_TRUE(bytesOf(*inked.surface) == bytesOf(*bare.surface))
+              << (translucent ? "translucent, " : "opaque, ") << place.name << ", flip " << flip << ", tint "
+              << std::hex << tint;
+        }
+      }
+    }
+    for (SDL_Texture* t : {mine, theirs, quadsMine, quadsTheirs}) SDL_DestroyTexture(t);
   }
-  SDL_DestroyTexture(mine);
+}
+
+// Blended from runs, every channel value at every alpha over every value of the target comes out
+// as SDL's blend of it, byte for byte (the target's alpha byte too, of every kind), untinted, tinted
+// and faded.
+TEST_P(WrittenCopies, ABlendWrittenFromRunsIsSdlsForEveryValue) {
+  Canvas inked(256, 256, GetParam()), bare(256, 256, GetParam());
+  // A column for each channel value and a row for each alpha: runs of one pixel.
+  std::vector<uint32_t> pixels(256 * 256);
+  for (uint32_t a = 0; a < 256; ++a) {
+    for (uint32_t c = 0; c < 256; ++c)
+      pixels[a * 256 + c] = a << 24 | c << 16 | (255 - c) << 8 | (c * 7) % 256;
+  }
+  const frontend::PixelRuns runs = frontend::PixelRuns::of(pixels.data(), 256 * 4, 256, 256, 256 * 256);
+  ASSERT_FALSE(runs.empty());
+  SDL_Texture* theirs =
+      SDL_CreateTexture(bare.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
+  SDL_UpdateTexture(theirs, nullptr, pixels.data(), 256 * 4);
+  frontend::Ink ink(inked.renderer), sdl(bare.renderer);
+  ink.drawsOn(inked.surface);
+  for (const platform::Color tint : {0xFFFFFFFFu, 0xFFC81EFAu, 0x80FFFFFFu, 0x07641EFFu}) {
+    for (uint32_t d = 0; d < 256; ++d) {
+      // Target pixels of every byte, their alpha byte 0, 0x37 or 0xFF.
+      const uint32_t target = (d % 3 == 0   ? 0u
+                               : d % 3 == 1 ? 0x37u
+                                            : 0xFFu)
+                                  << 24 |
+                              d << 16 | (d ^ 0x5A) << 8 | (255 - d);
+      for (SDL_Surface* s : {inked.surface, bare.surface}) {
+        for (int y = 0; y < 256; ++y) {
+          auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+          std::fill(row, row + 256, target);
+        }
+      }
+      for (auto [marks, texture] : {std::pair{&ink, theirs}, std::pair{&sdl, theirs}}) {
+        marks->begin();
+        marks->copy(
+            SDL_Rect{0, 0, 256, 256},
+            [&, texture = texture, marks = marks](bool) {
+              return frontend::CopySource{marks == &ink ? nullptr : texture, &runs, SDL_PIXELFORMAT_ARGB8888,
+                                          false};
+            },
+            tint, 0);
+        marks->flush();
+      }
+      SDL_RenderFlush(bare.renderer);
+      ASSERT_EQ(ink.counts().written, 1);
+      ASSERT_TRUE(bytesOf(*inked.surface) == bytesOf(*bare.surface))
+          << "target " << std::hex << target << ", tint " << tint;
+    }
+  }
   SDL_DestroyTexture(theirs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, TintedCopies,
+INSTANTIATE_TEST_SUITE_P(Formats, WrittenCopies,
                          ::testing::Values(SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888),
                          [](const auto& info) {
                            return std::string(SDL_GetPixelFormatName(info.param) + 16);

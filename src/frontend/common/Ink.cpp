@@ -134,11 +134,15 @@ bool Ink::writesRuns(Uint32 format) const {
 }
 
 bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tint, int flip) {
-  // Only an unblended copy, one pixel to one: SDL modulates a tinted one pixel by pixel, which on a
-  // large window's backdrop costs most of a frame, where runs take one colour a run; and a plain one
-  // needs a texture, filled from the runs first.
-  if (!from.runs || from.runs->empty() || !from.opaque || alphaOf(tint) != 255 || !writesRuns(from.format) ||
-      from.runs->width() != dst.w || from.runs->height() != dst.h || SDL_GetRenderTarget(renderer_))
+  // Only a copy one pixel to one, whose blend SDL's is known for: an unblended one (an opaque raster
+  // at full alpha), or a blended one of a raster with an alpha channel. SDL modulates a tinted copy
+  // and blends a translucent one pixel by pixel, which on a large window's backdrop or a walking
+  // crowd costs much of a frame, where runs take one colour a run and blend only the pixels of their
+  // translucent edges; and SDL needs a texture, filled from the runs first.
+  const bool plain = from.opaque && alphaOf(tint) == 255;
+  if (!from.runs || from.runs->empty() || !writesRuns(from.format) ||
+      (!plain && from.format != SDL_PIXELFORMAT_ARGB8888) || from.runs->width() != dst.w ||
+      from.runs->height() != dst.h || SDL_GetRenderTarget(renderer_))
     return false;
   SDL_Rect viewport;
   float scaleX = 0, scaleY = 0;
@@ -162,20 +166,73 @@ bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tin
   // The part of the raster that lands there, counted from its far side where it is mirrored.
   const SDL_Rect part{flip & SDL_FLIP_HORIZONTAL ? dst.x + dst.w - at.x - at.w : at.x - dst.x,
                       flip & SDL_FLIP_VERTICAL ? dst.y + dst.h - at.y - at.h : at.y - dst.y, at.w, at.h};
-  // SDL's modulating copy multiplies each channel by the tint's and divides by 255, rounding down (a
-  // plain copy keeps it as it is), and keeps the raster's alpha (opaque) where the target has a
-  // channel for it.
-  uint32_t red[256], green[256], blue[256];
-  for (uint32_t c = 0; c < 256; ++c) {
-    red[c] = (c * redOf(tint) / 255) << 16;
-    green[c] = (c * greenOf(tint) / 255) << 8;
-    blue[c] = c * blueOf(tint) / 255;
+  const auto lay = [&](auto&& span) {
+    from.runs->spans(surface_->pixels, surface_->pitch, part, SDL_Point{at.x, at.y}, flip, span);
+  };
+  if (plain) {
+    // SDL's modulating copy multiplies each channel by the tint's and divides by 255, rounding down
+    // (a plain copy keeps it as it is), and keeps the raster's alpha (opaque) where the target has
+    // a channel for it.
+    uint32_t red[256], green[256], blue[256];
+    for (uint32_t c = 0; c < 256; ++c) {
+      red[c] = (c * redOf(tint) / 255) << 16;
+      green[c] = (c * greenOf(tint) / 255) << 8;
+      blue[c] = c * blueOf(tint) / 255;
+    }
+    const uint32_t alpha = surface_->format->Amask;
+    lay([&](uint32_t* to, int n, uint32_t p) {
+      std::fill(to, to + n, alpha | red[(p >> 16) & 0xFF] | green[(p >> 8) & 0xFF] | blue[p & 0xFF]);
+    });
+  } else if (tint == 0xFFFFFFFF) {
+    lay(blendPlain);
+  } else {
+    const bool alpha = surface_->format->Amask != 0;
+    lay([&](uint32_t* to, int n, uint32_t p) { blendTinted(to, n, p, tint, alpha); });
   }
-  const uint32_t alpha = surface_->format->Amask;
-  from.runs->put(surface_->pixels, surface_->pitch, part, SDL_Point{at.x, at.y}, flip, [&](uint32_t p) {
-    return alpha | red[(p >> 16) & 0xFF] | green[(p >> 8) & 0xFF] | blue[p & 0xFF];
-  });
   return true;
+}
+
+void Ink::blendPlain(uint32_t* to, int n, uint32_t p) {
+  // SDL's blend of a raster with an alpha channel, untinted: a transparent pixel leaves the target as
+  // it is and an opaque one replaces it (its alpha byte too); the rest take each byte s * a / 256 +
+  // d * (255 - a) / 256, each part rounded down, the alpha byte's s being 255.
+  const uint32_t a = p >> 24;
+  if (a == 0) return;
+  if (a == 255) {
+    std::fill(to, to + n, p);
+    return;
+  }
+  const uint32_t keep = 255 - a;
+  const uint32_t source =
+      ((((p & 0xFF00FF) * a) >> 8) & 0xFF00FF) | ((((p >> 8) & 0xFF) * a) & 0xFF00) | ((255 * a) >> 8) << 24;
+  // Two bytes at once, each in sixteen bits of its own: a product of two bytes fits them.
+  for (uint32_t* end = to + n; to < end; ++to) {
+    const uint32_t d = *to;
+    *to = source + ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + (((d >> 8) & 0xFF00FF) * keep & 0xFF00FF00);
+  }
+}
+
+void Ink::blendTinted(uint32_t* to, int n, uint32_t p, platform::Color tint, bool alpha) {
+  // SDL's blend of a tinted raster with an alpha channel: each channel times the tint's over 255,
+  // the alpha too, then each colour times that alpha over 255 (unless opaque), and the target's
+  // each byte d becomes s + d * (255 - a) / 255, every division rounded down; where the target has
+  // no alpha channel its alpha byte is zero.
+  const uint32_t a = (p >> 24) * alphaOf(tint) / 255;
+  uint32_t r = ((p >> 16) & 0xFF) * redOf(tint) / 255, g = ((p >> 8) & 0xFF) * greenOf(tint) / 255,
+           b = (p & 0xFF) * blueOf(tint) / 255;
+  if (a < 255) {
+    r = r * a / 255;
+    g = g * a / 255;
+    b = b * a / 255;
+  }
+  const uint32_t keep = 255 - a, source = (alpha ? a << 24 : 0) | r << 16 | g << 8 | b;
+  const uint32_t high = alpha ? 0xFF00FF : 0xFF;  // the alpha and green bytes, or green alone
+  // x / 255 is (x + 1 + x / 256) / 256 for every x a product of two bytes can be, two at once.
+  const auto over255 = [](uint32_t x) { return ((x + 0x10001 + ((x >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF; };
+  for (uint32_t* end = to + n; to < end; ++to) {
+    const uint32_t d = *to;
+    *to = source + over255((d & 0xFF00FF) * keep) + (over255(((d >> 8) & high) * keep) << 8);
+  }
 }
 
 SDL_Texture* Ink::mirrored(SDL_Texture* texture, int flip, int dstW, int dstH) {

@@ -140,10 +140,10 @@ class PictureCache {
   bool fillAhead();
   // Hands the workers the request of prepareAhead() at the placement of the paint starting.
   void queueAhead();
-  // Whether the ink draws a raster straight from its runs, needing no texture (an opaque one, on the
-  // window's surface).
+  // Whether the ink draws a raster straight from its runs, needing no texture (on the window's
+  // surface).
   bool writtenFromRuns(const Pixels& pixels) const {
-    return pixels.opaque && !pixels.runs.empty() && ink_.writesRuns(pixels.format);
+    return !pixels.runs.empty() && ink_.writesRuns(pixels.format);
   }
   // A raster this paint draws: when it was made ahead, counted as such.
   void drawing(Raster& raster);

@@ -47,8 +47,8 @@ void PixelRuns::put(void* pixels, int pitch, const SDL_Rect& r) const {
   const int top = std::max(0, r.y), bottom = std::min(h_, r.y + r.h);
   const int left = std::max(0, r.x), right = std::min(w_, r.x + r.w);
   if (top >= bottom || left >= right) return;
-  put(pixels, pitch, SDL_Rect{left, top, right - left, bottom - top}, SDL_Point{left, top}, 0,
-      [](uint32_t value) { return value; });
+  spans(pixels, pitch, SDL_Rect{left, top, right - left, bottom - top}, SDL_Point{left, top}, 0,
+        [](uint32_t* to, int n, uint32_t value) { std::fill(to, to + n, value); });
 }
 
 }  // namespace frontend

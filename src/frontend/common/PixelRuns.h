@@ -32,11 +32,11 @@ class PixelRuns {
   // Writes the pixels of r (inside width() x height()) at their place in pixels, pitch bytes a row,
   // laid out as the pixels they were made of.
   void put(void* pixels, int pitch, const SDL_Rect& r) const;
-  // Writes the pixels of r (wholly inside width() x height()) onto pixels, pitch bytes a row, with
-  // r's top left at `at`, mirrored within r by flip (SDL_RendererFlip bits), each run's value as
-  // pixel(value) gives it (asked once a run).
-  template <typename Pixel>
-  void put(void* pixels, int pitch, const SDL_Rect& r, SDL_Point at, int flip, Pixel&& pixel) const;
+  // Lays the runs of r (wholly inside width() x height()) onto pixels, pitch bytes a row, with r's
+  // top left at `at`, mirrored within r by flip (SDL_RendererFlip bits): span(to, n, value) is
+  // called for each piece of a run that lands, n pixels from `to`, which it writes as it will.
+  template <typename Span>
+  void spans(void* pixels, int pitch, const SDL_Rect& r, SDL_Point at, int flip, Span&& span) const;
 
  private:
   // Where each run ends in its row (the x after it) and its pixel: end, pixel, end, pixel... A
@@ -46,8 +46,8 @@ class PixelRuns {
   int w_ = 0, h_ = 0;
 };
 
-template <typename Pixel>
-void PixelRuns::put(void* pixels, int pitch, const SDL_Rect& r, SDL_Point at, int flip, Pixel&& pixel) const {
+template <typename Span>
+void PixelRuns::spans(void* pixels, int pitch, const SDL_Rect& r, SDL_Point at, int flip, Span&& span) const {
   const int left = r.x, right = r.x + r.w;
   const bool acrossX = (flip & SDL_FLIP_HORIZONTAL) != 0, acrossY = (flip & SDL_FLIP_VERTICAL) != 0;
   for (int y = r.y; y < r.y + r.h; ++y) {
@@ -70,7 +70,7 @@ void PixelRuns::put(void* pixels, int pitch, const SDL_Rect& r, SDL_Point at, in
       const int next = static_cast<int>(runs_[i]);
       const int from = std::max(x, left), until = std::min(next, right);
       const int start = acrossX ? at.x + right - until : at.x + from - left;
-      std::fill(row + start, row + start + (until - from), pixel(runs_[i + 1]));
+      span(row + start, until - from, runs_[i + 1]);
       x = next;
     }
   }
