@@ -614,13 +614,14 @@ std::vector<uint32_t> bytesOf(const SDL_Surface& surface) {
 
 class WrittenCopies : public ::testing::TestWithParam<Uint32> {};
 
-// A raster kept as runs, copied onto the surface the renderer draws on, is written there from its
-// runs, and comes out byte for byte as SDL's own copy of its texture draws it: opaque and translucent
+// A raster kept as runs or whole, copied onto the surface the renderer draws on, is written there
+// from its runs or pixels, and comes out byte for byte as SDL's own copy of its texture draws it:
+// opaque and translucent
 // (transparent, opaque and part-transparent runs), for tints of every kind (channels of 0, 1, 254
 // and 255 among them, faded ones, and white: no tint), plain and mirrored, inside the clip, cut by it
 // and by the target's edges, and wholly off it; after the fill and the quad queued before it and
 // under the fill after. The raster's rows hold every channel value in runs of one to four pixels.
-TEST_P(WrittenCopies, ACopyWrittenFromRunsDrawsWhatSdlsCopyDraws) {
+TEST_P(WrittenCopies, ACopyWrittenFromRunsOrPixelsDrawsWhatSdlsCopyDraws) {
   const int w = 160, h = 120, rw = 97, rh = 48;
   Canvas inked(w, h, GetParam()), bare(w, h, GetParam());
   for (const bool translucent : {false, true}) {
@@ -634,6 +635,8 @@ TEST_P(WrittenCopies, ACopyWrittenFromRunsDrawsWhatSdlsCopyDraws) {
     }
     const frontend::PixelRuns runs = frontend::PixelRuns::of(pixels.data(), rw * 4, rw, rh, int64_t{rw} * rh);
     ASSERT_FALSE(runs.empty());
+    SDL_Surface* whole =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), rw, rh, 32, rw * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Texture* mine =
         SDL_CreateTexture(inked.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
     SDL_Texture* theirs =
@@ -672,48 +675,52 @@ TEST_P(WrittenCopies, ACopyWrittenFromRunsDrawsWhatSdlsCopyDraws) {
                                      0xFFFFFFFF, 0x80FFFFFF, 0x7FC8B4FF, 0x01FFFFFF};
     int at = 0;
     for (const platform::Color tint : tints) {
-      for (const auto& place : places) {
-        for (const int flip : {0, 1, 2, 3}) {
-          ++at;
-          // A fill and a quad waiting under the copy, a fill over it.
-          const SDL_FRect quad{place.dst.x + 10.0f, place.dst.y + 5.0f, 30, 30};
-          const SDL_Rect under{place.dst.x + 30, place.dst.y + 20, 30, 30},
-              over{place.dst.x + 50, place.dst.y, 20, 40};
-          const platform::Color below = 0xFF000000u | static_cast<uint32_t>(at * 0x0B1723),
-                                above = 0xFF000000u | static_cast<uint32_t>(at * 0x2F0B05);
-          for (auto [marks, texture, quads] :
-               {std::tuple{&ink, mine, quadsMine}, std::tuple{&sdl, theirs, quadsTheirs}}) {
-            marks->begin();
-            marks->clip(place.clipped ? &clip : nullptr);
-            marks->fill(under, below);
-            marks->quad(frontend::Picture{quads, {5, 3, 20, 20}, false, 20, 20, rw, rh}, quad, 0xFFFFFFFF);
-            marks->copy(
-                place.dst,
-                [&, texture = texture](bool) {
-                  return frontend::CopySource{texture, &runs, SDL_PIXELFORMAT_ARGB8888, !translucent};
-                },
-                tint, flip);
-            marks->fill(over, above);
-            marks->flush();
+      for (const bool fromRuns : {true, false}) {
+        for (const auto& place : places) {
+          for (const int flip : {0, 1, 2, 3}) {
+            ++at;
+            // A fill and a quad waiting under the copy, a fill over it.
+            const SDL_FRect quad{place.dst.x + 10.0f, place.dst.y + 5.0f, 30, 30};
+            const SDL_Rect under{place.dst.x + 30, place.dst.y + 20, 30, 30},
+                over{place.dst.x + 50, place.dst.y, 20, 40};
+            const platform::Color below = 0xFF000000u | static_cast<uint32_t>(at * 0x0B1723),
+                                  above = 0xFF000000u | static_cast<uint32_t>(at * 0x2F0B05);
+            for (auto [marks, texture, quads] :
+                 {std::tuple{&ink, mine, quadsMine}, std::tuple{&sdl, theirs, quadsTheirs}}) {
+              marks->begin();
+              marks->clip(place.clipped ? &clip : nullptr);
+              marks->fill(under, below);
+              marks->quad(frontend::Picture{quads, {5, 3, 20, 20}, false, 20, 20, rw, rh}, quad, 0xFFFFFFFF);
+              marks->copy(
+                  place.dst,
+                  [&, texture = texture](bool) {
+                    return frontend::CopySource{texture, fromRuns ? &runs : nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                !translucent, fromRuns ? nullptr : whole};
+                  },
+                  tint, flip);
+              marks->fill(over, above);
+              marks->flush();
+            }
+            EXPECT_EQ(ink.counts().written, 1);
+            EXPECT_EQ(sdl.counts().written, 0);
+            SDL_RenderFlush(inked.renderer);
+            SDL_RenderFlush(bare.renderer);
+            ASSERT_TRUE(bytesOf(*inked.surface) == bytesOf(*bare.surface))
+                << (translucent ? "translucent, " : "opaque, ") << (fromRuns ? "runs, " : "pixels, ")
+                << place.name << ", flip " << flip << ", tint " << std::hex << tint;
           }
-          EXPECT_EQ(ink.counts().written, 1);
-          EXPECT_EQ(sdl.counts().written, 0);
-          SDL_RenderFlush(inked.renderer);
-          SDL_RenderFlush(bare.renderer);
-          ASSERT_TRUE(bytesOf(*inked.surface) == bytesOf(*bare.surface))
-              << (translucent ? "translucent, " : "opaque, ") << place.name << ", flip " << flip << ", tint "
-              << std::hex << tint;
         }
       }
     }
+    SDL_FreeSurface(whole);
     for (SDL_Texture* t : {mine, theirs, quadsMine, quadsTheirs}) SDL_DestroyTexture(t);
   }
 }
 
-// Blended from runs, every channel value at every alpha over every value of the target comes out
-// as SDL's blend of it, byte for byte (the target's alpha byte too, of every kind), untinted, tinted
-// and faded.
-TEST_P(WrittenCopies, ABlendWrittenFromRunsIsSdlsForEveryValue) {
+// Blended from runs or pixels, every channel value at every alpha over every value of the target
+// comes out as SDL's blend of it, byte for byte (the target's alpha byte too, of every kind),
+// untinted, tinted and faded.
+TEST_P(WrittenCopies, ABlendWrittenFromRunsOrPixelsIsSdlsForEveryValue) {
   Canvas inked(256, 256, GetParam()), bare(256, 256, GetParam());
   // A column for each channel value and a row for each alpha: runs of one pixel.
   std::vector<uint32_t> pixels(256 * 256);
@@ -723,42 +730,47 @@ TEST_P(WrittenCopies, ABlendWrittenFromRunsIsSdlsForEveryValue) {
   }
   const frontend::PixelRuns runs = frontend::PixelRuns::of(pixels.data(), 256 * 4, 256, 256, 256 * 256);
   ASSERT_FALSE(runs.empty());
+  SDL_Surface* whole =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_Texture* theirs =
       SDL_CreateTexture(bare.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
   SDL_UpdateTexture(theirs, nullptr, pixels.data(), 256 * 4);
   frontend::Ink ink(inked.renderer), sdl(bare.renderer);
   ink.drawsOn(inked.surface);
   for (const platform::Color tint : {0xFFFFFFFFu, 0xFFC81EFAu, 0x80FFFFFFu, 0x07641EFFu}) {
-    for (uint32_t d = 0; d < 256; ++d) {
-      // Target pixels of every byte, their alpha byte 0, 0x37 or 0xFF.
-      const uint32_t target = (d % 3 == 0   ? 0u
-                               : d % 3 == 1 ? 0x37u
-                                            : 0xFFu)
-                                  << 24 |
-                              d << 16 | (d ^ 0x5A) << 8 | (255 - d);
-      for (SDL_Surface* s : {inked.surface, bare.surface}) {
-        for (int y = 0; y < 256; ++y) {
-          auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-          std::fill(row, row + 256, target);
+    for (const bool fromRuns : {true, false}) {
+      for (uint32_t d = 0; d < 256; ++d) {
+        // Target pixels of every byte, their alpha byte 0, 0x37 or 0xFF.
+        const uint32_t target = (d % 3 == 0   ? 0u
+                                 : d % 3 == 1 ? 0x37u
+                                              : 0xFFu)
+                                    << 24 |
+                                d << 16 | (d ^ 0x5A) << 8 | (255 - d);
+        for (SDL_Surface* s : {inked.surface, bare.surface}) {
+          for (int y = 0; y < 256; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+            std::fill(row, row + 256, target);
+          }
         }
+        for (auto [marks, texture] : {std::pair{&ink, theirs}, std::pair{&sdl, theirs}}) {
+          marks->begin();
+          marks->copy(
+              SDL_Rect{0, 0, 256, 256},
+              [&, texture = texture, marks = marks](bool) {
+                return frontend::CopySource{marks == &ink ? nullptr : texture, fromRuns ? &runs : nullptr,
+                                            SDL_PIXELFORMAT_ARGB8888, false, fromRuns ? nullptr : whole};
+              },
+              tint, 0);
+          marks->flush();
+        }
+        SDL_RenderFlush(bare.renderer);
+        ASSERT_EQ(ink.counts().written, 1);
+        ASSERT_TRUE(bytesOf(*inked.surface) == bytesOf(*bare.surface))
+            << (fromRuns ? "runs, " : "pixels, ") << "target " << std::hex << target << ", tint " << tint;
       }
-      for (auto [marks, texture] : {std::pair{&ink, theirs}, std::pair{&sdl, theirs}}) {
-        marks->begin();
-        marks->copy(
-            SDL_Rect{0, 0, 256, 256},
-            [&, texture = texture, marks = marks](bool) {
-              return frontend::CopySource{marks == &ink ? nullptr : texture, &runs, SDL_PIXELFORMAT_ARGB8888,
-                                          false};
-            },
-            tint, 0);
-        marks->flush();
-      }
-      SDL_RenderFlush(bare.renderer);
-      ASSERT_EQ(ink.counts().written, 1);
-      ASSERT_TRUE(bytesOf(*inked.surface) == bytesOf(*bare.surface))
-          << "target " << std::hex << target << ", tint " << tint;
     }
   }
+  SDL_FreeSurface(whole);
   SDL_DestroyTexture(theirs);
 }
 

@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace frontend {
 
@@ -133,16 +139,123 @@ bool Ink::writesRuns(Uint32 format) const {
   return surface_ && known(format) && known(surface_->format->format) && !SDL_MUSTLOCK(surface_);
 }
 
+namespace {
+
+// How SDL's software renderer (2.26) copies a pixel p of a raster with an alpha channel onto a target
+// pixel d, blended. Untinted: a transparent pixel leaves the target as it is and an opaque one
+// replaces it (its alpha byte too); the rest take each byte s * a / 256 + d * (255 - a) / 256, each
+// part rounded down, the alpha byte's s being 255. Two bytes are worked at once, each in sixteen
+// bits of its own (a product of two bytes fits them).
+inline uint32_t blended(uint32_t p, uint32_t d) {
+  const uint32_t a = p >> 24;
+  if (a == 0) return d;
+  if (a == 255) return p;
+  const uint32_t keep = 255 - a;
+  const uint32_t source =
+      ((((p & 0xFF00FF) * a) >> 8) & 0xFF00FF) | ((((p >> 8) & 0xFF) * a) & 0xFF00) | ((255 * a) >> 8) << 24;
+  return source + ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + (((d >> 8) & 0xFF00FF) * keep & 0xFF00FF00);
+}
+
+// The same over n pixels of a row, four at a time where the processor has SSE2 (every x86-64 does).
+void blendRow(uint32_t* to, const uint32_t* from, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), bytes = _mm_set1_epi16(255);
+  const __m128i alphaByte = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  // Two pixels widened to sixteen bits a byte, with their alphas in every byte's place.
+  const auto mix = [&](__m128i s, __m128i d, __m128i a) {
+    const __m128i sources = _mm_srli_epi16(_mm_mullo_epi16(s, _mm_or_si128(a, alphaByte)), 8);
+    return _mm_add_epi16(sources, _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(bytes, a)), 8));
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i clear = _mm_cmpeq_epi32(a, zero), opaque = _mm_cmpeq_epi32(a, full);
+    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), s);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    __m128i out = _mm_packus_epi16(
+        mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(a2, a2)),
+        mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(a2, a2)));
+    out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+    out = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), out);
+  }
+#endif
+  for (; i < n; ++i) to[i] = blended(from[i], to[i]);
+}
+
+// Tinted (or faded): each channel times the tint's over 255, the alpha too, then each colour times
+// that alpha over 255 (unless opaque), and the target's each byte d becomes s + d * (255 - a) / 255,
+// every division rounded down; where the target has no alpha channel its alpha byte is zero.
+class TintedBlend {
+ public:
+  TintedBlend(platform::Color tint, bool alpha) : tint_(tint), alpha_(alpha) {}
+  // The source of a pixel and what of the target stays: (s, 255 - a).
+  std::pair<uint32_t, uint32_t> source(uint32_t p) const {
+    const uint32_t a = (p >> 24) * alphaOf(tint_) / 255;
+    uint32_t r = ((p >> 16) & 0xFF) * redOf(tint_) / 255, g = ((p >> 8) & 0xFF) * greenOf(tint_) / 255,
+             b = (p & 0xFF) * blueOf(tint_) / 255;
+    if (a < 255) {
+      r = r * a / 255;
+      g = g * a / 255;
+      b = b * a / 255;
+    }
+    return {(alpha_ ? a << 24 : 0) | r << 16 | g << 8 | b, 255 - a};
+  }
+  uint32_t over(std::pair<uint32_t, uint32_t> source, uint32_t d) const {
+    // x / 255 is (x + 1 + x / 256) / 256 for every x a product of two bytes can be, two at once.
+    const auto over255 = [](uint32_t x) { return ((x + 0x10001 + ((x >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF; };
+    const uint32_t high = alpha_ ? 0xFF00FF : 0xFF;  // the alpha and green bytes, or green alone
+    return source.first + over255((d & 0xFF00FF) * source.second) +
+           (over255(((d >> 8) & high) * source.second) << 8);
+  }
+
+ private:
+  platform::Color tint_;
+  bool alpha_;
+};
+
+// SDL's modulating copy of an opaque raster multiplies each channel by the tint's and divides by
+// 255, rounding down (a plain copy keeps it as it is), and keeps the raster's alpha (opaque) where
+// the target has a channel for it.
+class TintedCopy {
+ public:
+  TintedCopy(platform::Color tint, uint32_t alpha) : alpha_(alpha) {
+    for (uint32_t c = 0; c < 256; ++c) {
+      red_[c] = (c * redOf(tint) / 255) << 16;
+      green_[c] = (c * greenOf(tint) / 255) << 8;
+      blue_[c] = c * blueOf(tint) / 255;
+    }
+  }
+  uint32_t operator()(uint32_t p) const {
+    return alpha_ | red_[(p >> 16) & 0xFF] | green_[(p >> 8) & 0xFF] | blue_[p & 0xFF];
+  }
+
+ private:
+  uint32_t red_[256], green_[256], blue_[256];
+  uint32_t alpha_;
+};
+
+}  // namespace
+
 bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tint, int flip) {
   // Only a copy one pixel to one, whose blend SDL's is known for: an unblended one (an opaque raster
   // at full alpha), or a blended one of a raster with an alpha channel. SDL modulates a tinted copy
-  // and blends a translucent one pixel by pixel, which on a large window's backdrop or a walking
-  // crowd costs much of a frame, where runs take one colour a run and blend only the pixels of their
-  // translucent edges; and SDL needs a texture, filled from the runs first.
+  // and blends a translucent one pixel by pixel (some three times slower than below), which on a
+  // large window's backdrop or a walking crowd costs much of a frame, where runs take one colour a
+  // run and blend only the pixels of their translucent edges; and SDL needs a texture.
   const bool plain = from.opaque && alphaOf(tint) == 255;
-  if (!from.runs || from.runs->empty() || !writesRuns(from.format) ||
-      (!plain && from.format != SDL_PIXELFORMAT_ARGB8888) || from.runs->width() != dst.w ||
-      from.runs->height() != dst.h || SDL_GetRenderTarget(renderer_))
+  const bool runs =
+      from.runs && !from.runs->empty() && from.runs->width() == dst.w && from.runs->height() == dst.h;
+  const bool whole = !runs && from.whole && from.whole->w == dst.w && from.whole->h == dst.h &&
+                     from.whole->format->format == from.format && !SDL_MUSTLOCK(from.whole);
+  if ((!runs && !whole) || !writesRuns(from.format) || (!plain && from.format != SDL_PIXELFORMAT_ARGB8888) ||
+      SDL_GetRenderTarget(renderer_))
     return false;
   SDL_Rect viewport;
   float scaleX = 0, scaleY = 0;
@@ -166,73 +279,59 @@ bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tin
   // The part of the raster that lands there, counted from its far side where it is mirrored.
   const SDL_Rect part{flip & SDL_FLIP_HORIZONTAL ? dst.x + dst.w - at.x - at.w : at.x - dst.x,
                       flip & SDL_FLIP_VERTICAL ? dst.y + dst.h - at.y - at.h : at.y - dst.y, at.w, at.h};
-  const auto lay = [&](auto&& span) {
-    from.runs->spans(surface_->pixels, surface_->pitch, part, SDL_Point{at.x, at.y}, flip, span);
-  };
-  if (plain) {
-    // SDL's modulating copy multiplies each channel by the tint's and divides by 255, rounding down
-    // (a plain copy keeps it as it is), and keeps the raster's alpha (opaque) where the target has
-    // a channel for it.
-    uint32_t red[256], green[256], blue[256];
-    for (uint32_t c = 0; c < 256; ++c) {
-      red[c] = (c * redOf(tint) / 255) << 16;
-      green[c] = (c * greenOf(tint) / 255) << 8;
-      blue[c] = c * blueOf(tint) / 255;
+  const bool tinted = tint != 0xFFFFFFFF;
+  const TintedBlend tintedBlend(tint, surface_->format->Amask != 0);
+  if (runs) {
+    // Each run is one pixel: what it makes of the target is worked out once a run.
+    const auto lay = [&](auto&& span) {
+      from.runs->spans(surface_->pixels, surface_->pitch, part, SDL_Point{at.x, at.y}, flip, span);
+    };
+    if (plain) {
+      const TintedCopy copy(tint, surface_->format->Amask);
+      lay([&](uint32_t* to, int n, uint32_t p) { std::fill(to, to + n, copy(p)); });
+    } else if (!tinted) {
+      lay([](uint32_t* to, int n, uint32_t p) {
+        if (p >> 24 == 0) return;
+        if (p >> 24 == 255) {
+          std::fill(to, to + n, p);
+          return;
+        }
+        for (uint32_t* end = to + n; to < end; ++to) *to = blended(p, *to);
+      });
+    } else {
+      lay([&](uint32_t* to, int n, uint32_t p) {
+        const auto source = tintedBlend.source(p);
+        for (uint32_t* end = to + n; to < end; ++to) *to = tintedBlend.over(source, *to);
+      });
     }
-    const uint32_t alpha = surface_->format->Amask;
-    lay([&](uint32_t* to, int n, uint32_t p) {
-      std::fill(to, to + n, alpha | red[(p >> 16) & 0xFF] | green[(p >> 8) & 0xFF] | blue[p & 0xFF]);
-    });
-  } else if (tint == 0xFFFFFFFF) {
-    lay(blendPlain);
-  } else {
-    const bool alpha = surface_->format->Amask != 0;
-    lay([&](uint32_t* to, int n, uint32_t p) { blendTinted(to, n, p, tint, alpha); });
+    return true;
+  }
+  // From the pixels, row by row; a mirrored row is turned round first.
+  std::optional<TintedCopy> copy;
+  if (plain) copy.emplace(tint, surface_->format->Amask);
+  std::vector<uint32_t> turned(flip & SDL_FLIP_HORIZONTAL ? static_cast<size_t>(at.w) : 0);
+  for (int y = 0; y < at.h; ++y) {
+    const int fromY = part.y + (flip & SDL_FLIP_VERTICAL ? at.h - 1 - y : y);
+    const uint32_t* source =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from.whole->pixels) +
+                                          static_cast<ptrdiff_t>(fromY) * from.whole->pitch) +
+        part.x;
+    if (!turned.empty()) {
+      std::reverse_copy(source, source + at.w, turned.begin());
+      source = turned.data();
+    }
+    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
+                                               static_cast<ptrdiff_t>(at.y + y) * surface_->pitch) +
+                   at.x;
+    if (copy) {
+      for (int x = 0; x < at.w; ++x) to[x] = (*copy)(source[x]);
+    } else if (!tinted) {
+      blendRow(to, source, at.w);
+    } else {
+      for (int x = 0; x < at.w; ++x) to[x] = tintedBlend.over(tintedBlend.source(source[x]), to[x]);
+    }
   }
   return true;
-}
-
-void Ink::blendPlain(uint32_t* to, int n, uint32_t p) {
-  // SDL's blend of a raster with an alpha channel, untinted: a transparent pixel leaves the target as
-  // it is and an opaque one replaces it (its alpha byte too); the rest take each byte s * a / 256 +
-  // d * (255 - a) / 256, each part rounded down, the alpha byte's s being 255.
-  const uint32_t a = p >> 24;
-  if (a == 0) return;
-  if (a == 255) {
-    std::fill(to, to + n, p);
-    return;
-  }
-  const uint32_t keep = 255 - a;
-  const uint32_t source =
-      ((((p & 0xFF00FF) * a) >> 8) & 0xFF00FF) | ((((p >> 8) & 0xFF) * a) & 0xFF00) | ((255 * a) >> 8) << 24;
-  // Two bytes at once, each in sixteen bits of its own: a product of two bytes fits them.
-  for (uint32_t* end = to + n; to < end; ++to) {
-    const uint32_t d = *to;
-    *to = source + ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + (((d >> 8) & 0xFF00FF) * keep & 0xFF00FF00);
-  }
-}
-
-void Ink::blendTinted(uint32_t* to, int n, uint32_t p, platform::Color tint, bool alpha) {
-  // SDL's blend of a tinted raster with an alpha channel: each channel times the tint's over 255,
-  // the alpha too, then each colour times that alpha over 255 (unless opaque), and the target's
-  // each byte d becomes s + d * (255 - a) / 255, every division rounded down; where the target has
-  // no alpha channel its alpha byte is zero.
-  const uint32_t a = (p >> 24) * alphaOf(tint) / 255;
-  uint32_t r = ((p >> 16) & 0xFF) * redOf(tint) / 255, g = ((p >> 8) & 0xFF) * greenOf(tint) / 255,
-           b = (p & 0xFF) * blueOf(tint) / 255;
-  if (a < 255) {
-    r = r * a / 255;
-    g = g * a / 255;
-    b = b * a / 255;
-  }
-  const uint32_t keep = 255 - a, source = (alpha ? a << 24 : 0) | r << 16 | g << 8 | b;
-  const uint32_t high = alpha ? 0xFF00FF : 0xFF;  // the alpha and green bytes, or green alone
-  // x / 255 is (x + 1 + x / 256) / 256 for every x a product of two bytes can be, two at once.
-  const auto over255 = [](uint32_t x) { return ((x + 0x10001 + ((x >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF; };
-  for (uint32_t* end = to + n; to < end; ++to) {
-    const uint32_t d = *to;
-    *to = source + over255((d & 0xFF00FF) * keep) + (over255(((d >> 8) & high) * keep) << 8);
-  }
 }
 
 SDL_Texture* Ink::mirrored(SDL_Texture* texture, int flip, int dstW, int dstH) {

@@ -56,12 +56,14 @@ struct Picture {
 };
 
 // What a copy of a raster is drawn from: its texture (asked for only when needed), its pixels as
-// runs of a format when it keeps them, and whether every pixel is opaque.
+// runs of a format when it keeps them, and whether every pixel is opaque; or, kept whole, its pixels
+// in a surface of that format.
 struct CopySource {
   SDL_Texture* texture = nullptr;
   const PixelRuns* runs = nullptr;
   Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   bool opaque = false;
+  const SDL_Surface* whole = nullptr;
 };
 
 // Draws onto one renderer, queueing the quads of one texture in a row for a single geometry call.
@@ -75,11 +77,11 @@ class Ink {
 
   SDL_Renderer* renderer() const { return renderer_; }
   // The surface the renderer draws on (the window's), whose pixels the ink may write itself while
-  // the renderer has no texture as its target: a raster kept as runs is copied onto it from its
-  // runs, tinted and blended, as SDL would draw it. None: every mark goes through SDL.
+  // the renderer has no texture as its target: a raster kept as runs or whole is copied onto it from
+  // its runs or pixels, tinted and blended, as SDL would draw it. None: every mark goes through SDL.
   void drawsOn(SDL_Surface* surface) { surface_ = surface; }
-  // Whether a raster kept as runs of a format is written from them onto the surface drawn on (so it
-  // needs no texture there; one without alpha that a copy fades does).
+  // Whether a raster kept as runs or whole in a format is written from them onto the surface drawn
+  // on (so it needs no texture there; one without alpha that a copy fades does).
   bool writesRuns(Uint32 format) const;
   // Starts a paint: the counts start again and the paint number moves on.
   void begin();
@@ -141,13 +143,9 @@ class Ink {
   // Sends the queued quads and sets the renderer's draw blend mode unless it is already set.
   void setBlend(SDL_BlendMode mode);
   void copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, platform::Color tint, int flip);
-  // Writes a copy straight onto the surface drawn on from the raster's runs when it can be, as
-  // SDL's copy would draw it (after what is queued); false when SDL is to draw it.
+  // Writes a copy straight onto the surface drawn on from the raster's runs or pixels when it can
+  // be, as SDL's copy would draw it (after what is queued); false when SDL is to draw it.
   bool write(const CopySource& from, const SDL_Rect& dst, platform::Color tint, int flip);
-  // A run's n pixels of value p blended onto the target at `to` as SDL's blended copy draws them,
-  // untinted, and tinted (alpha: the target has an alpha channel).
-  static void blendPlain(uint32_t* to, int n, uint32_t p);
-  static void blendTinted(uint32_t* to, int n, uint32_t p, platform::Color tint, bool alpha);
   // The texture of w x h pixels mirrored by flip, made once from its pixels (null when it is of
   // another size, large, or cannot be made): a blended
   // copy of it draws what SDL's mirrored copy draws, which makes and mirrors a surface of the whole

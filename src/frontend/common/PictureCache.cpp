@@ -363,9 +363,14 @@ PictureCache::PictureCache(Ink& ink)
 
 PictureCache::~PictureCache() {
   workers_.reset();
-  for (auto& [key, raster] : rasters_) {
-    if (raster.texture) SDL_DestroyTexture(raster.texture);
-  }
+  for (auto& [key, raster] : rasters_) release(raster);
+}
+
+void PictureCache::release(Raster& raster) {
+  if (raster.texture) SDL_DestroyTexture(raster.texture);
+  SDL_FreeSurface(raster.whole);
+  raster.texture = nullptr;
+  raster.whole = nullptr;
 }
 
 void PictureCache::trim() {
@@ -373,7 +378,7 @@ void PictureCache::trim() {
   // has goes. The rasters of one file are neighbours in the map, so one pass finds them.
   bool dropped = false;
   const auto drop = [this, &dropped](std::map<RasterKey, Raster>::iterator it) {
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    release(it->second);
     dropped = true;
     ++changes_;
     return rasters_.erase(it);
@@ -414,8 +419,8 @@ void PictureCache::trim() {
   int64_t unusedPixels = 0;
   for (auto& entry : rasters_) {
     Raster& raster = entry.second;
-    if (raster.texture && !raster.runs.empty() && raster.usedIn + kTextureKeptPaints < ink_.paint() &&
-        !raster.filledAhead) {
+    if (raster.texture && (!raster.runs.empty() || raster.whole) &&
+        raster.usedIn + kTextureKeptPaints < ink_.paint() && !raster.filledAhead) {
       SDL_DestroyTexture(raster.texture);
       raster.texture = nullptr;
       dropped = true;
@@ -551,7 +556,8 @@ PictureCache::Usage PictureCache::usage() const {
   Usage usage;
   for (const auto& [key, raster] : rasters_) {
     const auto runs = static_cast<int64_t>(raster.runs.bytes());
-    const int64_t texture = raster.texture ? static_cast<int64_t>(raster.w) * raster.h * 4 : 0;
+    const int64_t texture =
+        ((raster.texture ? 1 : 0) + (raster.whole ? 1 : 0)) * static_cast<int64_t>(raster.w) * raster.h * 4;
     if (raster.usedIn == ink_.paint() && !raster.ahead) {
       ++usage.shown;
       usage.shownBytes += texture;
@@ -604,6 +610,8 @@ PictureCache::Raster& PictureCache::raster(const RasterKey& key, bool withTextur
     drawing(kept);
     if (withTexture && !kept.texture && !kept.runs.empty())
       kept.texture = textureOfRuns(ink_.renderer(), kept.runs, kept.format);
+    if (withTexture && !kept.texture && kept.whole)
+      kept.texture = SDL_CreateTextureFromSurface(ink_.renderer(), kept.whole);
     return kept;
   }
   const Source& file = source(std::get<0>(key));
@@ -616,9 +624,14 @@ PictureCache::Raster PictureCache::rasterOf(Made from, bool counted, bool withTe
   Raster made;
   made.usedIn = ink_.paint();
   static_cast<Pixels&>(made) = std::move(static_cast<Pixels&>(from));
-  withTexture = withTexture && !writtenFromRuns(made);
+  // Pixels with too many runs that the ink writes are kept as they are, with no texture.
+  const bool whole = from.surface && made.runs.empty() && ink_.writesRuns(made.format) &&
+                     from.surface->format->format == made.format;
+  withTexture = withTexture && !writtenFromRuns(made) && !whole;
   // Textures are made on the renderer's own thread.
-  if (SDL_Surface* surface = from.surface) {
+  if (SDL_Surface* surface = from.surface; whole) {
+    made.whole = surface;
+  } else if (surface) {
     if (withTexture || made.runs.empty())
       made.texture = SDL_CreateTextureFromSurface(ink_.renderer(), surface);
     SDL_FreeSurface(surface);
@@ -725,7 +738,8 @@ void PictureCache::draw(const platform::DrawOp& op, const SDL_FRect& r) {
       where->dst,
       [&](bool withTexture) {
         const Raster& made = raster(key, withTexture);
-        return CopySource{made.texture, made.runs.empty() ? nullptr : &made.runs, made.format, made.opaque};
+        return CopySource{made.texture, made.runs.empty() ? nullptr : &made.runs, made.format, made.opaque,
+                          made.whole};
       },
       op.fill, flip);
 }

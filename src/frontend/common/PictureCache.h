@@ -34,7 +34,9 @@ namespace frontend {
 // pixels' size): a raster not drawn lately keeps only its runs, and one made ahead has only its runs
 // until a paint draws it, when its texture is filled from them (far quicker than rasterising); a
 // large one the next screens want (a backdrop of a large window) gets its texture between paints. A
-// raster with too many runs to be worth it keeps its texture. At the end of a paint the rasters of
+// raster with too many runs to be worth it keeps its texture, or its pixels where the ink writes
+// them (on the window's surface). Where the ink writes runs, no texture is made until a copy needs
+// one (onto a texture, or scaled). At the end of a paint the rasters of
 // another size of a picture it drew go, those unused longest beyond a budget in proportion to the
 // screen, and those made ahead that no request wants any more.
 class PictureCache {
@@ -89,9 +91,10 @@ class PictureCache {
     bool opaque = false;
   };
   // A picture rasterised at one size: its texture (null when the file could not be drawn, or while
-  // only its runs are kept), its pixels, and the paint that last drew it.
+  // only its runs or whole pixels are kept), its pixels, and the paint that last drew it.
   struct Raster : Pixels {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* whole = nullptr;  // its pixels, when kept whole (no runs) for the ink to write
     uint64_t usedIn = 0;
     bool ahead = false;        // made for a screen that may come next, not drawn yet
     bool filledAhead = false;  // wanted next: its texture is made between paints and kept
@@ -145,6 +148,8 @@ class PictureCache {
   bool writtenFromRuns(const Pixels& pixels) const {
     return !pixels.runs.empty() && ink_.writesRuns(pixels.format);
   }
+  // Lets go of a raster's texture and pixels.
+  static void release(Raster& raster);
   // A raster this paint draws: when it was made ahead, counted as such.
   void drawing(Raster& raster);
   // True when the request of prepareAhead() wants the raster of key, or one of the last few paints'
