@@ -5,11 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "frontend/common/SoftwareBlend.h"
 
 namespace frontend {
 
@@ -138,110 +135,6 @@ bool Ink::writesRuns(Uint32 format) const {
   const auto known = [](Uint32 f) { return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_XRGB8888; };
   return surface_ && known(format) && known(surface_->format->format) && !SDL_MUSTLOCK(surface_);
 }
-
-namespace {
-
-// How SDL's software renderer (2.26) copies a pixel p of a raster with an alpha channel onto a target
-// pixel d, blended. Untinted: a transparent pixel leaves the target as it is and an opaque one
-// replaces it (its alpha byte too); the rest take each byte s * a / 256 + d * (255 - a) / 256, each
-// part rounded down, the alpha byte's s being 255. Two bytes are worked at once, each in sixteen
-// bits of its own (a product of two bytes fits them).
-inline uint32_t blended(uint32_t p, uint32_t d) {
-  const uint32_t a = p >> 24;
-  if (a == 0) return d;
-  if (a == 255) return p;
-  const uint32_t keep = 255 - a;
-  const uint32_t source =
-      ((((p & 0xFF00FF) * a) >> 8) & 0xFF00FF) | ((((p >> 8) & 0xFF) * a) & 0xFF00) | ((255 * a) >> 8) << 24;
-  return source + ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + (((d >> 8) & 0xFF00FF) * keep & 0xFF00FF00);
-}
-
-// The same over n pixels of a row, four at a time where the processor has SSE2 (every x86-64 does).
-void blendRow(uint32_t* to, const uint32_t* from, int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), bytes = _mm_set1_epi16(255);
-  const __m128i alphaByte = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-  // Two pixels widened to sixteen bits a byte, with their alphas in every byte's place.
-  const auto mix = [&](__m128i s, __m128i d, __m128i a) {
-    const __m128i sources = _mm_srli_epi16(_mm_mullo_epi16(s, _mm_or_si128(a, alphaByte)), 8);
-    return _mm_add_epi16(sources, _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(bytes, a)), 8));
-  };
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i a = _mm_srli_epi32(s, 24);
-    const __m128i clear = _mm_cmpeq_epi32(a, zero), opaque = _mm_cmpeq_epi32(a, full);
-    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
-    if (_mm_movemask_epi8(opaque) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), s);
-      continue;
-    }
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
-    const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-    __m128i out = _mm_packus_epi16(
-        mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(a2, a2)),
-        mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(a2, a2)));
-    out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
-    out = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), out);
-  }
-#endif
-  for (; i < n; ++i) to[i] = blended(from[i], to[i]);
-}
-
-// Tinted (or faded): each channel times the tint's over 255, the alpha too, then each colour times
-// that alpha over 255 (unless opaque), and the target's each byte d becomes s + d * (255 - a) / 255,
-// every division rounded down; where the target has no alpha channel its alpha byte is zero.
-class TintedBlend {
- public:
-  TintedBlend(platform::Color tint, bool alpha) : tint_(tint), alpha_(alpha) {}
-  // The source of a pixel and what of the target stays: (s, 255 - a).
-  std::pair<uint32_t, uint32_t> source(uint32_t p) const {
-    const uint32_t a = (p >> 24) * alphaOf(tint_) / 255;
-    uint32_t r = ((p >> 16) & 0xFF) * redOf(tint_) / 255, g = ((p >> 8) & 0xFF) * greenOf(tint_) / 255,
-             b = (p & 0xFF) * blueOf(tint_) / 255;
-    if (a < 255) {
-      r = r * a / 255;
-      g = g * a / 255;
-      b = b * a / 255;
-    }
-    return {(alpha_ ? a << 24 : 0) | r << 16 | g << 8 | b, 255 - a};
-  }
-  uint32_t over(std::pair<uint32_t, uint32_t> source, uint32_t d) const {
-    // x / 255 is (x + 1 + x / 256) / 256 for every x a product of two bytes can be, two at once.
-    const auto over255 = [](uint32_t x) { return ((x + 0x10001 + ((x >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF; };
-    const uint32_t high = alpha_ ? 0xFF00FF : 0xFF;  // the alpha and green bytes, or green alone
-    return source.first + over255((d & 0xFF00FF) * source.second) +
-           (over255(((d >> 8) & high) * source.second) << 8);
-  }
-
- private:
-  platform::Color tint_;
-  bool alpha_;
-};
-
-// SDL's modulating copy of an opaque raster multiplies each channel by the tint's and divides by
-// 255, rounding down (a plain copy keeps it as it is), and keeps the raster's alpha (opaque) where
-// the target has a channel for it.
-class TintedCopy {
- public:
-  TintedCopy(platform::Color tint, uint32_t alpha) : alpha_(alpha) {
-    for (uint32_t c = 0; c < 256; ++c) {
-      red_[c] = (c * redOf(tint) / 255) << 16;
-      green_[c] = (c * greenOf(tint) / 255) << 8;
-      blue_[c] = c * blueOf(tint) / 255;
-    }
-  }
-  uint32_t operator()(uint32_t p) const {
-    return alpha_ | red_[(p >> 16) & 0xFF] | green_[(p >> 8) & 0xFF] | blue_[p & 0xFF];
-  }
-
- private:
-  uint32_t red_[256], green_[256], blue_[256];
-  uint32_t alpha_;
-};
-
-}  // namespace
 
 bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tint, int flip) {
   // Only a copy one pixel to one, whose blend SDL's is known for: an unblended one (an opaque raster
