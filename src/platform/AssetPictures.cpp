@@ -92,8 +92,9 @@ void eachLook(const std::map<std::string, Symbol, std::less<>>& symbols, Visit v
 }  // namespace
 
 std::string AssetLibrary::picturePath(std::string_view picture) const {
-  std::string path = picturesDir_;
-  path.append("/").append(picture);
+  std::string path;
+  path.reserve(picturesDir_.size() + 1 + picture.size());  // one allocation: the display list asks every frame
+  path.append(picturesDir_).append("/").append(picture);
   return path;
 }
 

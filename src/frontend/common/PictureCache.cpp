@@ -377,7 +377,7 @@ void PictureCache::trim() {
   // A picture this paint drew keeps only the rasters it drew: one of a size (or part) it no longer
   // has goes. The rasters of one file are neighbours in the map, so one pass finds them.
   bool dropped = false;
-  const auto drop = [this, &dropped](std::map<RasterKey, Raster>::iterator it) {
+  const auto drop = [this, &dropped](decltype(rasters_)::iterator it) {
     release(it->second);
     dropped = true;
     ++changes_;
@@ -579,12 +579,12 @@ size_t PictureCache::madeAhead() const {
   return workers_->made() + adopted;
 }
 
-const PictureCache::Source& PictureCache::source(const std::string& path) {
+const PictureCache::Source& PictureCache::source(std::string_view path) {
   auto it = sources_.find(path);
   if (it != sources_.end()) return it->second;
   Source read;
   std::string fault;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::string(path), std::ios::binary);
   if (in.is_open()) {
     std::ostringstream text;
     text << in.rdbuf();
@@ -600,23 +600,23 @@ const PictureCache::Source& PictureCache::source(const std::string& path) {
   }
   // The loader and the start-up check let no such file through; one that changed since is not drawn.
   if (!read.ok) std::cerr << "kitchencar: picture " << path << ": " << fault << " (not drawn)\n";
-  return sources_.emplace(path, std::move(read)).first->second;
+  return sources_.emplace(std::string(path), std::move(read)).first->second;
 }
 
-PictureCache::Raster& PictureCache::raster(const RasterKey& key, bool withTexture) {
-  auto it = rasters_.find(key);
-  if (it != rasters_.end()) {
-    Raster& kept = it->second;
-    drawing(kept);
-    if (withTexture && !kept.texture && !kept.runs.empty())
-      kept.texture = textureOfRuns(ink_.renderer(), kept.runs, kept.format);
-    if (withTexture && !kept.texture && kept.whole)
-      kept.texture = SDL_CreateTextureFromSurface(ink_.renderer(), kept.whole);
-    return kept;
-  }
+PictureCache::Raster& PictureCache::textured(Raster& kept, bool withTexture) {
+  drawing(kept);
+  if (withTexture && !kept.texture && !kept.runs.empty())
+    kept.texture = textureOfRuns(ink_.renderer(), kept.runs, kept.format);
+  if (withTexture && !kept.texture && kept.whole)
+    kept.texture = SDL_CreateTextureFromSurface(ink_.renderer(), kept.whole);
+  return kept;
+}
+
+PictureCache::Raster& PictureCache::raster(const RasterKeyView& key, bool withTexture) {
+  if (auto it = rasters_.find(key); it != rasters_.end()) return textured(it->second, withTexture);
   const Source& file = source(std::get<0>(key));
-  Made made = file.ok ? std::move(workers_->now({Job{key, &file}}).front()) : Made{};
-  return rasters_.emplace(key, rasterOf(std::move(made), file.ok, true)).first->second;
+  Made made = file.ok ? std::move(workers_->now({Job{owned(key), &file}}).front()) : Made{};
+  return rasters_.emplace(owned(key), rasterOf(std::move(made), file.ok, true)).first->second;
 }
 
 PictureCache::Raster PictureCache::rasterOf(Made from, bool counted, bool withTexture) {
@@ -667,7 +667,7 @@ std::optional<PictureCache::PictureAt> PictureCache::at(const platform::DrawOp& 
     part = {op.flipX ? whole.x + w - (shown.x + shown.w) : shown.x - whole.x,
             op.flipY ? whole.y + h - (shown.y + shown.h) : shown.y - whole.y, shown.w, shown.h};
   }
-  return PictureAt{RasterKey{op.picture, w, h, part.x, part.y, part.w, part.h}, dst};
+  return PictureAt{RasterKeyView{op.picture, w, h, part.x, part.y, part.w, part.h}, dst};
 }
 
 void PictureCache::prepare(const std::vector<platform::DrawOp>& ops, size_t first,
@@ -681,9 +681,9 @@ void PictureCache::prepare(const std::vector<platform::DrawOp>& ops, size_t firs
     const platform::DrawOp& op = ops[i];
     if (op.kind != platform::DrawOp::Kind::Picture) continue;
     const std::optional<PictureAt> where = at(op, frect(stage.toPixels(op.rect)));
-    if (!where || rasters_.contains(where->key) || !queued.insert(where->key).second) continue;
+    if (!where || rasters_.contains(where->key) || !queued.insert(owned(where->key)).second) continue;
     const Source& file = source(std::get<0>(where->key));
-    if (file.ok) jobs.push_back({where->key, &file});
+    if (file.ok) jobs.push_back({owned(where->key), &file});
   }
   largestFirst(jobs);
   if (!jobs.empty()) {
@@ -718,9 +718,9 @@ void PictureCache::queueAhead() {
   for (const platform::DrawOp& op : ahead_) {
     if (op.kind != platform::DrawOp::Kind::Picture) continue;
     const std::optional<PictureAt> where = at(op, frect(stage_.toPixels(op.rect)));
-    if (!where || !aheadKeys_.insert(where->key).second || rasters_.contains(where->key)) continue;
+    if (!where || !aheadKeys_.insert(owned(where->key)).second || rasters_.contains(where->key)) continue;
     const Source& file = source(std::get<0>(where->key));
-    if (file.ok) jobs.push_back({where->key, &file});
+    if (file.ok) jobs.push_back({owned(where->key), &file});
   }
   largestFirst(jobs);
   workers_->ahead(std::move(jobs));
@@ -729,15 +729,17 @@ void PictureCache::queueAhead() {
 void PictureCache::draw(const platform::DrawOp& op, const SDL_FRect& r) {
   const std::optional<PictureAt> where = at(op, r);
   if (!where) return;
-  const RasterKey& key = where->key;
+  const RasterKeyView& key = where->key;
   // A measure does not rasterise (prepare() does, a few at once), but the raster is still one this
   // paint shows.
-  if (const auto it = rasters_.find(key); it != rasters_.end()) drawing(it->second);
+  const auto kept = rasters_.find(key);
+  if (kept != rasters_.end()) drawing(kept->second);
   const int flip = (op.flipX ? SDL_FLIP_HORIZONTAL : 0) | (op.flipY ? SDL_FLIP_VERTICAL : 0);
   ink_.copy(
       where->dst,
       [&](bool withTexture) {
-        const Raster& made = raster(key, withTexture);
+        const Raster& made =
+            kept != rasters_.end() ? textured(kept->second, withTexture) : raster(key, withTexture);
         return CopySource{made.texture, made.runs.empty() ? nullptr : &made.runs, made.format, made.opaque,
                           made.whole};
       },

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -108,6 +109,12 @@ class PictureCache {
   // The file, the picture's pixel width and height, and the part rasterised in those pixels (x, y,
   // w, h: the whole, or where a picture far larger than the screen shows on it).
   using RasterKey = std::tuple<std::string, int, int, int, int, int, int>;
+  // The same naming the file it is drawn for, which a paint looks rasters up by without a copy.
+  using RasterKeyView = std::tuple<std::string_view, int, int, int, int, int, int>;
+  static RasterKey owned(const RasterKeyView& key) {
+    const auto& [path, w, h, x, y, partW, partH] = key;
+    return {std::string(path), w, h, x, y, partW, partH};
+  }
   // A raster as a worker makes it: its surface (null: not drawn, or made ahead and kept as runs
   // only) and its pixels.
   struct Made : Pixels {
@@ -122,14 +129,16 @@ class PictureCache {
   class Workers;
   // Where a picture operation over a pixel rectangle shows and the raster it is drawn from.
   struct PictureAt {
-    RasterKey key;
+    RasterKeyView key;
     SDL_Rect dst;
   };
 
   std::optional<PictureAt> at(const platform::DrawOp& op, const SDL_FRect& r) const;
   // The raster of a key, rasterised on first use, with its texture when withTexture (one kept as
   // runs alone gets it filled from them).
-  Raster& raster(const RasterKey& key, bool withTexture);
+  Raster& raster(const RasterKeyView& key, bool withTexture);
+  // A raster kept, with its texture when withTexture.
+  Raster& textured(Raster& kept, bool withTexture);
   // The raster of what a worker made, whose pixels it takes (a texture only when they are kept whole
   // or withTexture, and not when the ink writes it from its runs); counted among the pictures made
   // when counted.
@@ -156,10 +165,10 @@ class PictureCache {
   // requests did.
   bool wanted(const RasterKey& key) const;
   // A picture's file as read, read on first use (a fault is reported once on standard error).
-  const Source& source(const std::string& path);
+  const Source& source(std::string_view path);
 
   Ink& ink_;
-  std::map<RasterKey, Raster> rasters_;
+  std::map<RasterKey, Raster, std::less<>> rasters_;
   std::map<std::string, Source, std::less<>> sources_;
   SDL_Rect screen_{};
   platform::Viewport stage_{};
