@@ -73,10 +73,13 @@ class WindowTarget {
     std::vector<platform::DrawOp> ops;
     platform::buildDisplayList(app.root(), ops);
     app.web().draw(ops);
-    painter_->repaint(ops, w_, h_, fit_);
+    drawn_ = 0;
+    for (const SDL_Rect& r : painter_->repaint(ops, w_, h_, fit_)) drawn_ += static_cast<int64_t>(r.w) * r.h;
     SDL_RenderFlush(renderer_);
     return painter_->counts().rasterised;
   }
+  // The pixels the last draw drew again.
+  int64_t drawnPixels() const { return drawn_; }
   // Until shortly before due, the painter takes in what was made ahead as it is made.
   void idleUntil(Clock::time_point due) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
@@ -92,6 +95,7 @@ class WindowTarget {
   platform::ScreenFit fit_;
   std::unique_ptr<frontend::Painter> painter_;
   uint64_t nextChanges_ = 0;
+  int64_t drawn_ = 0;
 };
 
 // A road of the headless player, its screenshots left out; false with the problems when it does not parse.
@@ -184,6 +188,39 @@ BENCHMARK(BM_ScreenChanges)
     ->Args({1536, 2048})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The floor at its cap, a frame at a time as the window draws it (WindowTarget: the display list,
+// then a repaint of the regions that changed over the kept backdrop, the ink writing pictures onto
+// the target itself), at 640 x 960 after a second to settle: the CPU of a frame of the floor's idle
+// in the window, less the X server's. Reports the median and mean of a frame's work in microseconds
+// and the pixels it drew again.
+void BM_FloorFrameAsTheWindowDraws(benchmark::State& state) {
+  auto app = bench_support::floorAtCap();
+  WindowTarget target(640, 960);
+  if (!target.ready()) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  for (int i = 0; i < 30; ++i) {
+    app->frames(1);
+    target.draw(*app);
+  }
+  std::vector<double> us;
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    app->frames(1);
+    const Clock::time_point t = Clock::now();
+    target.draw(*app);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t).count());
+    pixels += target.drawnPixels();
+  }
+  double sum = 0;
+  for (double u : us) sum += u;
+  state.counters["frame_us_p50"] = percentile(us, 0.5);
+  state.counters["frame_us_mean"] = us.empty() ? 0 : sum / static_cast<double>(us.size());
+  state.counters["pixels_drawn"] = static_cast<double>(pixels) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FloorFrameAsTheWindowDraws)->Iterations(900)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
