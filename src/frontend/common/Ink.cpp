@@ -183,14 +183,7 @@ bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tin
       const TintedCopy copy(tint, surface_->format->Amask);
       lay([&](uint32_t* to, int n, uint32_t p) { std::fill(to, to + n, copy(p)); });
     } else if (!tinted) {
-      lay([](uint32_t* to, int n, uint32_t p) {
-        if (p >> 24 == 0) return;
-        if (p >> 24 == 255) {
-          std::fill(to, to + n, p);
-          return;
-        }
-        for (uint32_t* end = to + n; to < end; ++to) *to = blended(p, *to);
-      });
+      lay(blendSpan);
     } else {
       lay([&](uint32_t* to, int n, uint32_t p) {
         const auto source = tintedBlend.source(p);

@@ -40,4 +40,31 @@ void blendRow(uint32_t* to, const uint32_t* from, int n) {
   for (; i < n; ++i) to[i] = blended(from[i], to[i]);
 }
 
+void blendSpan(uint32_t* to, int n, uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 0) return;
+  if (a == 255) {
+    for (int i = 0; i < n; ++i) to[i] = p;
+    return;
+  }
+  int i = 0;
+#if defined(__SSE2__)
+  // One source for every pixel: its part of each byte is worked out once.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - a));
+  const uint32_t part =
+      ((((p & 0xFF00FF) * a) >> 8) & 0xFF00FF) | ((((p >> 8) & 0xFF) * a) & 0xFF00) | ((255 * a) >> 8) << 24;
+  const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(part)), zero);
+  const auto mix = [&](__m128i d) {
+    return _mm_add_epi16(source, _mm_srli_epi16(_mm_mullo_epi16(d, keep), 8));
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero)), mix(_mm_unpackhi_epi8(d, zero))));
+  }
+#endif
+  for (; i < n; ++i) to[i] = blended(p, to[i]);
+}
+
 }  // namespace frontend

@@ -78,5 +78,7 @@ class TintedCopy {
 
 // blended() over n pixels of a row, from[i] onto to[i].
 void blendRow(uint32_t* to, const uint32_t* from, int n);
+// blended() of one pixel p onto each of n pixels of a row (a run of one colour).
+void blendSpan(uint32_t* to, int n, uint32_t p);
 
 }  // namespace frontend
