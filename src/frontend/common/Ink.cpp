@@ -209,7 +209,11 @@ bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tin
     uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
                                                static_cast<ptrdiff_t>(at.y + y) * surface_->pitch) +
                    at.x;
-    if (copy) {
+    if (copy && !tinted) {
+      // Untinted, a plain copy keeps each colour, its alpha byte opaque where the target has one.
+      const uint32_t alpha = surface_->format->Amask;
+      for (int x = 0; x < at.w; ++x) to[x] = (source[x] & 0xFFFFFF) | alpha;
+    } else if (copy) {
       for (int x = 0; x < at.w; ++x) to[x] = (*copy)(source[x]);
     } else if (!tinted) {
       blendRow(to, source, at.w);
