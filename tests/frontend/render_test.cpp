@@ -637,20 +637,15 @@ TEST_P(WrittenCopies, ACopyWrittenFromRunsOrPixelsDrawsWhatSdlsCopyDraws) {
     ASSERT_FALSE(runs.empty());
     SDL_Surface* whole =
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), rw, rh, 32, rw * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Texture* mine =
-        SDL_CreateTexture(inked.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
-    SDL_Texture* theirs =
-        SDL_CreateTexture(bare.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
-    SDL_UpdateTexture(mine, nullptr, pixels.data(), rw * 4);
-    SDL_UpdateTexture(theirs, nullptr, pixels.data(), rw * 4);
+    const auto textureOn = [&](SDL_Renderer* r) {
+      SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
+      SDL_UpdateTexture(t, nullptr, pixels.data(), rw * 4);
+      return t;
+    };
     // The quads are of textures of their own, as the painter's are (an atlas): SDL's copies leave
     // the raster's texture tinted.
-    SDL_Texture* quadsMine =
-        SDL_CreateTexture(inked.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
-    SDL_Texture* quadsTheirs =
-        SDL_CreateTexture(bare.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rw, rh);
-    SDL_UpdateTexture(quadsMine, nullptr, pixels.data(), rw * 4);
-    SDL_UpdateTexture(quadsTheirs, nullptr, pixels.data(), rw * 4);
+    SDL_Texture *mine = textureOn(inked.renderer), *theirs = textureOn(bare.renderer);
+    SDL_Texture *quadsMine = textureOn(inked.renderer), *quadsTheirs = textureOn(bare.renderer);
     // The same marks through an ink that writes onto the surface and through one that leaves every
     // mark to SDL.
     frontend::Ink ink(inked.renderer), sdl(bare.renderer);
