@@ -115,6 +115,19 @@ class PictureCache {
     const auto& [path, w, h, x, y, partW, partH] = key;
     return {std::string(path), w, h, x, y, partW, partH};
   }
+  // Orders keys and views of them alike, so the rasters are found by a view.
+  struct KeyOrder {
+    using is_transparent = void;
+    static RasterKeyView view(const RasterKey& key) {
+      const auto& [path, w, h, x, y, partW, partH] = key;
+      return {path, w, h, x, y, partW, partH};
+    }
+    static const RasterKeyView& view(const RasterKeyView& key) { return key; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return view(a) < view(b);
+    }
+  };
   // A raster as a worker makes it: its surface (null: not drawn, or made ahead and kept as runs
   // only) and its pixels.
   struct Made : Pixels {
@@ -168,7 +181,7 @@ class PictureCache {
   const Source& source(std::string_view path);
 
   Ink& ink_;
-  std::map<RasterKey, Raster, std::less<>> rasters_;
+  std::map<RasterKey, Raster, KeyOrder> rasters_;
   std::map<std::string, Source, std::less<>> sources_;
   SDL_Rect screen_{};
   platform::Viewport stage_{};
