@@ -109,7 +109,8 @@ class PictureCache {
   // The file, the picture's pixel width and height, and the part rasterised in those pixels (x, y,
   // w, h: the whole, or where a picture far larger than the screen shows on it).
   using RasterKey = std::tuple<std::string, int, int, int, int, int, int>;
-  // The same naming the file it is drawn for, which a paint looks rasters up by without a copy.
+  // The same key with its file named by a view of the display list's path: what a paint looks its
+  // rasters up by, without copying the path.
   using RasterKeyView = std::tuple<std::string_view, int, int, int, int, int, int>;
   static RasterKey owned(const RasterKeyView& key) {
     const auto& [path, w, h, x, y, partW, partH] = key;
@@ -153,8 +154,8 @@ class PictureCache {
   // A raster kept, with its texture when withTexture.
   Raster& textured(Raster& kept, bool withTexture);
   // The raster of what a worker made, whose pixels it takes (a texture only when they are kept whole
-  // or withTexture, and not when the ink writes it from its runs); counted among the pictures made
-  // when counted.
+  // or withTexture, and not when the ink writes it from its runs or pixels); counted among the
+  // pictures made when counted.
   Raster rasterOf(Made made, bool counted, bool withTexture);
   // Takes in a raster made ahead and not drawn yet.
   void adopt(RasterKey key, Made made);
