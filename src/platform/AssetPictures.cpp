@@ -92,8 +92,9 @@ void eachLook(const std::map<std::string, Symbol, std::less<>>& symbols, Visit v
 }  // namespace
 
 std::string AssetLibrary::picturePath(std::string_view picture) const {
+  // In one allocation: the display list asks for a picture's path every frame.
   std::string path;
-  path.reserve(picturesDir_.size() + 1 + picture.size());  // one allocation: the display list asks every frame
+  path.reserve(picturesDir_.size() + 1 + picture.size());
   path.append(picturesDir_).append("/").append(picture);
   return path;
 }
