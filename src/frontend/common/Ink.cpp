@@ -173,15 +173,19 @@ bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tin
   const SDL_Rect part{flip & SDL_FLIP_HORIZONTAL ? dst.x + dst.w - at.x - at.w : at.x - dst.x,
                       flip & SDL_FLIP_VERTICAL ? dst.y + dst.h - at.y - at.h : at.y - dst.y, at.w, at.h};
   const bool tinted = tint != 0xFFFFFFFF;
-  const TintedBlend tintedBlend(tint, surface_->format->Amask != 0);
+  const uint32_t alpha = surface_->format->Amask;
+  // A plain copy: untinted, each colour as it is, its alpha byte opaque where the target has one.
+  std::optional<TintedCopy> copy;
+  if (plain && tinted) copy.emplace(tint, alpha);
+  const auto plainPixel = [&](uint32_t p) { return copy ? (*copy)(p) : (p & 0xFFFFFF) | alpha; };
+  const TintedBlend tintedBlend(tint, alpha != 0);
   if (runs) {
-    // Each run is one pixel: what it makes of the target is worked out once a run.
+    // Each run is one colour: what it makes of the target is worked out once a run.
     const auto lay = [&](auto&& span) {
       from.runs->spans(surface_->pixels, surface_->pitch, part, SDL_Point{at.x, at.y}, flip, span);
     };
     if (plain) {
-      const TintedCopy copy(tint, surface_->format->Amask);
-      lay([&](uint32_t* to, int n, uint32_t p) { std::fill(to, to + n, copy(p)); });
+      lay([&](uint32_t* to, int n, uint32_t p) { std::fill(to, to + n, plainPixel(p)); });
     } else if (!tinted) {
       lay(blendSpan);
     } else {
@@ -193,8 +197,6 @@ bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tin
     return true;
   }
   // From the pixels, row by row; a mirrored row is turned round first.
-  std::optional<TintedCopy> copy;
-  if (plain) copy.emplace(tint, surface_->format->Amask);
   std::vector<uint32_t> turned(flip & SDL_FLIP_HORIZONTAL ? static_cast<size_t>(at.w) : 0);
   for (int y = 0; y < at.h; ++y) {
     const int fromY = part.y + (flip & SDL_FLIP_VERTICAL ? at.h - 1 - y : y);
@@ -209,12 +211,8 @@ bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tin
     uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
                                                static_cast<ptrdiff_t>(at.y + y) * surface_->pitch) +
                    at.x;
-    if (copy && !tinted) {
-      // Untinted, a plain copy keeps each colour, its alpha byte opaque where the target has one.
-      const uint32_t alpha = surface_->format->Amask;
-      for (int x = 0; x < at.w; ++x) to[x] = (source[x] & 0xFFFFFF) | alpha;
-    } else if (copy) {
-      for (int x = 0; x < at.w; ++x) to[x] = (*copy)(source[x]);
+    if (plain) {
+      std::transform(source, source + at.w, to, plainPixel);
     } else if (!tinted) {
       blendRow(to, source, at.w);
     } else {

@@ -556,15 +556,16 @@ PictureCache::Usage PictureCache::usage() const {
   Usage usage;
   for (const auto& [key, raster] : rasters_) {
     const auto runs = static_cast<int64_t>(raster.runs.bytes());
-    const int64_t texture =
+    // Its texture and its pixels kept whole, each the size of the raster.
+    const int64_t held =
         ((raster.texture ? 1 : 0) + (raster.whole ? 1 : 0)) * static_cast<int64_t>(raster.w) * raster.h * 4;
     if (raster.usedIn == ink_.paint() && !raster.ahead) {
       ++usage.shown;
-      usage.shownBytes += texture;
+      usage.shownBytes += held;
       usage.keptBytes += runs;
     } else {
       ++usage.kept;
-      usage.keptBytes += texture + runs;
+      usage.keptBytes += held + runs;
     }
   }
   const auto [made, bytes] = workers_->madeBytes();
@@ -625,8 +626,7 @@ PictureCache::Raster PictureCache::rasterOf(Made from, bool counted, bool withTe
   made.usedIn = ink_.paint();
   static_cast<Pixels&>(made) = std::move(static_cast<Pixels&>(from));
   // Pixels with too many runs that the ink writes are kept as they are, with no texture.
-  const bool whole = from.surface && made.runs.empty() && ink_.writesRuns(made.format) &&
-                     from.surface->format->format == made.format;
+  const bool whole = from.surface && made.runs.empty() && ink_.writesRuns(made.format);
   withTexture = withTexture && !writtenFromRuns(made) && !whole;
   // Textures are made on the renderer's own thread.
   if (SDL_Surface* surface = from.surface; whole) {
