@@ -4,8 +4,9 @@
 # window's own framebuffer, only the changed rectangle sent): the shop floor (a box crossing the
 # screen), a talk from the moment its first page starts typing (a page of as many characters typed
 # at the game's pace, then resting) and a story page that has finished typing (nothing drawn). Both
-# run under a virtual X server (Xvfb), each measured over 10 s from /proc/PID/task/*/schedstat (the
-# scheduler's nanoseconds of every thread) with the X server's share over the same 10 s added.
+# run under a virtual X server (Xvfb), each measured over 10 s (the floor and its bare windows in
+# turns, below) from /proc/PID/task/*/schedstat (the scheduler's nanoseconds of every thread) with the
+# X server's share over the same seconds added.
 # Prints the figures and the ratio of the sums beside its bound (at most 2x); the floor twice, against
 # one box and against as many boxes as it has customers walking. First, the time from exec to a window that shows, the game's
 # against the bare window's, and to the first picture on the screen: the game's title against the bare
@@ -52,18 +53,19 @@ threads_ns() {
     [ -r "$task/schedstat" ] && echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
   done
 }
-# Percent of one core a process and the X server used over the next 10 seconds: "PROCESS X", each
-# the threads alive at the end, counted from the start or from their own start.
+# Percent of one core a process and the X server used over the next 10 seconds (or as many as
+# given): "PROCESS X", each the threads alive at the end, counted from the start or from their own
+# start.
 cpu() {
-  local pid=$1
+  local pid=$1 seconds=${2:-10}
   threads_ns "$pid" >"$work/a.$pid"
   threads_ns "$xserver" >"$work/xa"
-  sleep 10
+  sleep "$seconds"
   threads_ns "$pid" >"$work/b.$pid"
   threads_ns "$xserver" >"$work/xb"
   used() { awk 'NR == FNR {a[$1] = $2; next} $2 != "" {t += $2 - ($1 in a ? a[$1] : 0)} END {print t + 0}' "$1" "$2"; }
-  awk -v g="$(used "$work/a.$pid" "$work/b.$pid")" -v x="$(used "$work/xa" "$work/xb")" \
-    'BEGIN {printf "%.2f %.2f\n", g / 1e9 * 10, x / 1e9 * 10}'
+  awk -v g="$(used "$work/a.$pid" "$work/b.$pid")" -v x="$(used "$work/xa" "$work/xb")" -v s="$seconds" \
+    'BEGIN {printf "%.2f %.2f\n", g / 1e7 / s, x / 1e7 / s}'
 }
 
 # Two saves, each played headless: the first launch (on the floor, no boy met yet), and the road of
@@ -198,18 +200,46 @@ bare_cpu() {
   kill "$bare"
 }
 
-# The floor, after 20 s of customers coming in.
+# The floor, after 20 s of customers coming in, against a box crossing the bare window and against as
+# many boxes as it has customers walking at once (9 to 11 by then). What the rest of the machine does
+# moves a program's CPU here by half and more from one minute to the next, so the three are measured
+# in turns, 4 s each, four rounds, each of them stopped (SIGSTOP) while another is measured and its
+# window raised while it is: the machine's moods weigh on all three alike.
 open_game floor
 to_floor
 sleep 20
 expect_moving "the floor's walking crowd" true 0 420 640 340
-read -r game_cpu game_x < <(cpu "$game")
-kill "$game"
-read -r bare_cpu bare_x < <(bare_cpu moving)
+kill -STOP "$game"
+floor=("$game" "$window")
+for mode in moving crowd; do
+  "$build/kc_bare_window" 0 "$mode" >/dev/null 2>"$work/bare.log" &
+  bare=$!
+  pids+=("$bare")
+  floor+=("$bare" "$(timeout 20 xdotool search --sync --onlyvisible --pid "$bare" | head -1)")
+  sleep 0.5
+  kill -0 "$bare" 2>/dev/null || { echo "the bare window ended:" >&2; cat "$work/bare.log" >&2; exit 1; }
+  kill -STOP "$bare"
+done
+: >"$work/turns"
+for round in 1 2 3 4; do
+  for i in 0 2 4; do
+    kill -CONT "${floor[i]}"
+    xdotool windowraise "${floor[i + 1]}"
+    sleep 0.5
+    echo "$i $(cpu "${floor[i]}" 4)" >>"$work/turns"
+    kill -STOP "${floor[i]}"
+  done
+done
+for i in 0 2 4; do kill -CONT "${floor[i]}"; kill "${floor[i]}"; done
+turns() { awk -v i="$1" '$1 == i {g += $2; x += $3; n++} END {printf "%.2f %.2f\n", g / n, x / n}' "$work/turns"; }
+read -r game_cpu game_x < <(turns 0)
+read -r bare_cpu bare_x < <(turns 2)
+read -r crowd_cpu crowd_x < <(turns 4)
 report "the floor" "a box crossing it" "$game_cpu" "$game_x" "$bare_cpu" "$bare_x"
-# The same floor against as many boxes as it has customers walking at once (9 to 11 by then).
-read -r crowd_cpu crowd_x < <(bare_cpu crowd 10)
 report "the floor" "10 boxes walking as its customers walk" "$game_cpu" "$game_x" "$crowd_cpu" "$crowd_x"
+# Each round's ratios, to show how far one round strays from the rest.
+awk '{s[NR] = $2 + $3} END {printf "  the rounds, against the box:"; for (r = 0; r < NR / 3; r++) printf " %.2f", s[3*r+1] / s[3*r+2];
+  printf "; against the 10 boxes:"; for (r = 0; r < NR / 3; r++) printf " %.2f", s[3*r+1] / s[3*r+3]; print ""}' "$work/turns"
 
 # A talk: the crowd swept until the boy who walks in is caught and his visit screen stands still,
 # then its talk button, and the measure from the moment its first page starts typing. Meanwhile the

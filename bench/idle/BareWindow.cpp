@@ -95,11 +95,18 @@ int main(int argc, char** argv) {
   const int boxW = static_cast<int>(90 * fit), boxH = static_cast<int>(150 * fit);
   const Uint64 start = SDL_GetTicks64();
   Uint64 frame = 0;
+  // Frames are due a thirtieth of a second apart from the origin; after a stall of more than half a
+  // second (the program stopped meanwhile) they carry on from now, as the game's do.
+  Uint64 origin = start, originFrame = 0;
   bool running = true;
   while (running && (seconds == 0 || SDL_GetTicks64() - start < static_cast<Uint64>(seconds) * 1000)) {
-    const Uint64 due = start + frame * 1000 / 30;
+    Uint64 due = origin + (frame - originFrame) * 1000 / 30;
     SDL_Event event;
     const Uint64 now = SDL_GetTicks64();
+    if (now > due + 500) {
+      origin = due = now;
+      originFrame = frame;
+    }
     if (now < due) {
       if (SDL_WaitEventTimeout(&event, static_cast<int>(due - now)) && event.type == SDL_QUIT)
         running = false;
