@@ -482,6 +482,52 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture whose box is mostly transparent (a figure standing in it) is repainted only where it is
+// inked once its raster is made: walking a few units and turning round, the regions drawn again lie
+// inside its old and new boxes and take well under half of them, and the frame is still pixel for
+// pixel a whole paint of the list.
+TEST(Repainting, AFigureIsDrawnAgainOnlyWhereItIsInked) {
+  const int w = 628, h = 942;
+  Canvas kept(w, h), fresh(w, h);
+  const auto withFigure = [](double x, bool flipX) {
+    std::vector<DrawOp> ops = scene();
+    DrawOp figure = picture({x, 560, 60, 90}, flipX);
+    figure.picture = KC_TEST_DATA_DIR "/pictures/figure.svg";
+    ops.insert(ops.end() - 1, figure);
+    return ops;
+  };
+  kept.repaint(withFigure(200, false));
+  kept.repaint(withFigure(200, false));  // its raster made, its extent now what it inks
+  const std::vector<uint32_t> was = kept.pixels();
+  const std::vector<SDL_Rect> regions = kept.repaint(withFigure(206, true));
+  const std::vector<uint32_t> now = kept.pixels();
+  EXPECT_EQ(now, fresh.paint(withFigure(206, true)));
+  const platform::Viewport at = kept.fit().stage;
+  const platform::Rect a = at.toPixels({200, 560, 60, 90}), b = at.toPixels({206, 560, 60, 90});
+  const SDL_Rect boxes{static_cast<int>(a.x) - 1, static_cast<int>(a.y) - 1,
+                       static_cast<int>(b.x + b.w - a.x) + 3, static_cast<int>(a.h) + 3};
+  long area = 0;
+  for (const SDL_Rect& r : regions) {
+    SDL_Rect in;
+    EXPECT_TRUE(SDL_IntersectRect(&r, &boxes, &in) && SDL_RectEquals(&in, &r))
+        << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    area += static_cast<long>(r.w) * r.h;
+  }
+  EXPECT_GT(area, 0);
+  EXPECT_LT(area, static_cast<long>(a.w * a.h));  // two boxes' worth drawn before
+  int outside = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const SDL_Point p{x, y};
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (now[i] != was[i] && std::none_of(regions.begin(), regions.end(),
+                                           [&](const SDL_Rect& r) { return SDL_PointInRect(&p, &r); }))
+        ++outside;
+    }
+  }
+  EXPECT_EQ(outside, 0);
+}
+
 class Backdrop : public ::testing::TestWithParam<Uint32> {};
 
 // A window's frames drawn the quick way (the still layers composed once into a kept backdrop, each

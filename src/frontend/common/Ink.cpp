@@ -136,7 +136,8 @@ bool Ink::writesRuns(Uint32 format) const {
   return surface_ && known(format) && known(surface_->format->format) && !SDL_MUSTLOCK(surface_);
 }
 
-bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tint, int flip) {
+bool Ink::write(const CopySource& from, const SDL_Rect& dst, const SDL_Rect& inked, platform::Color tint,
+                int flip) {
   // Only a copy one pixel to one, whose blend SDL's is known for: an unblended one (an opaque raster
   // at full alpha), or a blended one of a raster with an alpha channel. SDL modulates a tinted copy
   // and blends a translucent one pixel by pixel (some three times slower than below), which on a
@@ -161,14 +162,14 @@ bool Ink::write(const CopySource& from, const SDL_Rect& dst, platform::Color tin
   SDL_RenderFlush(renderer_);  // what was drawn before comes first
   ++counts_.quads;
   ++counts_.written;
-  // What shows of dst: inside the surface and the renderer's clip.
+  // What shows of the inked part of dst: inside the surface and the renderer's clip.
   SDL_Rect shown{0, 0, surface_->w, surface_->h}, clip{};
   if (SDL_RenderIsClipEnabled(renderer_)) {
     SDL_RenderGetClipRect(renderer_, &clip);
     if (!SDL_IntersectRect(&shown, &clip, &shown)) return true;
   }
   SDL_Rect at;
-  if (!SDL_IntersectRect(&dst, &shown, &at)) return true;
+  if (!SDL_IntersectRect(&inked, &shown, &at) || !SDL_IntersectRect(&dst, &at, &at)) return true;
   // The part of the raster that lands there, counted from its far side where it is mirrored.
   const SDL_Rect part{flip & SDL_FLIP_HORIZONTAL ? dst.x + dst.w - at.x - at.w : at.x - dst.x,
                       flip & SDL_FLIP_VERTICAL ? dst.y + dst.h - at.y - at.h : at.y - dst.y, at.w, at.h};

@@ -113,14 +113,21 @@ class Ink {
   // Copies a whole raster pixel for pixel onto dst, tinted and mirrored by flip (SDL_RendererFlip
   // bits). made(withTexture) gives what it is drawn from (CopySource), its texture only when
   // withTexture, and is asked only when drawing. No texture when one is needed: nothing is drawn.
+  // inked, within dst, holds every pixel of the copy that is not wholly transparent: all it reports
+  // and writes (a transparent pixel leaves the target as it is, blended or tinted).
   template <typename Made>
-  void copy(const SDL_Rect& dst, Made&& made, platform::Color tint, int flip) {
-    touch(SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
-                    static_cast<float>(dst.h)});
+  void copy(const SDL_Rect& dst, const SDL_Rect& inked, Made&& made, platform::Color tint, int flip) {
+    if (SDL_RectEmpty(&inked)) return;
+    touch(SDL_FRect{static_cast<float>(inked.x), static_cast<float>(inked.y), static_cast<float>(inked.w),
+                    static_cast<float>(inked.h)});
     if (measuring_) return;
-    if (write(made(false), dst, tint, flip)) return;
+    if (write(made(false), dst, inked, tint, flip)) return;
     const CopySource from = made(true);
     copyTexture(from.texture, from.opaque, dst, tint, flip);
+  }
+  template <typename Made>
+  void copy(const SDL_Rect& dst, Made&& made, platform::Color tint, int flip) {
+    copy(dst, dst, std::forward<Made>(made), tint, flip);
   }
   // Writes the rows of r of pixels of the target surface's size and format straight onto it, after
   // what was drawn before (the painter's kept backdrop).
@@ -145,7 +152,8 @@ class Ink {
   void copyTexture(SDL_Texture* texture, bool opaque, const SDL_Rect& dst, platform::Color tint, int flip);
   // Writes a copy straight onto the surface drawn on from the raster's runs or pixels when it can
   // be, as SDL's copy would draw it (after what is queued); false when SDL is to draw it.
-  bool write(const CopySource& from, const SDL_Rect& dst, platform::Color tint, int flip);
+  bool write(const CopySource& from, const SDL_Rect& dst, const SDL_Rect& inked, platform::Color tint,
+             int flip);
   // The texture of w x h pixels mirrored by flip, made once from its pixels (null when it is of
   // another size, large, or cannot be made): a blended
   // copy of it draws what SDL's mirrored copy draws, which makes and mirrors a surface of the whole

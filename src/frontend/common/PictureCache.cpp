@@ -99,6 +99,28 @@ SDL_Texture* textureOfRuns(SDL_Renderer* renderer, const PixelRuns& runs, Uint32
 
 // True when every pixel of a surface is opaque (one without alpha always is): it is copied without
 // blending.
+// The smallest rectangle holding every pixel that is not wholly transparent (empty: none is): what a
+// copy of the raster can change. A walking figure's box is a quarter empty around it.
+SDL_Rect inkedBounds(const SDL_Surface& surface) {
+  const Uint32 alpha = surface.format->Amask;
+  if (surface.format->BytesPerPixel != 4 || alpha == 0) return SDL_Rect{0, 0, surface.w, surface.h};
+  int left = surface.w, right = 0, top = surface.h, bottom = 0;
+  for (int y = 0; y < surface.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface.pixels) +
+                                                      static_cast<ptrdiff_t>(y) * surface.pitch);
+    int x = 0;
+    while (x < surface.w && (row[x] & alpha) == 0) ++x;
+    if (x == surface.w) continue;
+    int end = surface.w;
+    while ((row[end - 1] & alpha) == 0) --end;
+    left = std::min(left, x);
+    right = std::max(right, end);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  return left < right ? SDL_Rect{left, top, right - left, bottom - top} : SDL_Rect{0, 0, 0, 0};
+}
+
 bool opaque(const SDL_Surface& surface) {
   const Uint32 alpha = surface.format->Amask;
   if (surface.format->BytesPerPixel != 4 || alpha == 0) return true;
@@ -303,6 +325,7 @@ class PictureCache::Workers {
       }
     }
     made.opaque = made.surface && opaque(*made.surface);
+    if (made.surface) made.inked = inkedBounds(*made.surface);
     if (made.surface) {
       made.w = made.surface->w;
       made.h = made.surface->h;
@@ -735,8 +758,17 @@ void PictureCache::draw(const platform::DrawOp& op, const SDL_FRect& r) {
   const auto kept = rasters_.find(key);
   if (kept != rasters_.end()) drawing(kept->second);
   const int flip = (op.flipX ? SDL_FLIP_HORIZONTAL : 0) | (op.flipY ? SDL_FLIP_VERTICAL : 0);
+  // What the copy can change: the raster's inked part where it is made (its pixels land on dst one
+  // to one, mirrored within it), else the whole of dst.
+  const SDL_Rect& dst = where->dst;
+  SDL_Rect inked = dst;
+  if (kept != rasters_.end() && kept->second.w == dst.w && kept->second.h == dst.h) {
+    const SDL_Rect& in = kept->second.inked;
+    inked = {op.flipX ? dst.x + dst.w - in.x - in.w : dst.x + in.x,
+             op.flipY ? dst.y + dst.h - in.y - in.h : dst.y + in.y, in.w, in.h};
+  }
   ink_.copy(
-      where->dst,
+      dst, inked,
       [&](bool withTexture) {
         const Raster& made =
             kept != rasters_.end() ? textured(kept->second, withTexture) : raster(key, withTexture);

@@ -90,6 +90,7 @@ class PictureCache {
     Uint32 format = 0;
     int w = 0, h = 0;
     bool opaque = false;
+    SDL_Rect inked{0, 0, 0, 0};  // the part that is not wholly transparent (empty: none is)
   };
   // A picture rasterised at one size: its texture (null when the file could not be drawn, or while
   // only its runs or whole pixels are kept), its pixels, and the paint that last drew it.
