@@ -4,9 +4,9 @@
 # window's own framebuffer, only the changed rectangle sent): the shop floor (a box crossing the
 # screen), a talk from the moment its first page starts typing (a page of as many characters typed
 # at the game's pace, then resting) and a story page that has finished typing (nothing drawn). Both
-# run under a virtual X server (Xvfb), each measured over 10 s (the floor and its bare windows in
-# turns, below) from /proc/PID/task/*/schedstat (the scheduler's nanoseconds of every thread) with the
-# X server's share over the same seconds added.
+# run under a virtual X server (Xvfb), each measured over 10 s (the floor and the story page in turns
+# with their bare windows, below) from /proc/PID/task/*/schedstat (the scheduler's nanoseconds of
+# every thread) with the X server's share over the same seconds added.
 # Prints the figures and the ratio of the sums beside its bound (at most 2x); the floor twice, against
 # one box and against as many boxes as it has customers walking. First, the time from exec to a window that shows, the game's
 # against the bare window's, and to the first picture on the screen: the game's title against the bare
@@ -200,46 +200,63 @@ bare_cpu() {
   kill "$bare"
 }
 
+# The game's window and bare windows measured in turns, 4 s each, four rounds, each stopped (SIGSTOP)
+# while another is measured and its window raised while it is: what the rest of the machine does moves
+# a program's CPU here by half and more from one minute to the next, and in turns it weighs on all of
+# them alike. The game is stopped here already; each bare window is started in MODE (and UNITS). Fills
+# $work/turns with "WHO PROCESS X" lines, WHO 0 the game and 1, 2... the bare windows in order.
+#   in_turns MODE [UNITS] [, MODE [UNITS]]...
+in_turns() {
+  local taking=("$game" "$window") mode=() bare i round
+  while [ $# -gt 0 ]; do
+    mode=()
+    while [ $# -gt 0 ] && [ "$1" != , ]; do mode+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    "$build/kc_bare_window" 0 "${mode[@]}" >/dev/null 2>"$work/bare.log" &
+    bare=$!
+    pids+=("$bare")
+    taking+=("$bare" "$(timeout 20 xdotool search --sync --onlyvisible --pid "$bare" | head -1)")
+    sleep 0.5
+    kill -0 "$bare" 2>/dev/null || { echo "the bare window ended:" >&2; cat "$work/bare.log" >&2; exit 1; }
+    kill -STOP "$bare"
+  done
+  : >"$work/turns"
+  for round in 1 2 3 4; do
+    for ((i = 0; i < ${#taking[@]}; i += 2)); do
+      kill -CONT "${taking[i]}"
+      xdotool windowraise "${taking[i + 1]}"
+      sleep 0.5
+      echo "$((i / 2)) $(cpu "${taking[i]}" 4)" >>"$work/turns"
+      kill -STOP "${taking[i]}"
+    done
+  done
+  for ((i = 0; i < ${#taking[@]}; i += 2)); do
+    kill -CONT "${taking[i]}"
+    kill "${taking[i]}"
+  done
+}
+# The mean of one side's turns: "PROCESS X".
+turns() { awk -v i="$1" '$1 == i {g += $2; x += $3; n++} END {printf "%.2f %.2f\n", g / n, x / n}' "$work/turns"; }
+# Each round's ratio of the game's turn to bare window N's, to show how far one round strays.
+rounds() {
+  awk -v n="$1" '$1 == 0 {r++} {s[$1, r] = $2 + $3} END {for (i = 1; i <= r; i++) printf " %.2f", s[0, i] / s[n, i]}' \
+    "$work/turns"
+}
+
 # The floor, after 20 s of customers coming in, against a box crossing the bare window and against as
-# many boxes as it has customers walking at once (9 to 11 by then). What the rest of the machine does
-# moves a program's CPU here by half and more from one minute to the next, so the three are measured
-# in turns, 4 s each, four rounds, each of them stopped (SIGSTOP) while another is measured and its
-# window raised while it is: the machine's moods weigh on all three alike.
+# many boxes as it has customers walking at once (9 to 11 by then).
 open_game floor
 to_floor
 sleep 20
 expect_moving "the floor's walking crowd" true 0 420 640 340
 kill -STOP "$game"
-floor=("$game" "$window")
-for mode in moving crowd; do
-  "$build/kc_bare_window" 0 "$mode" >/dev/null 2>"$work/bare.log" &
-  bare=$!
-  pids+=("$bare")
-  floor+=("$bare" "$(timeout 20 xdotool search --sync --onlyvisible --pid "$bare" | head -1)")
-  sleep 0.5
-  kill -0 "$bare" 2>/dev/null || { echo "the bare window ended:" >&2; cat "$work/bare.log" >&2; exit 1; }
-  kill -STOP "$bare"
-done
-: >"$work/turns"
-for round in 1 2 3 4; do
-  for i in 0 2 4; do
-    kill -CONT "${floor[i]}"
-    xdotool windowraise "${floor[i + 1]}"
-    sleep 0.5
-    echo "$i $(cpu "${floor[i]}" 4)" >>"$work/turns"
-    kill -STOP "${floor[i]}"
-  done
-done
-for i in 0 2 4; do kill -CONT "${floor[i]}"; kill "${floor[i]}"; done
-turns() { awk -v i="$1" '$1 == i {g += $2; x += $3; n++} END {printf "%.2f %.2f\n", g / n, x / n}' "$work/turns"; }
+in_turns moving , crowd 10
 read -r game_cpu game_x < <(turns 0)
-read -r bare_cpu bare_x < <(turns 2)
-read -r crowd_cpu crowd_x < <(turns 4)
+read -r bare_cpu bare_x < <(turns 1)
+read -r crowd_cpu crowd_x < <(turns 2)
 report "the floor" "a box crossing it" "$game_cpu" "$game_x" "$bare_cpu" "$bare_x"
 report "the floor" "10 boxes walking as its customers walk" "$game_cpu" "$game_x" "$crowd_cpu" "$crowd_x"
-# Each round's ratios, to show how far one round strays from the rest.
-awk '{s[NR] = $2 + $3} END {printf "  the rounds, against the box:"; for (r = 0; r < NR / 3; r++) printf " %.2f", s[3*r+1] / s[3*r+2];
-  printf "; against the 10 boxes:"; for (r = 0; r < NR / 3; r++) printf " %.2f", s[3*r+1] / s[3*r+3]; print ""}' "$work/turns"
+echo "  the rounds, against the box:$(rounds 1); against the 10 boxes:$(rounds 2)"
 
 # A talk: the crowd swept until the boy who walks in is caught and his visit screen stands still,
 # then its talk button, and the measure from the moment its first page starts typing. Meanwhile the
@@ -298,10 +315,12 @@ sleep 1
 click 320 240
 sleep 6
 expect_moving "a story page at rest" false 0 0 640 960
-read -r game_cpu game_x < <(cpu "$game")
-kill "$game"
-read -r bare_cpu bare_x < <(bare_cpu still)
+kill -STOP "$game"
+in_turns still
+read -r game_cpu game_x < <(turns 0)
+read -r bare_cpu bare_x < <(turns 1)
 report "a story page at rest" "nothing drawn" "$game_cpu" "$game_x" "$bare_cpu" "$bare_x"
+echo "  the rounds:$(rounds 1)"
 
 # Memory: the floor after both first meetings, 15 s on, its resident size against the bare window's at
 # rest, less the textures of the pictures its last frame drew (which the game prints on SIGUSR1).
