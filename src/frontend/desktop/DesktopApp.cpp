@@ -262,7 +262,9 @@ void DesktopApp::draw() {
     aheadChanges_ = stage.nextChanges();
     window_->painter->prepareAhead(stage.nextPictures());
   }
+  // About as long as the last frame's: made once, not grown (and every operation moved) a few times.
   std::vector<platform::DrawOp> ops;
+  ops.reserve(shown_.size() + shown_.size() / 8 + 8);
   platform::buildDisplayList(*core_->root(), ops);
   for (platform::DrawOp& op : ops) {
     if (op.caret) op.composition = composition_;
