@@ -215,9 +215,13 @@ in_turns() {
     "$build/kc_bare_window" 0 "${mode[@]}" >/dev/null 2>"$work/bare.log" &
     bare=$!
     pids+=("$bare")
-    taking+=("$bare" "$(timeout 20 xdotool search --sync --onlyvisible --pid "$bare" | head -1)")
+    taking+=("$bare" "$(timeout 20 xdotool search --sync --onlyvisible --pid "$bare" | head -1 || true)")
     sleep 0.5
-    kill -0 "$bare" 2>/dev/null || { echo "the bare window ended:" >&2; cat "$work/bare.log" >&2; exit 1; }
+    if ! kill -0 "$bare" 2>/dev/null || [ -z "${taking[-1]}" ]; then
+      echo "idle_cpu: the bare window (${mode[*]}) ended or showed no window:" >&2
+      cat "$work/bare.log" >&2
+      exit 1
+    fi
     kill -STOP "$bare"
   done
   : >"$work/turns"
