@@ -190,12 +190,28 @@ report() {
     printf "  bare window (%s): %s%% of a core, the X server %s%%\n", bare, b, bx
     printf "  ratio %.2f with the X server (target: at most 2)\n", (b + bx > 0 ? (g + gx) / (b + bx) : 0) }'
 }
-bare_cpu() {
+# Starts the bare window in a mode (and units) and sets bare to its process and bare_window to its
+# window; the measure stops with a line saying so when it ends or shows no window.
+start_bare() {
   "$build/kc_bare_window" 0 "$@" >/dev/null 2>"$work/bare.log" &
-  local bare=$!
+  bare=$!
   pids+=("$bare")
+  # Polled, not --sync: a window going away meanwhile (the game's, just ended) fails a search.
+  bare_window=""
+  for _ in $(seq 100); do
+    bare_window=$(xdotool search --onlyvisible --pid "$bare" 2>/dev/null | head -1 || true)
+    [ -n "$bare_window" ] && break
+    sleep 0.1
+  done
   sleep 0.5
-  kill -0 "$bare" 2>/dev/null || { echo "the bare window ended:" >&2; cat "$work/bare.log" >&2; exit 1; }
+  if ! kill -0 "$bare" 2>/dev/null || [ -z "$bare_window" ]; then
+    echo "idle_cpu: the bare window ($*) ended or showed no window:" >&2
+    cat "$work/bare.log" >&2
+    exit 1
+  fi
+}
+bare_cpu() {
+  start_bare "$@"
   cpu "$bare"
   kill "$bare"
 }
@@ -203,26 +219,19 @@ bare_cpu() {
 # The game's window and bare windows measured in turns, 4 s each, four rounds, each stopped (SIGSTOP)
 # while another is measured and its window raised while it is: what the rest of the machine does moves
 # a program's CPU here by half and more from one minute to the next, and in turns it weighs on all of
-# them alike. The game is stopped here already; each bare window is started in MODE (and UNITS). Fills
-# $work/turns with "WHO PROCESS X" lines, WHO 0 the game and 1, 2... the bare windows in order.
+# them alike. Each bare window is started in MODE (and UNITS). Fills $work/turns with "WHO PROCESS X"
+# lines, WHO 0 the game and 1, 2... the bare windows in order.
 #   in_turns MODE [UNITS] [, MODE [UNITS]]...
 in_turns() {
-  local taking=("$game" "$window") mode=() bare i round
+  local taking=("$game" "$window") mode=() i round
+  kill -STOP "$game"
   while [ $# -gt 0 ]; do
     mode=()
     while [ $# -gt 0 ] && [ "$1" != , ]; do mode+=("$1"); shift; done
     [ $# -gt 0 ] && shift
-    "$build/kc_bare_window" 0 "${mode[@]}" >/dev/null 2>"$work/bare.log" &
-    bare=$!
-    pids+=("$bare")
-    taking+=("$bare" "$(timeout 20 xdotool search --sync --onlyvisible --pid "$bare" | head -1 || true)")
-    sleep 0.5
-    if ! kill -0 "$bare" 2>/dev/null || [ -z "${taking[-1]}" ]; then
-      echo "idle_cpu: the bare window (${mode[*]}) ended or showed no window:" >&2
-      cat "$work/bare.log" >&2
-      exit 1
-    fi
+    start_bare "${mode[@]}"
     kill -STOP "$bare"
+    taking+=("$bare" "$bare_window")
   done
   : >"$work/turns"
   for round in 1 2 3 4; do
@@ -253,7 +262,6 @@ open_game floor
 to_floor
 sleep 20
 expect_moving "the floor's walking crowd" true 0 420 640 340
-kill -STOP "$game"
 in_turns moving , crowd 10
 read -r game_cpu game_x < <(turns 0)
 read -r bare_cpu bare_x < <(turns 1)
@@ -319,7 +327,6 @@ sleep 1
 click 320 240
 sleep 6
 expect_moving "a story page at rest" false 0 0 640 960
-kill -STOP "$game"
 in_turns still
 read -r game_cpu game_x < <(turns 0)
 read -r bare_cpu bare_x < <(turns 1)
@@ -339,10 +346,8 @@ shown_kb=$(sed -n 's/.*pictures shown [0-9]* (\([0-9]*\) KB).*/\1/p' "$work/game
 kept=$(sed -n 's/.*pictures shown [0-9]* ([0-9]* KB), kept \(.*\)/\1/p' "$work/game.err" | tail -1)
 kill "$game"
 [ -n "$shown_kb" ] || { echo "idle_cpu: the game printed no picture report" >&2; exit 1; }
-"$build/kc_bare_window" 0 still >/dev/null 2>&1 &
-bare=$!
-pids+=("$bare")
-sleep 3
+start_bare still
+sleep 2.5
 bare_kb=$(resident_kb "$bare")
 kill "$bare"
 awk -v g="$game_kb" -v s="$shown_kb" -v b="$bare_kb" -v k="$kept" 'BEGIN {

@@ -97,8 +97,6 @@ SDL_Texture* textureOfRuns(SDL_Renderer* renderer, const PixelRuns& runs, Uint32
   return texture;
 }
 
-// True when every pixel of a surface is opaque (one without alpha always is): it is copied without
-// blending.
 // The smallest rectangle holding every pixel that is not wholly transparent (empty: none is): what a
 // copy of the raster can change. A walking figure's box is a quarter empty around it.
 SDL_Rect inkedBounds(const SDL_Surface& surface) {
@@ -121,6 +119,8 @@ SDL_Rect inkedBounds(const SDL_Surface& surface) {
   return left < right ? SDL_Rect{left, top, right - left, bottom - top} : SDL_Rect{0, 0, 0, 0};
 }
 
+// True when every pixel of a surface is opaque (one without alpha always is): it is copied without
+// blending.
 bool opaque(const SDL_Surface& surface) {
   const Uint32 alpha = surface.format->Amask;
   if (surface.format->BytesPerPixel != 4 || alpha == 0) return true;
@@ -325,8 +325,8 @@ class PictureCache::Workers {
       }
     }
     made.opaque = made.surface && opaque(*made.surface);
-    if (made.surface) made.inked = inkedBounds(*made.surface);
     if (made.surface) {
+      made.inked = inkedBounds(*made.surface);
       made.w = made.surface->w;
       made.h = made.surface->h;
       made.format = made.surface->format->format;
